@@ -1,0 +1,240 @@
+#include "analysis/preservation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/closure.h"
+
+namespace fdp {
+
+std::string_view verdict_text(bool preserving) {
+  // "nem függőségőrző" in ISO 8859-2; the true verdict is its tail.
+  static constexpr std::string_view negative = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+  return preserving ? negative.substr(4) : negative;
+}
+
+namespace {
+
+// For each name, the schemas that hold it, in list order.
+class schema_index {
+ public:
+  schema_index(const schema_list& schemas, std::size_t name_count) : begin_(name_count + 1, 0) {
+    for (std::size_t s = 0; s < schemas.size(); ++s) {
+      for (const name_id name : schemas[s]) ++begin_[name + 1];
+    }
+    for (std::size_t n = 0; n < name_count; ++n) begin_[n + 1] += begin_[n];
+    schemas_.resize(begin_[name_count]);
+    std::vector<std::size_t> fill(begin_.begin(), begin_.end() - 1);
+    for (std::size_t s = 0; s < schemas.size(); ++s) {
+      for (const name_id name : schemas[s]) schemas_[fill[name]++] = static_cast<std::uint32_t>(s);
+    }
+  }
+
+  [[nodiscard]] std::span<const std::uint32_t> holding(name_id name) const {
+    return std::span<const std::uint32_t>(schemas_).subspan(begin_[name], begin_[name + 1] - begin_[name]);
+  }
+  [[nodiscard]] bool in_some_schema(name_id name) const { return begin_[name + 1] != begin_[name]; }
+  [[nodiscard]] bool holds(std::uint32_t schema, name_id name) const {
+    const auto list = holding(name);
+    return std::binary_search(list.begin(), list.end(), schema);
+  }
+
+ private:
+  std::vector<std::size_t> begin_;
+  std::vector<std::uint32_t> schemas_;  // ascending for each name
+};
+
+std::size_t name_bound(const schema_list& schemas, const dependency_list& dependencies) {
+  std::size_t bound = name_bound(dependencies);
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    for (const name_id name : schemas[s]) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
+  }
+  return bound;
+}
+
+// The test of one dependency after another, sharing every index and every
+// scratch array. The closure of the empty set, C0, is in every closure, so
+// it is computed once as the closure state's base; and since z gains C0 ∩ R
+// from every schema R, the names of C0 that some schema holds are taken as
+// part of every z without being listed.
+//
+// z grows by a work list of schemas: a schema is closed again only when z
+// has gained a name it holds since it was last closed, a schema that z
+// covers is never closed, a closure stops once it holds its whole schema,
+// and the test stops once the right side is reached.
+class preservation_test {
+ public:
+  preservation_test(const schema_list& schemas, const dependency_list& dependencies)
+      : schemas_(&schemas),
+        names_(name_bound(schemas, dependencies)),
+        holders_(schemas, names_),
+        index_(dependencies, names_),
+        closure_(index_),
+        z_generation_(names_, 0),
+        wanted_generation_(names_, 0),
+        base_inside_(schemas.size(), 0),
+        gained_inside_(schemas.size(), 0),
+        first_gained_(schemas.size(), no_entry),
+        queued_(schemas.size(), 0) {
+    closure_.clear();
+    for (std::size_t r = 0; r < dependencies.size(); ++r) {
+      if (dependencies[r].left.empty()) closure_.queue(static_cast<std::uint32_t>(r));
+    }
+    closure_.run([](name_id) { return false; });
+    closure_.keep_as_base();
+    for (std::size_t s = 0; s < schemas.size(); ++s) {
+      for (const name_id name : schemas[s]) base_inside_[s] += closure_.in_base(name) ? 1U : 0U;
+    }
+  }
+
+  [[nodiscard]] bool preserved(dependency_view record);
+
+ private:
+  static constexpr std::uint32_t no_entry = 0xffffffffU;
+
+  [[nodiscard]] bool in_z(name_id name) const {
+    return z_generation_[name] == generation_ || (closure_.in_base(name) && holders_.in_some_schema(name));
+  }
+  [[nodiscard]] bool embedded(dependency_view record) const;
+  void gain(name_id name, std::uint32_t closing_schema);
+  void close(std::uint32_t schema);
+  void reset();
+
+  const schema_list* schemas_;
+  std::size_t names_;
+  schema_index holders_;
+  dependency_index index_;
+  closure_state closure_;
+
+  // Scratch of one test, reset by generation or by the touched list.
+  std::uint32_t generation_ = 0;
+  std::vector<std::uint32_t> z_generation_;       // name in z
+  std::vector<std::uint32_t> wanted_generation_;  // name of the right side not yet in z
+  std::size_t missing_ = 0;                       // right-side names not yet in z
+  std::vector<std::uint32_t> base_inside_;        // |C0 ∩ R|, fixed
+  std::vector<std::uint32_t> gained_inside_;      // |(z \ C0) ∩ R|
+  std::vector<std::uint32_t> first_gained_;       // head of R's chain in gained_
+  struct gained_name {
+    name_id name;
+    std::uint32_t next;
+  };
+  std::vector<gained_name> gained_;  // (z \ C0) ∩ R for each R, as chains
+  std::vector<std::uint8_t> queued_;
+  std::vector<std::uint32_t> work_;  // schemas to close, first in first out
+  std::vector<std::uint32_t> touched_;
+};
+
+// A dependency whose names all lie in one schema holds in that schema.
+bool preservation_test::embedded(dependency_view record) const {
+  // Try only the schemas of the name held by the fewest.
+  name_id rarest = 0;
+  std::size_t fewest = static_cast<std::size_t>(-1);
+  for (const attribute_span side : {record.left, record.right}) {
+    for (const name_id name : side) {
+      if (holders_.holding(name).size() < fewest) {
+        fewest = holders_.holding(name).size();
+        rarest = name;
+      }
+    }
+  }
+  for (const std::uint32_t schema : holders_.holding(rarest)) {
+    const auto held = [&](name_id name) { return holders_.holds(schema, name); };
+    if (std::all_of(record.left.begin(), record.left.end(), held) &&
+        std::all_of(record.right.begin(), record.right.end(), held)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void preservation_test::gain(name_id name, std::uint32_t closing_schema) {
+  if (in_z(name)) return;
+  z_generation_[name] = generation_;
+  if (wanted_generation_[name] == generation_) --missing_;
+  for (const std::uint32_t schema : holders_.holding(name)) {
+    if (first_gained_[schema] == no_entry && gained_inside_[schema] == 0) touched_.push_back(schema);
+    gained_.push_back({name, first_gained_[schema]});
+    first_gained_[schema] = static_cast<std::uint32_t>(gained_.size() - 1);
+    ++gained_inside_[schema];
+    // The schema being closed already sees the names its own closure adds.
+    if (schema != closing_schema && queued_[schema] == 0) {
+      queued_[schema] = 1;
+      work_.push_back(schema);
+    }
+  }
+}
+
+void preservation_test::close(std::uint32_t schema) {
+  const std::size_t width = (*schemas_)[schema].size();
+  std::size_t inside = base_inside_[schema] + gained_inside_[schema];
+  if (inside == width) return;  // z covers the schema: nothing to gain
+  closure_.clear();
+  for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
+    closure_.add(gained_[e].name, true);
+  }
+  closure_.run([&](name_id name) {
+    if (holders_.holds(schema, name)) {
+      ++inside;
+      gain(name, schema);
+    }
+    return missing_ == 0 || inside == width;
+  });
+}
+
+void preservation_test::reset() {
+  for (const std::uint32_t schema : touched_) {
+    first_gained_[schema] = no_entry;
+    gained_inside_[schema] = 0;
+  }
+  for (const std::uint32_t schema : work_) queued_[schema] = 0;
+  touched_.clear();
+  gained_.clear();
+  work_.clear();
+}
+
+bool preservation_test::preserved(dependency_view record) {
+  if (generation_ == 0xffffffffU) {
+    std::fill(z_generation_.begin(), z_generation_.end(), 0);
+    std::fill(wanted_generation_.begin(), wanted_generation_.end(), 0);
+    generation_ = 0;
+  }
+  ++generation_;
+  for (const name_id name : record.left) z_generation_[name] = generation_;
+  missing_ = 0;
+  for (const name_id name : record.right) {
+    if (in_z(name)) continue;
+    // z only ever gains names of the schemas.
+    if (!holders_.in_some_schema(name)) return false;
+    wanted_generation_[name] = generation_;
+    ++missing_;
+  }
+  if (missing_ == 0 || embedded(record)) return true;
+
+  // z starts as the left side: the schemas holding its names are closed first.
+  for (const name_id name : record.left) {
+    z_generation_[name] = 0;
+    gain(name, no_entry);
+  }
+  for (std::size_t next = 0; next < work_.size() && missing_ > 0; ++next) {
+    queued_[work_[next]] = 0;
+    close(work_[next]);
+  }
+  const bool reached = missing_ == 0;
+  reset();
+  return reached;
+}
+
+}  // namespace
+
+bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
+  if (dependencies.empty()) return true;
+  preservation_test test(schemas, dependencies);
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    if (!test.preserved(dependencies[r])) return false;
+  }
+  return true;
+}
+
+}  // namespace fdp

@@ -1,0 +1,77 @@
+#include "driver/line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fdp {
+
+bool line_reader::fill() {
+  if (at_eof_ || failed_) return false;
+  if (begin_ == end_) {
+    begin_ = end_ = 0;
+  } else if (end_ == buffer_.size()) {
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    } else {
+      buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
+    }
+  }
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got > 0) {
+      end_ += static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      at_eof_ = true;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    failed_ = true;
+    error_ = errno;
+    return false;
+  }
+}
+
+bool line_reader::prime() {
+  if (begin_ != end_) return true;
+  fill();
+  if (failed_) errno = error_;
+  return !failed_;
+}
+
+line_reader::status line_reader::next(std::string_view& line) {
+  line = {};
+  std::size_t scanned = begin_;
+  for (;;) {
+    const char* start = buffer_.data() + scanned;
+    const void* feed = std::memchr(start, '\n', end_ - scanned);
+    if (feed != nullptr) {
+      const auto stop = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+      std::size_t length = stop - begin_;
+      if (length > 0 && buffer_[stop - 1] == '\r') --length;
+      line = std::string_view(buffer_.data() + begin_, length);
+      begin_ = stop + 1;
+      return status::line;
+    }
+    const std::size_t pending = end_ - begin_;
+    if (!fill()) break;
+    scanned = begin_ + pending;  // fill may have moved the pending bytes
+  }
+  if (failed_) {
+    errno = error_;
+    return status::error;
+  }
+  if (begin_ == end_) return status::end;
+  std::size_t length = end_ - begin_;
+  if (buffer_[end_ - 1] == '\r') --length;  // a CR as the file's last byte
+  line = std::string_view(buffer_.data() + begin_, length);
+  begin_ = end_;
+  return status::line;
+}
+
+}  // namespace fdp

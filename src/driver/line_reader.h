@@ -1,0 +1,48 @@
+#ifndef FDPRESERVE_DRIVER_LINE_READER_H
+#define FDPRESERVE_DRIVER_LINE_READER_H
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace fdp {
+
+// Reads a file descriptor line by line. A line is every byte up to the next
+// line feed, however long, NUL bytes included; a carriage return right
+// before the line feed, or as the very last byte of the input, belongs to
+// the line end and is dropped, so files saved with Windows line ends read
+// like their Unix twins. A last line without a line feed is a line.
+//
+// Reads block only when the buffered bytes hold no complete line, so a
+// terminal or a pipe is echoed line by line as it is typed.
+class line_reader {
+ public:
+  enum class status { line, end, error };
+
+  explicit line_reader(int fd) : fd_(fd), buffer_(64 * 1024) {}
+
+  // Fills the buffer before the first line is asked for, so a file that
+  // opens but cannot be read is found before anything else is done.
+  // Returns false on a read error (errno is left set).
+  bool prime();
+
+  // Points `line` at the next line, valid until the next call. On `end`
+  // and `error` the line is empty; after `error`, errno tells why.
+  status next(std::string_view& line);
+
+ private:
+  // Reads more bytes after those still buffered; false on end or error.
+  bool fill();
+
+  int fd_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // first unconsumed byte
+  std::size_t end_ = 0;    // one past the last buffered byte
+  bool at_eof_ = false;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_DRIVER_LINE_READER_H

@@ -1,0 +1,125 @@
+#include "driver/run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "analysis/preservation.h"
+#include "driver/input_parser.h"
+#include "driver/line_reader.h"
+#include "driver/output_file.h"
+#include "model/relational_model.h"
+
+namespace fdp {
+
+namespace {
+
+std::string join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
+run_result input_failure(std::string_view program, std::string_view input, int error) {
+  return {run_status::io_failure,
+          join({program, ": a bemeneti fajl nem olvashato: ", input, ": ", std::strerror(error), "\n"})};
+}
+
+run_result output_failure(std::string_view program, std::string_view output, int error) {
+  return {run_status::io_failure,
+          join({program, ": a kimeneti fajl nem irhato: ", output, ": ", std::strerror(error), "\n"})};
+}
+
+// Closes a descriptor when it goes out of scope.
+class descriptor {
+ public:
+  explicit descriptor(int fd) : fd_(fd) {}
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+  // Hands the descriptor over to a new owner.
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+enum class section { decomposition, dependencies };
+
+}  // namespace
+
+run_result run_on(line_reader& reader, int output_fd, std::string_view program, std::string_view input_name,
+                  std::string_view output_name) {
+  output_file output(output_fd);
+  name_table names;
+  schema_list schemas;
+  dependency_list dependencies;
+
+  // Each section ends at its first empty line or at the end of the input;
+  // the line that ends it is echoed like every other.
+  for (const section part : {section::decomposition, section::dependencies}) {
+    for (;;) {
+      std::string_view line;
+      if (reader.next(line) == line_reader::status::error) return input_failure(program, input_name, errno);
+      if (!output.write_line(line)) return output_failure(program, output_name, errno);
+      if (line.empty()) break;
+      if (part == section::decomposition) {
+        parse_schema_line(line, names, schemas);
+      } else {
+        parse_dependency_line(line, names, dependencies);
+      }
+    }
+  }
+  if (!output.write_line(verdict_text(preserves_dependencies(schemas, dependencies)))) {
+    return output_failure(program, output_name, errno);
+  }
+  return {run_status::verdict_written, {}};
+}
+
+run_result run(std::span<const std::string_view> args) {
+  const std::string_view program = args.empty() ? std::string_view{} : args[0];
+  if (args.size() < 3) {
+    return {run_status::usage, join({"Helyes hasznalat : ", program, " input_file output_file \n"})};
+  }
+  const std::string input_name(args[1]);
+  const std::string output_name(args[2]);
+
+  // The input is opened and its first bytes read before the output is
+  // touched: a missing or unreadable input leaves the output file as it was.
+  const descriptor input(::open(input_name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (input.get() < 0) return input_failure(program, input_name, errno);
+  struct stat input_status {};
+  if (::fstat(input.get(), &input_status) != 0) return input_failure(program, input_name, errno);
+  if (S_ISDIR(input_status.st_mode)) return input_failure(program, input_name, EISDIR);
+  line_reader reader(input.get());
+  if (!reader.prime()) return input_failure(program, input_name, errno);
+
+  // Opened without truncation, so that an output that is the input itself
+  // (by name, link or hard link) is found before it is emptied.
+  descriptor output(::open(output_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (output.get() < 0) return output_failure(program, output_name, errno);
+  struct stat output_status {};
+  if (::fstat(output.get(), &output_status) != 0) return output_failure(program, output_name, errno);
+  const bool regular = S_ISREG(input_status.st_mode) && S_ISREG(output_status.st_mode);
+  if (regular && input_status.st_dev == output_status.st_dev && input_status.st_ino == output_status.st_ino) {
+    return {run_status::io_failure, join({program, ": a bemeneti es a kimeneti fajl ugyanaz: ", output_name, "\n"})};
+  }
+  if (S_ISREG(output_status.st_mode) && ::ftruncate(output.get(), 0) != 0) {
+    return output_failure(program, output_name, errno);
+  }
+
+  run_result result = run_on(reader, output.get(), program, input_name, output_name);
+  if (::close(output.release()) != 0 && result.status == run_status::verdict_written) {
+    return output_failure(program, output_name, errno);
+  }
+  return result;
+}
+
+}  // namespace fdp

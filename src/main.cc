@@ -1,0 +1,23 @@
+// fdpreserve INPUT OUTPUT: copies INPUT to OUTPUT line by line and appends
+// whether the decomposition in INPUT preserves its functional dependencies.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv, argv + argc);
+  const fdp::run_result result = fdp::run(args);
+  switch (result.status) {
+    case fdp::run_status::verdict_written:
+      return 0;
+    case fdp::run_status::usage:
+      std::fwrite(result.message.data(), 1, result.message.size(), stdout);
+      return 1;
+    case fdp::run_status::io_failure:
+      std::fwrite(result.message.data(), 1, result.message.size(), stderr);
+      return 2;
+  }
+  return 2;
+}

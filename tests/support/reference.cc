@@ -1,0 +1,67 @@
+#include "support/reference.h"
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace fdp::reference {
+
+name_mask mask_of(attribute_span names) {
+  name_mask mask = 0;
+  for (const name_id name : names) {
+    if (name >= 64) throw std::out_of_range("the reference handles name ids below 64 only");
+    mask |= name_mask{1} << name;
+  }
+  return mask;
+}
+
+namespace {
+
+using mask_dependency = std::pair<name_mask, name_mask>;
+
+name_mask close_under(const std::vector<mask_dependency>& dependencies, name_mask start) {
+  name_mask result = start;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& [left, right] : dependencies) {
+      if ((left & ~result) == 0 && (right & ~result) != 0) {
+        result |= right;
+        changed = true;
+      }
+    }
+  }
+  return result;
+}
+
+std::vector<mask_dependency> masks_of(const dependency_list& dependencies) {
+  std::vector<mask_dependency> masks;
+  for (std::size_t i = 0; i < dependencies.size(); ++i) {
+    masks.emplace_back(mask_of(dependencies[i].left), mask_of(dependencies[i].right));
+  }
+  return masks;
+}
+
+}  // namespace
+
+name_mask closure(const dependency_list& dependencies, name_mask start) {
+  return close_under(masks_of(dependencies), start);
+}
+
+bool preserves(const schema_list& schemas, const dependency_list& dependencies) {
+  const std::vector<mask_dependency> f = masks_of(dependencies);
+  std::vector<mask_dependency> g;
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    const name_mask schema = mask_of(schemas[s]);
+    // Every subset of the schema, by the usual walk over sub-masks.
+    for (name_mask subset = schema;; subset = (subset - 1) & schema) {
+      g.emplace_back(subset, close_under(f, subset) & schema);
+      if (subset == 0) break;
+    }
+  }
+  for (const auto& [left, right] : f) {
+    if ((right & ~close_under(g, left)) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace fdp::reference
