@@ -12,11 +12,13 @@ int main(int argc, char** argv) {
   switch (result.status) {
     case fdp::run_status::verdict_written:
       return 0;
+    // The exit code already tells what happened; a message that cannot be
+    // written has nowhere else to go.
     case fdp::run_status::usage:
-      std::fwrite(result.message.data(), 1, result.message.size(), stdout);
+      static_cast<void>(std::fwrite(result.message.data(), 1, result.message.size(), stdout));
       return 1;
     case fdp::run_status::io_failure:
-      std::fwrite(result.message.data(), 1, result.message.size(), stderr);
+      static_cast<void>(std::fwrite(result.message.data(), 1, result.message.size(), stderr));
       return 2;
   }
   return 2;

@@ -130,7 +130,7 @@ class preservation_test {
 bool preservation_test::embedded(dependency_view record) const {
   // Try only the schemas of the name held by the fewest.
   name_id rarest = 0;
-  std::size_t fewest = static_cast<std::size_t>(-1);
+  auto fewest = static_cast<std::size_t>(-1);
   for (const attribute_span side : {record.left, record.right}) {
     for (const name_id name : side) {
       if (holders_.holding(name).size() < fewest) {

@@ -19,7 +19,7 @@ class line_reader {
  public:
   enum class status { line, end, error };
 
-  explicit line_reader(int fd) : fd_(fd), buffer_(64 * 1024) {}
+  explicit line_reader(int fd) : fd_(fd), buffer_(std::size_t{64} * 1024) {}
 
   // Fills the buffer before the first line is asked for, so a file that
   // opens but cannot be read is found before anything else is done.

@@ -31,7 +31,7 @@ struct run_result {
 // The echo, parse and verdict on an input and an output that are already
 // open: `program`, `input_name` and `output_name` serve only the messages.
 // The output descriptor stays open.
-[[nodiscard]] run_result run_on(line_reader& input, int output_fd, std::string_view program,
+[[nodiscard]] run_result run_on(line_reader& reader, int output_fd, std::string_view program,
                                 std::string_view input_name, std::string_view output_name);
 
 }  // namespace fdp
