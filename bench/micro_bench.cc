@@ -1,0 +1,83 @@
+// Micro-benchmarks of the closure and of the preservation test on generated
+// designs, across sizes; ->Complexity() prints the fitted order of growth.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/closure.h"
+#include "analysis/preservation.h"
+#include "design_generator.h"
+#include "parsed_design.h"
+
+namespace fdp::bench {
+namespace {
+
+constexpr std::uint64_t seed = 1;
+
+parsed_design design_of(family kind, benchmark::State& state) {
+  return parse_design(generate_design(kind, static_cast<std::size_t>(state.range(0)), seed));
+}
+
+// The whole chain a0 -> a1 -> ... -> aN from a0: every dependency fires.
+void closure_of_chain(benchmark::State& state) {
+  const parsed_design design = design_of(family::chain, state);
+  const name_id start = *design.names.find("a0");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(attribute_closure(design.dependencies, attribute_span(&start, 1)));
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// Closures of the left sides of a random design, one per iteration.
+void closure_of_random_left_sides(benchmark::State& state) {
+  const parsed_design design = design_of(family::random, state);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(attribute_closure(design.dependencies, design.dependencies[next].left));
+    next = (next + 1) % design.dependencies.size();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void preservation(benchmark::State& state, family kind) {
+  const parsed_design design = design_of(kind, state);
+  for (auto _ : state) {
+    if (preserves_dependencies(design.schemas, design.dependencies) != expected_verdict(kind)) {
+      state.SkipWithError("wrong verdict");
+      break;
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void register_all() {
+  benchmark::RegisterBenchmark("attribute_closure/chain", closure_of_chain)
+      ->RangeMultiplier(4)
+      ->Range(1 << 10, 1 << 18)
+      ->Complexity();
+  benchmark::RegisterBenchmark("attribute_closure/random", closure_of_random_left_sides)
+      ->RangeMultiplier(4)
+      ->Range(1 << 10, 1 << 18)
+      ->Complexity();
+  for (const family kind : {family::embedded, family::chain, family::broken, family::wide, family::random}) {
+    const std::string name = "preserves_dependencies/" + std::string(family_name(kind));
+    benchmark::RegisterBenchmark(name.c_str(), preservation, kind)
+        ->RangeMultiplier(4)
+        ->Range(1 << 10, kind == family::wide ? 1 << 18 : 1 << 17)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity();
+  }
+}
+
+}  // namespace
+}  // namespace fdp::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  fdp::bench::register_all();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Whole-process benchmark: builds the Release tool and the generator, runs
+# fdpreserve on each family of generated designs over a ladder of sizes and
+# prints, for each, the input size, the time, the peak memory and the ratio
+# to the echo floor.
+#
+# The echo floor is fdpreserve on the same file with the empty line between
+# the two sections removed: the same bytes are read and echoed and every
+# line is parsed (as a schema), but no dependency is tested. The ratio of
+# the two times, taken in the same run, cancels most of the machine's noise.
+#
+#   bench/run.sh            the full ladder (a few minutes)
+#   bench/run.sh --smoke    the smallest sizes only, checking the verdicts
+#
+# FDPRESERVE_BENCH_BUILD names the build directory (default build/bench);
+# FDPRESERVE_BENCH_REPEAT how often each run is repeated, the fastest
+# counting (default 3; 1 with --smoke).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+smoke=0
+[ "${1:-}" = --smoke ] && smoke=1
+build=${FDPRESERVE_BENCH_BUILD:-build/bench}
+repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 3)}
+
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" --target fdpreserve fdpreserve_generate >/dev/null
+tool=$build/fdpreserve
+generate=$build/bench/fdpreserve_generate
+
+if [ "$smoke" = 1 ]; then
+  ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000")
+else
+  ladder=("embedded 25000" "embedded 100000" "embedded 400000"
+          "chain 5000" "chain 20000" "chain 80000"
+          "broken 5000" "broken 20000" "broken 80000"
+          "wide 25000" "wide 100000" "wide 400000"
+          "random 25000" "random 100000" "random 400000")
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+true_verdict=$(printf 'f\374gg\365s\351g\365rz\365')
+false_verdict="nem $true_verdict"
+
+# Runs the tool on $1, writing $2; sets seconds (wall clock, the fastest of
+# $repeat runs) and rss (peak resident set, KiB, the largest).
+measure() {
+  seconds=
+  rss=0
+  local i start end this peak
+  for ((i = 0; i < repeat; i++)); do
+    start=$(date +%s%N)
+    /usr/bin/time -v -o "$work/time" "$tool" "$1" "$2"
+    end=$(date +%s%N)
+    this=$(( (end - start) / 1000 ))
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+    if [ -z "$seconds" ] || [ "$this" -lt "$seconds" ]; then seconds=$this; fi
+    if [ "$peak" -gt "$rss" ]; then rss=$peak; fi
+  done
+  seconds=$(awk -v us="$seconds" 'BEGIN {printf "%.3f", us / 1e6}')
+}
+
+failures=0
+printf '%-9s %8s %11s %9s %9s %9s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio verdict
+for entry in "${ladder[@]}"; do
+  read -r family size <<<"$entry"
+  input=$work/$family-$size.txt
+  "$generate" "$family" "$size" >"$input"
+  # The floor: the first empty line removed, so that every line is a schema.
+  sed '0,/^$/{/^$/d}' "$input" >"$work/floor.txt"
+  bytes=$(stat -c %s "$input")
+
+  measure "$input" "$work/out.txt"
+  tool_seconds=$seconds
+  tool_rss=$rss
+  measure "$work/floor.txt" "$work/floor.out"
+  floor_seconds=$seconds
+
+  verdict=$(tail -n 1 "$work/out.txt")
+  expected=$true_verdict
+  [ "$family" = broken ] && expected=$false_verdict
+  if [ "$verdict" = "$expected" ]; then
+    shown=$([ "$family" = broken ] && echo "not preserving" || echo preserving)
+  else
+    shown="WRONG VERDICT"
+    failures=$((failures + 1))
+  fi
+  if ! cmp -s <(head -c "$bytes" "$work/out.txt") "$input"; then
+    shown="$shown, WRONG ECHO"
+    failures=$((failures + 1))
+  fi
+  awk -v f="$family" -v n="$size" -v b="$bytes" -v t="$tool_seconds" -v e="$floor_seconds" -v r="$tool_rss" -v v="$shown" \
+    'BEGIN {printf "%-9s %8d %11d %9.3f %9.3f %9.1f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0), v}'
+  # Kept for the growth figures below.
+  echo "$family $size $tool_seconds $bytes $tool_rss" >>"$work/results"
+done
+
+if [ "$smoke" = 0 ]; then
+  echo
+  echo "growth of the time between neighbouring sizes, as the exponent k of n^k:"
+  awk '{ if ($1 == last) printf "  %-9s %6d -> %6d: n^%.2f\n", $1, size, $2, log($3 / time) / log($2 / size);
+         last = $1; size = $2; time = $3 }' "$work/results"
+  echo "peak RSS against 4 x input + 10 MiB:"
+  awk '{ limit = 4 * $4 / 1024 + 10 * 1024;
+         printf "  %-9s %6d: %8.1f MiB of %8.1f MiB%s\n", $1, $2, $5 / 1024, limit / 1024, ($5 > limit ? "  OVER" : "") }' \
+    "$work/results"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures wrong results" >&2
+  exit 1
+fi
