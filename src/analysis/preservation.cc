@@ -93,6 +93,13 @@ class preservation_test {
 
  private:
   static constexpr std::uint32_t no_entry = 0xffffffffU;
+  // A schema of at most this many names finds z ∩ R by scanning itself;
+  // wider ones keep the names z gained in them as a chain, so that closing
+  // one again costs |z ∩ R|, not |R|.
+  static constexpr std::size_t scan_limit = 32;
+  static constexpr std::size_t compact_after = 4096;
+
+  [[nodiscard]] bool is_wide(std::uint32_t schema) const { return (*schemas_)[schema].size() > scan_limit; }
 
   [[nodiscard]] bool in_z(name_id name) const {
     return z_generation_[name] == generation_ || (closure_.in_base(name) && holders_.in_some_schema(name));
@@ -120,7 +127,7 @@ class preservation_test {
     name_id name;
     std::uint32_t next;
   };
-  std::vector<gained_name> gained_;  // (z \ C0) ∩ R for each R, as chains
+  std::vector<gained_name> gained_;  // (z \ C0) ∩ R for each wide R, as chains
   std::vector<std::uint8_t> queued_;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
   std::vector<std::uint32_t> touched_;
@@ -154,10 +161,11 @@ void preservation_test::gain(name_id name, std::uint32_t closing_schema) {
   z_generation_[name] = generation_;
   if (wanted_generation_[name] == generation_) --missing_;
   for (const std::uint32_t schema : holders_.holding(name)) {
-    if (first_gained_[schema] == no_entry && gained_inside_[schema] == 0) touched_.push_back(schema);
-    gained_.push_back({name, first_gained_[schema]});
-    first_gained_[schema] = static_cast<std::uint32_t>(gained_.size() - 1);
-    ++gained_inside_[schema];
+    if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
+    if (is_wide(schema)) {
+      gained_.push_back({name, first_gained_[schema]});
+      first_gained_[schema] = static_cast<std::uint32_t>(gained_.size() - 1);
+    }
     // The schema being closed already sees the names its own closure adds.
     if (schema != closing_schema && queued_[schema] == 0) {
       queued_[schema] = 1;
@@ -171,8 +179,15 @@ void preservation_test::close(std::uint32_t schema) {
   std::size_t inside = base_inside_[schema] + gained_inside_[schema];
   if (inside == width) return;  // z covers the schema: nothing to gain
   closure_.clear();
-  for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
-    closure_.add(gained_[e].name, true);
+  if (is_wide(schema)) {
+    for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
+      closure_.add(gained_[e].name, true);
+    }
+  } else {
+    // Names of C0 are in the closure's base already.
+    for (const name_id name : (*schemas_)[schema]) {
+      if (z_generation_[name] == generation_) closure_.add(name, true);
+    }
   }
   closure_.run([&](name_id name) {
     if (holders_.holds(schema, name)) {
@@ -218,6 +233,11 @@ bool preservation_test::preserved(dependency_view record) {
     gain(name, no_entry);
   }
   for (std::size_t next = 0; next < work_.size() && missing_ > 0; ++next) {
+    if (next >= compact_after && 2 * next >= work_.size()) {
+      // Drop the schemas already taken, so the list holds only those waiting.
+      work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));
+      next = 0;
+    }
     queued_[work_[next]] = 0;
     close(work_[next]);
   }
