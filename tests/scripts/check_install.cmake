@@ -1,0 +1,64 @@
+# Installs the build into a scratch prefix and runs the installed tool:
+# the install rules must put the binary, both manual pages, the README and
+# every example where users look for them, and what they install must work.
+#
+#   cmake -DBUILD_DIR=<build dir> -DSOURCE_DIR=<source dir> -DPREFIX=<scratch prefix> -P check_install.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/expected_output.cmake)
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE log
+  ERROR_VARIABLE log)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${log}")
+endif()
+
+set(failures "")
+set(doc "${PREFIX}/share/doc/fdpreserve")
+file(GLOB examples RELATIVE "${SOURCE_DIR}/examples" "${SOURCE_DIR}/examples/*.txt")
+set(expected_files bin/fdpreserve share/doc/fdpreserve/README.md share/doc/fdpreserve/examples/README.md)
+foreach(example IN LISTS examples)
+  list(APPEND expected_files "share/doc/fdpreserve/examples/${example}")
+endforeach()
+foreach(file IN LISTS expected_files)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    string(APPEND failures "not installed: ${file}\n")
+  endif()
+endforeach()
+# The pages are compressed when gzip was found at configure time.
+foreach(page share/man/man1/fdpreserve.1 share/man/hu/man1/fdpreserve.1)
+  if(NOT EXISTS "${PREFIX}/${page}.gz" AND NOT EXISTS "${PREFIX}/${page}")
+    string(APPEND failures "not installed: ${page}(.gz)\n")
+  endif()
+endforeach()
+
+set(tool "${PREFIX}/bin/fdpreserve")
+if(EXISTS "${tool}")
+  # A decomposition that is preserving, from the installed examples.
+  execute_process(
+    COMMAND "${tool}" "${doc}/examples/overview.txt" "${PREFIX}/overview.out"
+    RESULT_VARIABLE status
+    ERROR_VARIABLE errors)
+  fdpreserve_expected_output("${SOURCE_DIR}/examples/overview.txt" "preserving" expected)
+  set(actual "")
+  if(EXISTS "${PREFIX}/overview.out")
+    file(READ "${PREFIX}/overview.out" actual HEX)
+  endif()
+  if(NOT status EQUAL 0 OR NOT errors STREQUAL "" OR NOT actual STREQUAL expected)
+    string(APPEND failures "installed tool on overview.txt: exit status ${status}, standard error '${errors}'\n"
+                           "  expected ${expected}\n  written  ${actual}\n")
+  endif()
+
+  # Without file names: the usage line, naming the program as it was called.
+  execute_process(COMMAND "${tool}" RESULT_VARIABLE status OUTPUT_VARIABLE usage)
+  if(NOT status EQUAL 1 OR NOT usage STREQUAL "Helyes hasznalat : ${tool} input_file output_file \n")
+    string(APPEND failures "installed tool without arguments: exit status ${status}, output '${usage}'\n")
+  endif()
+endif()
+
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "${failures}")
+endif()
