@@ -1,1 +1,191 @@
+// The built tool as a user runs it: the whole output file, standard output,
+// standard error and the exit code, byte for byte.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+
+namespace fdp::testing {
+namespace {
+
+const std::string data_dir = FDPRESERVE_TEST_DATA;
+
+std::string fixture(const std::string& name) { return data_dir + "/" + name; }
+
+const std::string preserving = "f\xFCgg\xF5s\xE9g\xF5rz\xF5\n";
+const std::string not_preserving = "nem " + preserving;
+
+struct fixture_case {
+  const char* input;     // in tests/data
+  const char* expected;  // the whole output file, in tests/data
+};
+
+// Each input is run twice: once into a new file, once over an existing
+// longer file, which must be emptied first.
+TEST(e2e, fixture_files) {
+  const std::vector<fixture_case> cases = {
+      {"overview.in", "overview.out"},
+      {"overview_crlf.in", "overview.out"},  // the echo of the CRLF twin has no CRs
+      {"empty.in", "empty.out"},
+      {"no_empty_line.in", "no_empty_line.out"},
+      {"nul_byte.in", "nul_byte.out"},
+      {"not_preserving.in", "not_preserving.out"},
+      {"text_after_sections.in", "text_after_sections.out"},
+      {"lone_cr.in", "lone_cr.out"},
+  };
+  for (const fixture_case& c : cases) {
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(c.input) + (existing ? " over an existing file" : ""));
+      const scratch_dir scratch;
+      const std::string output = scratch.file("out");
+      if (existing) write_file(output, std::string(10000, '#') + "\n");
+      const tool_run run = run_tool({fixture(c.input), output});
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(read_file(output), read_file(fixture(c.expected)));
+    }
+  }
+}
+
+// Guards the fixtures themselves: the twin differs from its original by
+// the CRs alone.
+TEST(e2e, the_crlf_fixture_is_the_lf_fixture_with_crs) {
+  std::string crlf = read_file(fixture("overview_crlf.in"));
+  ASSERT_NE(crlf.find("\r\n"), std::string::npos);
+  std::erase(crlf, '\r');
+  EXPECT_EQ(crlf, read_file(fixture("overview.in")));
+}
+
+// A 5,000-byte schema line whose last names the dependencies need, with
+// more lines after it: the verdict holds only if the whole line was parsed
+// and the rest of the file read.
+TEST(e2e, a_long_line_is_echoed_whole) {
+  std::string long_line;
+  for (int i = 0; long_line.size() < 5000; ++i) long_line += "X" + std::to_string(i) + ",";
+  long_line += "A,B";
+  ASSERT_GT(long_line.size(), 5000U);
+  const std::string input = long_line + "\nC,D\n\nA->B\nC->D\n\n";
+  const scratch_dir scratch;
+  write_file(scratch.file("in"), input);
+  const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(scratch.file("out")), input + preserving);
+}
+
+TEST(e2e, a_character_device_reads_as_its_bytes) {
+  const scratch_dir scratch;
+  const tool_run run = run_tool({"/dev/null", scratch.file("out")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(scratch.file("out")), read_file(fixture("empty.out")));
+}
+
+TEST(e2e, arguments_beyond_the_second_are_ignored) {
+  const scratch_dir scratch;
+  const tool_run run = run_tool({fixture("overview.in"), scratch.file("out"), scratch.file("third"), "-x"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(scratch.file("out")), read_file(fixture("overview.out")));
+  EXPECT_FALSE(file_exists(scratch.file("third")));
+}
+
+// The usage line names the program exactly as it was called.
+TEST(e2e, fewer_than_two_files_print_the_usage_line) {
+  const std::vector<std::string> programs = {"fdpreserve", "./bin/fdp tool", ""};
+  for (const std::string& program : programs) {
+    for (const bool one_argument : {false, true}) {
+      SCOPED_TRACE("argv[0] \"" + program + "\"" + (one_argument ? ", one argument" : ", no argument"));
+      const scratch_dir scratch;
+      std::vector<std::string> args;
+      if (one_argument) args.push_back(scratch.file("file"));
+      const tool_run run = run_tool(args, program);
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.out, "Helyes hasznalat : " + program + " input_file output_file \n");
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    }
+  }
+}
+
+// A run that fails says why on standard error, exits with 2 and destroys
+// no file: the output is neither created nor changed.
+struct failure_case {
+  const char* what;
+  std::string input;   // "@" stands for the scratch directory
+  std::string output;  // likewise
+  const char* existing_output;  // the output's bytes before the run, or null for none
+  bool output_absent;           // whether no file of the output's name may exist after the run
+  std::string expected_err;     // with "@" for the scratch directory
+};
+
+std::string in_scratch(std::string text, const scratch_dir& scratch) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + scratch.path().size())) {
+    text.replace(at, 1, scratch.path());
+  }
+  return text;
+}
+
+TEST(e2e, failures_destroy_no_file) {
+  const std::string no_such_file = std::strerror(ENOENT);
+  const std::string is_a_directory = std::strerror(EISDIR);
+  const std::vector<failure_case> cases = {
+      {"missing input", "@/missing", "@/out", nullptr, true,
+       "fdpreserve: a bemeneti fajl nem olvashato: @/missing: " + no_such_file + "\n"},
+      {"missing input, existing output", "@/missing", "@/out", "precious\n", false,
+       "fdpreserve: a bemeneti fajl nem olvashato: @/missing: " + no_such_file + "\n"},
+      {"a directory as input", "@", "@/out", nullptr, true,
+       "fdpreserve: a bemeneti fajl nem olvashato: @: " + is_a_directory + "\n"},
+      {"a directory as input, existing output", "@/", "@/out", "A,B\n", false,
+       "fdpreserve: a bemeneti fajl nem olvashato: @/: " + is_a_directory + "\n"},
+      {"an output in a missing directory", "@/in", "@/missing/out", nullptr, true,
+       "fdpreserve: a kimeneti fajl nem irhato: @/missing/out: " + no_such_file + "\n"},
+      {"a directory as output", "@/in", "@", nullptr, false,
+       "fdpreserve: a kimeneti fajl nem irhato: @: " + is_a_directory + "\n"},
+      {"the same file twice", "@/in", "@/in", nullptr, false, "fdpreserve: a bemeneti es a kimeneti fajl ugyanaz: @/in\n"},
+      {"the same file under another name", "@/in", "@/./in", nullptr, false,
+       "fdpreserve: a bemeneti es a kimeneti fajl ugyanaz: @/./in\n"},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const scratch_dir scratch;
+    const std::string input_bytes = read_file(fixture("overview.in"));
+    write_file(scratch.file("in"), input_bytes);
+    const std::string output = in_scratch(c.output, scratch);
+    if (c.existing_output != nullptr) write_file(output, c.existing_output);
+
+    const tool_run run = run_tool({in_scratch(c.input, scratch), output});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, in_scratch(c.expected_err, scratch));
+    EXPECT_EQ(read_file(scratch.file("in")), input_bytes);
+    if (c.existing_output != nullptr) {
+      EXPECT_EQ(read_file(output), c.existing_output);
+    }
+    if (c.output_absent) {
+      EXPECT_FALSE(file_exists(output));
+    }
+  }
+}
+
+// A full device takes the open but fails the first write.
+TEST(e2e, a_full_output_device_is_a_write_failure) {
+  if (!file_exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  const tool_run run = run_tool({fixture("overview.in"), "/dev/full"}, "./fdp");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "./fdp: a kimeneti fajl nem irhato: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+}  // namespace
+}  // namespace fdp::testing

@@ -1,1 +1,201 @@
+// Line splitting on real descriptors: temporary files for whole inputs,
+// pipes for inputs that arrive in pieces.
+#include "driver/line_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fdp {
+namespace {
+
+using namespace std::string_literals;
+using lines = std::vector<std::string>;
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+    if (wrote <= 0) throw std::runtime_error("write failed");
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+// Every line up to the end; fails the test on a read error.
+lines read_lines(line_reader& reader) {
+  lines result;
+  for (;;) {
+    std::string_view line;
+    const line_reader::status status = reader.next(line);
+    if (status == line_reader::status::end) {
+      EXPECT_TRUE(line.empty());
+      return result;
+    }
+    EXPECT_EQ(status, line_reader::status::line);
+    if (status != line_reader::status::line) return result;
+    result.emplace_back(line);
+  }
+}
+
+// `bytes` in an unlinked temporary file, read from its start.
+lines read_file_lines(const std::string& bytes, bool prime) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) throw std::runtime_error("tmpfile failed");
+  const int fd = ::fileno(file);
+  write_all(fd, bytes);
+  ::lseek(fd, 0, SEEK_SET);
+  line_reader reader(fd);
+  if (prime) {
+    EXPECT_TRUE(reader.prime());
+  }
+  lines result = read_lines(reader);
+  std::fclose(file);
+  return result;
+}
+
+struct reader_case {
+  const char* what;
+  std::string bytes;
+  lines expected;
+};
+
+TEST(line_reader, splits_at_line_feeds) {
+  const std::vector<reader_case> cases = {
+      {"empty input", "", {}},
+      {"LF", "A,B\nB,C\n\nA->B\n", {"A,B", "B,C", "", "A->B"}},
+      {"no final LF", "A\nB", {"A", "B"}},
+      {"only a LF", "\n", {""}},
+      {"CRLF", "A,B\r\nB,C\r\n\r\nA->B\r\n", {"A,B", "B,C", "", "A->B"}},
+      {"CRLF, no final LF", "A\r\nB\r\n", {"A", "B"}},
+      {"CR as the last byte", "A\nB\r", {"A", "B"}},
+      {"a lone CR as the whole input", "\r", {""}},
+      {"a lone CR in the middle is kept", "A\rB\n\rC\r\n", {"A\rB", "\rC"}},
+      {"two CRs before the LF: one is kept", "A\r\r\n", {"A\r"}},
+      {"a CR before the last byte is kept", "A\rB", {"A\rB"}},
+      {"NUL bytes are ordinary", "A\0B\n\0\n\0"s, {"A\0B"s, "\0"s, "\0"s}},
+      {"empty lines", "\n\n\nA\n\n", {"", "", "", "A", ""}},
+  };
+  for (const reader_case& c : cases) {
+    for (const bool prime : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (prime ? ", primed" : ""));
+      EXPECT_EQ(read_file_lines(c.bytes, prime), c.expected);
+    }
+  }
+}
+
+// Lines much longer than the first buffer, one of them starting in the
+// middle of the buffer, each followed by more lines.
+TEST(line_reader, reads_lines_of_any_length) {
+  std::string long_line(5000000, 'x');
+  for (std::size_t i = 0; i < long_line.size(); i += 1000) long_line[i] = static_cast<char>('a' + i / 1000 % 26);
+  const std::string other(70000, 'y');
+  const std::string input = "A\n" + long_line + "\r\nB\n" + other + "\n" + long_line + "\nC";
+  EXPECT_EQ(read_file_lines(input, true), (lines{"A", long_line, "B", other, long_line, "C"}));
+}
+
+// A pipe hands over only what has been written so far: the reader is
+// primed with the first piece alone, so the boundary between the pieces is
+// a boundary between two reads.
+lines read_two_pieces(const std::string& first, const std::string& second) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  line_reader reader(fds[0]);
+  write_all(fds[1], first);
+  EXPECT_TRUE(reader.prime());
+  write_all(fds[1], second);
+  ::close(fds[1]);
+  lines result = read_lines(reader);
+  ::close(fds[0]);
+  return result;
+}
+
+struct pieces_case {
+  std::string first;
+  std::string second;
+  lines expected;
+};
+
+TEST(line_reader, lines_split_across_reads) {
+  const std::vector<pieces_case> cases = {
+      // The CR ends one read and its LF starts the next: the pair is a line end.
+      {"A\r", "\nB\n", {"A", "B"}},
+      // A CR at the end of a read is not the end of the input.
+      {"A\r", "B\n", {"A\rB"}},
+      {"A", "\r", {"A"}},
+      {"A,", "B\nC", {"A,B", "C"}},
+      {"A\nB", ",C\n", {"A", "B,C"}},
+  };
+  for (const pieces_case& c : cases) {
+    SCOPED_TRACE(c.first + "|" + c.second);
+    EXPECT_EQ(read_two_pieces(c.first, c.second), c.expected);
+  }
+}
+
+// A complete line is handed out without waiting for more input, so a pipe
+// or a terminal is echoed line by line. The pipe does not block, so a
+// reader that wanted more would fail here instead of hanging.
+TEST(line_reader, a_complete_line_needs_no_further_read) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  write_all(fds[1], "A\nB");
+  line_reader reader(fds[0]);
+  ASSERT_TRUE(reader.prime());
+  std::string_view line;
+  EXPECT_EQ(reader.next(line), line_reader::status::line);
+  EXPECT_EQ(line, "A");
+  ::close(fds[1]);
+  ::close(fds[0]);
+}
+
+TEST(line_reader, a_read_error_is_reported_with_its_cause) {
+  const std::string directory = std::filesystem::temp_directory_path().string();
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  {
+    line_reader reader(fd);
+    errno = 0;
+    EXPECT_FALSE(reader.prime());
+    EXPECT_EQ(errno, EISDIR);
+    std::string_view line = "stale";
+    errno = 0;
+    EXPECT_EQ(reader.next(line), line_reader::status::error);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(line.empty());
+  }
+  {
+    line_reader reader(fd);  // unprimed: the error comes with the first line
+    std::string_view line;
+    errno = 0;
+    EXPECT_EQ(reader.next(line), line_reader::status::error);
+    EXPECT_EQ(errno, EISDIR);
+  }
+  ::close(fd);
+}
+
+TEST(line_reader, the_end_repeats) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  write_all(::fileno(file), "A");
+  ::lseek(::fileno(file), 0, SEEK_SET);
+  line_reader reader(::fileno(file));
+  std::string_view line;
+  EXPECT_EQ(reader.next(line), line_reader::status::line);
+  EXPECT_EQ(line, "A");
+  EXPECT_EQ(reader.next(line), line_reader::status::end);
+  EXPECT_EQ(reader.next(line), line_reader::status::end);
+  EXPECT_TRUE(line.empty());
+  std::fclose(file);
+}
+
+}  // namespace
+}  // namespace fdp
