@@ -72,8 +72,7 @@ class preservation_test {
         holders_(schemas, names_),
         index_(dependencies, names_),
         closure_(index_),
-        z_generation_(names_, 0),
-        wanted_generation_(names_, 0),
+        marks_(names_, 0),
         base_inside_(schemas.size(), 0),
         gained_inside_(schemas.size(), 0),
         first_gained_(schemas.size(), no_entry),
@@ -102,7 +101,7 @@ class preservation_test {
   [[nodiscard]] bool is_wide(std::uint32_t schema) const { return (*schemas_)[schema].size() > scan_limit; }
 
   [[nodiscard]] bool in_z(name_id name) const {
-    return z_generation_[name] == generation_ || (closure_.in_base(name) && holders_.in_some_schema(name));
+    return marks_[name] == in_z_mark() || (closure_.in_base(name) && holders_.in_some_schema(name));
   }
   [[nodiscard]] bool embedded(dependency_view record) const;
   void gain(name_id name, std::uint32_t closing_schema);
@@ -116,9 +115,12 @@ class preservation_test {
   closure_state closure_;
 
   // Scratch of one test, reset by generation or by the touched list.
+  // One mark per name, stamped with the test's number: wanted_mark() for a
+  // name of the right side not yet in z, in_z_mark() for a name of z.
   std::uint32_t generation_ = 0;
-  std::vector<std::uint32_t> z_generation_;       // name in z
-  std::vector<std::uint32_t> wanted_generation_;  // name of the right side not yet in z
+  [[nodiscard]] std::uint32_t wanted_mark() const { return 2 * generation_; }
+  [[nodiscard]] std::uint32_t in_z_mark() const { return 2 * generation_ + 1; }
+  std::vector<std::uint32_t> marks_;
   std::size_t missing_ = 0;                       // right-side names not yet in z
   std::vector<std::uint32_t> base_inside_;        // |C0 ∩ R|, fixed
   std::vector<std::uint32_t> gained_inside_;      // |(z \ C0) ∩ R|
@@ -158,8 +160,8 @@ bool preservation_test::embedded(dependency_view record) const {
 
 void preservation_test::gain(name_id name, std::uint32_t closing_schema) {
   if (in_z(name)) return;
-  z_generation_[name] = generation_;
-  if (wanted_generation_[name] == generation_) --missing_;
+  if (marks_[name] == wanted_mark()) --missing_;
+  marks_[name] = in_z_mark();
   for (const std::uint32_t schema : holders_.holding(name)) {
     if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
     if (is_wide(schema)) {
@@ -186,7 +188,7 @@ void preservation_test::close(std::uint32_t schema) {
   } else {
     // Names of C0 are in the closure's base already.
     for (const name_id name : (*schemas_)[schema]) {
-      if (z_generation_[name] == generation_) closure_.add(name, true);
+      if (marks_[name] == in_z_mark()) closure_.add(name, true);
     }
   }
   closure_.run([&](name_id name) {
@@ -210,26 +212,25 @@ void preservation_test::reset() {
 }
 
 bool preservation_test::preserved(dependency_view record) {
-  if (generation_ == 0xffffffffU) {
-    std::fill(z_generation_.begin(), z_generation_.end(), 0);
-    std::fill(wanted_generation_.begin(), wanted_generation_.end(), 0);
+  if (in_z_mark() == 0xffffffffU) {
+    std::fill(marks_.begin(), marks_.end(), 0);
     generation_ = 0;
   }
   ++generation_;
-  for (const name_id name : record.left) z_generation_[name] = generation_;
+  for (const name_id name : record.left) marks_[name] = in_z_mark();
   missing_ = 0;
   for (const name_id name : record.right) {
     if (in_z(name)) continue;
     // z only ever gains names of the schemas.
     if (!holders_.in_some_schema(name)) return false;
-    wanted_generation_[name] = generation_;
+    marks_[name] = wanted_mark();
     ++missing_;
   }
   if (missing_ == 0 || embedded(record)) return true;
 
   // z starts as the left side: the schemas holding its names are closed first.
   for (const name_id name : record.left) {
-    z_generation_[name] = 0;
+    marks_[name] = 0;
     gain(name, no_entry);
   }
   for (std::size_t next = 0; next < work_.size() && missing_ > 0; ++next) {
