@@ -36,7 +36,7 @@ class dependency_index {
 
  private:
   const dependency_list* dependencies_;
-  std::vector<std::size_t> begin_;       // begin_[n]..begin_[n + 1]: records of name n
+  std::vector<std::uint32_t> begin_;     // begin_[n]..begin_[n + 1]: records of name n
   std::vector<std::uint32_t> records_;
 };
 

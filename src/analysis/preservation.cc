@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "analysis/closure.h"
@@ -21,14 +22,16 @@ namespace {
 class schema_index {
  public:
   schema_index(const schema_list& schemas, std::size_t name_count) : begin_(name_count + 1, 0) {
+    // Counting sort as in dependency_index: placed from the last schema to
+    // the first, each name's range ends up ascending.
+    if (schemas.total_names() >= 0xffffffffU) throw std::length_error("too many schema names");
     for (std::size_t s = 0; s < schemas.size(); ++s) {
-      for (const name_id name : schemas[s]) ++begin_[name + 1];
+      for (const name_id name : schemas[s]) ++begin_[name];
     }
-    for (std::size_t n = 0; n < name_count; ++n) begin_[n + 1] += begin_[n];
-    schemas_.resize(begin_[name_count]);
-    std::vector<std::size_t> fill(begin_.begin(), begin_.end() - 1);
-    for (std::size_t s = 0; s < schemas.size(); ++s) {
-      for (const name_id name : schemas[s]) schemas_[fill[name]++] = static_cast<std::uint32_t>(s);
+    for (std::size_t n = 1; n <= name_count; ++n) begin_[n] += begin_[n - 1];
+    schemas_.resize(schemas.total_names());
+    for (std::size_t s = schemas.size(); s-- > 0;) {
+      for (const name_id name : schemas[s]) schemas_[--begin_[name]] = static_cast<std::uint32_t>(s);
     }
   }
 
@@ -42,7 +45,7 @@ class schema_index {
   }
 
  private:
-  std::vector<std::size_t> begin_;
+  std::vector<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: schemas of name n
   std::vector<std::uint32_t> schemas_;  // ascending for each name
 };
 
