@@ -61,7 +61,7 @@ file(CONFIGURE OUTPUT ${fdpreserve_debian_dir}/copyright CONTENT [=[
 fdpreserve: tests whether a decomposition of a relation schema preserves
 a set of functional dependencies.
 
-Copyright: the fdpreserve developers
+Copyright 2026 the fdpreserve developers
 
 No licence has been granted for this software yet: all rights are reserved
 by the copyright holders.
