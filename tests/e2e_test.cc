@@ -33,6 +33,8 @@ TEST(e2e, fixture_files) {
       {"overview_crlf.in", "overview.out"},  // the echo of the CRLF twin has no CRs
       {"empty.in", "empty.out"},
       {"no_empty_line.in", "no_empty_line.out"},
+      {"no_final_lf.in", "no_final_lf.out"},  // the end of the file ends the second section
+      {"spaces_are_names.in", "spaces_are_names.out"},
       {"nul_byte.in", "nul_byte.out"},
       {"not_preserving.in", "not_preserving.out"},
       {"text_after_sections.in", "text_after_sections.out"},

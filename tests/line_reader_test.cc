@@ -101,6 +101,15 @@ TEST(line_reader, reads_lines_of_any_length) {
   EXPECT_EQ(read_file_lines(input, true), (lines{"A", long_line, "B", other, long_line, "C"}));
 }
 
+// A CR as the last byte of the first 64 KiB read, its LF or another byte
+// in the next read.
+TEST(line_reader, a_cr_at_the_end_of_a_full_buffer) {
+  const std::string first(65535, 'x');
+  EXPECT_EQ(read_file_lines(first + "\r\nB", false), (lines{first, "B"}));
+  EXPECT_EQ(read_file_lines(first + "\rB\nC", false), (lines{first + "\rB", "C"}));
+  EXPECT_EQ(read_file_lines("A\n" + first + "\r\nB", false), (lines{"A", first, "B"}));
+}
+
 // A pipe hands over only what has been written so far: the reader is
 // primed with the first piece alone, so the boundary between the pieces is
 // a boundary between two reads.
