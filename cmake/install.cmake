@@ -16,36 +16,32 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS fdpreserve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Manual pages: English, and the Hungarian translation in its locale directory.
-set(fdpreserve_man_pages
-  "man/fdpreserve.1|${CMAKE_INSTALL_MANDIR}/man1"
-  "man/hu/fdpreserve.1|${CMAKE_INSTALL_MANDIR}/hu/man1")
 find_program(FDPRESERVE_GZIP gzip)
-set(fdpreserve_man_outputs)
-foreach(entry IN LISTS fdpreserve_man_pages)
-  string(REPLACE "|" ";" entry "${entry}")
-  list(GET entry 0 page)
-  list(GET entry 1 destination)
-  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${page})
-  if(FDPRESERVE_GZIP)
-    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${page}.gz)
-    get_filename_component(compressed_dir ${compressed} DIRECTORY)
-    add_custom_command(
-      OUTPUT ${compressed}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_dir}
-      COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\"" sh ${FDPRESERVE_GZIP} ${source} ${compressed}
-      DEPENDS ${source}
-      COMMENT "Compressing ${page}"
-      VERBATIM)
-    list(APPEND fdpreserve_man_outputs ${compressed})
-    install(FILES ${compressed} DESTINATION ${destination})
-  else()
+
+# Installs `source` into `destination`, compressed when gzip was found.
+function(fdpreserve_install_compressed source destination)
+  if(NOT FDPRESERVE_GZIP)
     install(FILES ${source} DESTINATION ${destination})
+    return()
   endif()
-endforeach()
-if(fdpreserve_man_outputs)
-  add_custom_target(fdpreserve_man_pages ALL DEPENDS ${fdpreserve_man_outputs})
-endif()
+  # Laid out like the install tree, so that two pages of one name do not meet.
+  get_filename_component(name ${source} NAME)
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed/${destination}/${name}.gz)
+  get_filename_component(compressed_dir ${compressed} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_dir}
+    COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\"" sh ${FDPRESERVE_GZIP} ${source} ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing ${destination}/${name}"
+    VERBATIM)
+  install(FILES ${compressed} DESTINATION ${destination})
+  set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY fdpreserve_compressed_files ${compressed})
+endfunction()
+
+# Manual pages: English, and the Hungarian translation in its locale directory.
+fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve.1 ${CMAKE_INSTALL_MANDIR}/man1)
+fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve.1 ${CMAKE_INSTALL_MANDIR}/hu/man1)
 
 # The README and the examples, with the list of what each example shows.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -78,17 +74,11 @@ fdpreserve (${PROJECT_VERSION}) unstable; urgency=medium
  -- ${fdpreserve_maintainer}  ${fdpreserve_changelog_date}
 ]=])
 install(FILES ${fdpreserve_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(FDPRESERVE_GZIP)
-  add_custom_command(
-    OUTPUT ${fdpreserve_debian_dir}/changelog.gz
-    COMMAND sh -c "\"$1\" -9n -c \"$2\" > \"$3\"" sh ${FDPRESERVE_GZIP} ${fdpreserve_debian_dir}/changelog
-            ${fdpreserve_debian_dir}/changelog.gz
-    DEPENDS ${fdpreserve_debian_dir}/changelog
-    VERBATIM)
-  add_custom_target(fdpreserve_changelog ALL DEPENDS ${fdpreserve_debian_dir}/changelog.gz)
-  install(FILES ${fdpreserve_debian_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-else()
-  install(FILES ${fdpreserve_debian_dir}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+fdpreserve_install_compressed(${fdpreserve_debian_dir}/changelog ${CMAKE_INSTALL_DOCDIR})
+
+get_property(fdpreserve_compressed DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY fdpreserve_compressed_files)
+if(fdpreserve_compressed)
+  add_custom_target(fdpreserve_compressed_docs ALL DEPENDS ${fdpreserve_compressed})
 endif()
 
 # Packages.
