@@ -21,11 +21,9 @@ quiet_stderr() {
 }
 
 echo "--- manual pages"
-# The Hungarian page is UTF-8: mandoc measures its lines after turning each
-# accented letter into an escape of nine bytes, so its style notes about
-# lines "longer than 80 bytes" are noise; warnings and errors still count.
-mandoc -Tlint -Wstyle man/fdpreserve.1 || fail "mandoc -Tlint man/fdpreserve.1"
-mandoc -Tlint -Wwarning man/hu/fdpreserve.1 || fail "mandoc -Tlint man/hu/fdpreserve.1"
+for page in man/fdpreserve.1 man/hu/fdpreserve.1; do
+  mandoc -Tlint -Wstyle "$page" || fail "mandoc -Tlint $page"
+done
 quiet_stderr groff -k -man -ww -z -Tutf8 man/fdpreserve.1
 quiet_stderr groff -k -man -ww -z -Tutf8 man/hu/fdpreserve.1
 for locale in C C.UTF-8; do
