@@ -221,12 +221,29 @@ design random_design(std::size_t size, random_stream& random) {
   return made;
 }
 
-constexpr std::array<std::pair<family, std::string_view>, 5> family_names{{
+design zigzag_design(std::size_t size) {
+  design made;
+  made.prefix = 'u';
+  const auto a = static_cast<std::uint32_t>(size + 1);
+  const auto b = static_cast<std::uint32_t>(size + 2);
+  names shared;
+  for (std::uint32_t i = 0; i <= size; ++i) shared.push_back(i);
+  made.schemas.push_back(names{a});
+  made.schemas.push_back(names{b});
+  add_unique(made.schemas[0], shared);
+  add_unique(made.schemas[1], shared);
+  for (std::uint32_t i = 0; i < size; ++i) made.dependencies.emplace_back(names{i, i % 2 == 0 ? a : b}, names{i + 1});
+  made.dependencies.emplace_back(names{a, b, 0}, names{static_cast<std::uint32_t>(size)});
+  return made;
+}
+
+constexpr std::array<std::pair<family, std::string_view>, 6> family_names{{
     {family::embedded, "embedded"},
     {family::chain, "chain"},
     {family::broken, "broken"},
     {family::wide, "wide"},
     {family::random, "random"},
+    {family::zigzag, "zigzag"},
 }};
 
 }  // namespace
@@ -260,6 +277,8 @@ std::string generate_design(family kind, std::size_t size, std::uint64_t seed) {
       return text_of(wide_design(size, random));
     case family::random:
       return text_of(random_design(size, random));
+    case family::zigzag:
+      return text_of(zigzag_design(size));
   }
   return {};
 }

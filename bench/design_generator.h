@@ -36,6 +36,12 @@ enum class family {
   // pairs), the rest X->W with W drawn from the closure of X under the
   // first ones, so they hold but are embedded nowhere. Preserving.
   random,
+  // Two schemas (a, u0..uN) and (b, u0..uN), N = `size`, with a = u(N+1)
+  // and b = u(N+2); the dependencies u_i,a->u_i+1 for even i and u_i,b->u_i+1
+  // for odd i, and last a,b,u0->uN. Preserving; for the last dependency
+  // each closure within one schema adds a single name, so the two schemas
+  // are closed again and again, N times, with z growing in both.
+  zigzag,
 };
 
 [[nodiscard]] std::optional<family> family_named(std::string_view name);

@@ -60,7 +60,7 @@ void register_all() {
       ->RangeMultiplier(4)
       ->Range(1 << 10, 1 << 18)
       ->Complexity();
-  for (const family kind : {family::embedded, family::chain, family::broken, family::wide, family::random}) {
+  for (const family kind : {family::embedded, family::chain, family::broken, family::wide, family::random, family::zigzag}) {
     const std::string name = "preserves_dependencies/" + std::string(family_name(kind));
     benchmark::RegisterBenchmark(name.c_str(), preservation, kind)
         ->RangeMultiplier(4)

@@ -29,13 +29,14 @@ tool=$build/fdpreserve
 generate=$build/bench/fdpreserve_generate
 
 if [ "$smoke" = 1 ]; then
-  ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000")
+  ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000" "zigzag 1000")
 else
   ladder=("embedded 25000" "embedded 100000" "embedded 400000"
           "chain 5000" "chain 20000" "chain 80000"
           "broken 5000" "broken 20000" "broken 80000"
           "wide 25000" "wide 100000" "wide 400000"
-          "random 25000" "random 100000" "random 400000")
+          "random 25000" "random 100000" "random 400000"
+          "zigzag 5000" "zigzag 20000" "zigzag 80000")
 fi
 
 work=$(mktemp -d)
