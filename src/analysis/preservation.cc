@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/closure.h"
@@ -109,6 +110,9 @@ class preservation_test {
   [[nodiscard]] bool embedded(dependency_view record) const;
   void gain(name_id name, std::uint32_t closing_schema);
   void close(std::uint32_t schema);
+  void close_wide(std::uint32_t schema, std::size_t& inside);
+  // Fires what `state` has queued, gaining the names of `schema` it adds.
+  void run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside);
   void reset();
 
   const schema_list* schemas_;
@@ -134,6 +138,31 @@ class preservation_test {
   };
   std::vector<gained_name> gained_;  // (z \ C0) ∩ R for each wide R, as chains
   std::vector<std::uint8_t> queued_;
+  struct closings {
+    std::uint32_t test = 0;  // generation_ of the test that counted them
+    std::uint32_t count = 0;
+  };
+  std::unordered_map<std::uint32_t, closings> closings_;  // of each wide schema closed
+
+  // A wide schema closed again would start over from all of z ∩ R, which
+  // costs |R| each time when z grows a name at a time (two schemas handing
+  // names to each other). The closures of the last wide schemas closed are
+  // kept instead, each taking up where it stopped: a closure is monotone,
+  // so cl(S ∪ T) = cl(cl(S) ∪ T). A kept closure is complete whenever the
+  // schema can be closed again, since a closure stops early only when its
+  // schema is covered or the test is over. They are made only when a wide
+  // schema is closed a third time in one test, so designs that close each
+  // schema once or twice pay nothing.
+  struct kept_closure {
+    closure_state state;
+    std::uint32_t schema = no_entry;
+    std::uint32_t test = 0;                // generation_ when it was closed
+    std::uint32_t chain_seen = no_entry;   // head of the schema's chain it has taken in
+    std::uint64_t used = 0;
+  };
+  static constexpr std::size_t most_kept = 3;
+  std::vector<kept_closure> kept_;
+  std::uint64_t uses_ = 0;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
   std::vector<std::uint32_t> touched_;
 };
@@ -179,28 +208,70 @@ void preservation_test::gain(name_id name, std::uint32_t closing_schema) {
   }
 }
 
-void preservation_test::close(std::uint32_t schema) {
+void preservation_test::run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside) {
   const std::size_t width = (*schemas_)[schema].size();
-  std::size_t inside = base_inside_[schema] + gained_inside_[schema];
-  if (inside == width) return;  // z covers the schema: nothing to gain
-  closure_.clear();
-  if (is_wide(schema)) {
-    for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
-      closure_.add(gained_[e].name, true);
-    }
-  } else {
-    // Names of C0 are in the closure's base already.
-    for (const name_id name : (*schemas_)[schema]) {
-      if (marks_[name] == in_z_mark()) closure_.add(name, true);
-    }
-  }
-  closure_.run([&](name_id name) {
+  state.run([&](name_id name) {
     if (holders_.holds(schema, name)) {
       ++inside;
       gain(name, schema);
     }
     return missing_ == 0 || inside == width;
   });
+}
+
+void preservation_test::close(std::uint32_t schema) {
+  std::size_t inside = base_inside_[schema] + gained_inside_[schema];
+  if (inside == (*schemas_)[schema].size()) return;  // z covers the schema: nothing to gain
+  if (is_wide(schema)) {
+    close_wide(schema, inside);
+    return;
+  }
+  closure_.clear();
+  // Names of C0 are in the closure's base already.
+  for (const name_id name : (*schemas_)[schema]) {
+    if (marks_[name] == in_z_mark()) closure_.add(name, true);
+  }
+  run_closure(closure_, schema, inside);
+}
+
+void preservation_test::close_wide(std::uint32_t schema, std::size_t& inside) {
+  closings& counted = closings_[schema];
+  if (counted.test != generation_) counted = {generation_, 0};
+  const bool repeated = ++counted.count >= 3;
+  kept_closure* kept = nullptr;
+  for (kept_closure& candidate : kept_) {
+    if (candidate.schema == schema && candidate.test == generation_) kept = &candidate;
+  }
+  if (kept != nullptr) {
+    // Only the names gained since: the chain is newest first.
+    for (std::uint32_t e = first_gained_[schema]; e != kept->chain_seen; e = gained_[e].next) {
+      kept->state.add(gained_[e].name, true);
+    }
+  } else {
+    // The first closings take the shared state; later ones are kept.
+    if (repeated && kept_.size() < most_kept) {
+      kept_.push_back({closure_, no_entry, 0, no_entry, 0});  // a copy of the base
+    }
+    if (repeated) {
+      kept = &*std::min_element(kept_.begin(), kept_.end(),
+                                [](const kept_closure& x, const kept_closure& y) { return x.used < y.used; });
+      kept->schema = schema;
+      kept->test = generation_;
+    }
+    closure_state& state = kept == nullptr ? closure_ : kept->state;
+    state.clear();
+    for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
+      state.add(gained_[e].name, true);
+    }
+  }
+  if (kept == nullptr) {
+    run_closure(closure_, schema, inside);
+    return;
+  }
+  kept->used = ++uses_;
+  run_closure(kept->state, schema, inside);
+  // Taken in: the names it gained itself are in the closure already.
+  kept->chain_seen = first_gained_[schema];
 }
 
 void preservation_test::reset() {
@@ -217,6 +288,8 @@ void preservation_test::reset() {
 bool preservation_test::preserved(dependency_view record) {
   if (in_z_mark() == 0xffffffffU) {
     std::fill(marks_.begin(), marks_.end(), 0);
+    closings_.clear();
+    for (kept_closure& kept : kept_) kept.test = 0;
     generation_ = 0;
   }
   ++generation_;
