@@ -187,7 +187,8 @@ TEST(attribute_list, difference_keeps_the_order_of_the_first_list) {
       {"all removed", {A, B}, {B, A, C}, {}},
       {"long a, short b", range(0, 19), {19, 0, 7}, concat(range(1, 6), range(8, 18))},
       {"short a, long b", {45, A, 39, 40}, range(0, 39), {45, 40}},
-      {"both long", reversed(range(60, 100)), long_evens, {99, 97, 95, 93, 91, 89, 87, 85, 83, 81, 79, 77, 75, 73, 71, 69, 67, 65, 63, 61}},
+      {"both long", reversed(range(60, 100)), long_evens, {99, 97, 95, 93, 91, 89, 87, 85, 83, 81,
+                                                           79, 77, 75, 73, 71, 69, 67, 65, 63, 61}},
   };
   for (const list_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,9 +220,7 @@ struct schema_list_case {
 
 TEST(schema_list, keeps_one_schema_per_set_in_input_order) {
   const std::vector<schema_list_case> cases = {
-      {"B,A after A,B is dropped; the earlier keeps its order",
-       {{{A, B}, true}, {{B, A}, false}},
-       {{A, B}}},
+      {"B,A after A,B is dropped; the earlier keeps its order", {{{A, B}, true}, {{B, A}, false}}, {{A, B}}},
       {"A,B,C after A,B is kept", {{{A, B}, true}, {{A, B, C}, true}}, {{A, B}, {A, B, C}}},
       {"A,B after A,B,C is kept", {{{A, B, C}, true}, {{A, B}, true}}, {{A, B, C}, {A, B}}},
       {"a schema is stored without repeats", {{{B, A, B}, true}, {{A, B}, false}}, {{B, A}}},
@@ -250,7 +249,8 @@ TEST(schema_list, finds_equal_sets_among_many) {
   for (name_id i = 0; i < count; ++i) ASSERT_TRUE(schemas.add(attribute_list{i, i + 1}));
   for (name_id i = count; i-- > 0;) ASSERT_FALSE(schemas.add(attribute_list{i + 1, i}));
   ASSERT_EQ(schemas.size(), count);
-  for (name_id i = 0; i < count; ++i) ASSERT_EQ(attribute_list(schemas[i].begin(), schemas[i].end()), (attribute_list{i, i + 1}));
+  for (name_id i = 0; i < count; ++i)
+    ASSERT_EQ(attribute_list(schemas[i].begin(), schemas[i].end()), (attribute_list{i, i + 1}));
   EXPECT_FALSE(schemas.empty());
 }
 

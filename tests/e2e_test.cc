@@ -122,8 +122,8 @@ TEST(e2e, fewer_than_two_files_print_the_usage_line) {
 // no file: the output is neither created nor changed.
 struct failure_case {
   const char* what;
-  std::string input;   // "@" stands for the scratch directory
-  std::string output;  // likewise
+  std::string input;            // "@" stands for the scratch directory
+  std::string output;           // likewise
   const char* existing_output;  // the output's bytes before the run, or null for none
   bool output_absent;           // whether no file of the output's name may exist after the run
   std::string expected_err;     // with "@" for the scratch directory
@@ -152,7 +152,8 @@ TEST(e2e, failures_destroy_no_file) {
        "fdpreserve: a kimeneti fajl nem irhato: @/missing/out: " + no_such_file + "\n"},
       {"a directory as output", "@/in", "@", nullptr, false,
        "fdpreserve: a kimeneti fajl nem irhato: @: " + is_a_directory + "\n"},
-      {"the same file twice", "@/in", "@/in", nullptr, false, "fdpreserve: a bemeneti es a kimeneti fajl ugyanaz: @/in\n"},
+      {"the same file twice", "@/in", "@/in", nullptr, false,
+       "fdpreserve: a bemeneti es a kimeneti fajl ugyanaz: @/in\n"},
       {"the same file under another name", "@/in", "@/./in", nullptr, false,
        "fdpreserve: a bemeneti es a kimeneti fajl ugyanaz: @/./in\n"},
   };

@@ -3,9 +3,8 @@
 #include "driver/line_reader.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,20 +44,30 @@ lines read_lines(line_reader& reader) {
   }
 }
 
-// `bytes` in an unlinked temporary file, read from its start.
+// An unlinked temporary file holding `bytes`, open at its start.
+class temporary_file {
+ public:
+  explicit temporary_file(std::string_view bytes) : file_(std::tmpfile()) {
+    if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
+    write_all(fd(), bytes);
+    if (::lseek(fd(), 0, SEEK_SET) != 0) throw std::runtime_error("lseek failed");
+  }
+  temporary_file(const temporary_file&) = delete;
+  temporary_file& operator=(const temporary_file&) = delete;
+  ~temporary_file() { static_cast<void>(std::fclose(file_)); }
+  [[nodiscard]] int fd() const { return ::fileno(file_); }
+
+ private:
+  std::FILE* file_;
+};
+
 lines read_file_lines(const std::string& bytes, bool prime) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) throw std::runtime_error("tmpfile failed");
-  const int fd = ::fileno(file);
-  write_all(fd, bytes);
-  ::lseek(fd, 0, SEEK_SET);
-  line_reader reader(fd);
+  const temporary_file file(bytes);
+  line_reader reader(file.fd());
   if (prime) {
     EXPECT_TRUE(reader.prime());
   }
-  lines result = read_lines(reader);
-  std::fclose(file);
-  return result;
+  return read_lines(reader);
 }
 
 struct reader_case {
@@ -191,18 +200,14 @@ TEST(line_reader, a_read_error_is_reported_with_its_cause) {
 }
 
 TEST(line_reader, the_end_repeats) {
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  write_all(::fileno(file), "A");
-  ::lseek(::fileno(file), 0, SEEK_SET);
-  line_reader reader(::fileno(file));
+  const temporary_file file("A");
+  line_reader reader(file.fd());
   std::string_view line;
   EXPECT_EQ(reader.next(line), line_reader::status::line);
   EXPECT_EQ(line, "A");
   EXPECT_EQ(reader.next(line), line_reader::status::end);
   EXPECT_EQ(reader.next(line), line_reader::status::end);
   EXPECT_TRUE(line.empty());
-  std::fclose(file);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(name_table, names_are_compared_byte_for_byte) {
   };
   name_table names;
   std::vector<name_id> ids;
+  ids.reserve(distinct.size());
   for (const std::string_view name : distinct) ids.push_back(names.intern(name));
   ASSERT_EQ(names.size(), distinct.size());
   for (std::size_t i = 0; i < distinct.size(); ++i) {

@@ -49,10 +49,7 @@ TEST(preserves_dependencies, decides_by_the_schemas_alone) {
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}},
        true},
       {"a right-side name in no schema", {{"A", "B"}}, {{{"A"}, {"B", "Q"}}}, false},
-      {"a right-side name in no schema, after a preserved one",
-       {{"A", "B"}},
-       {{{"A"}, {"B"}}, {{"A"}, {"Q"}}},
-       false},
+      {"a right-side name in no schema, after a preserved one", {{"A", "B"}}, {{{"A"}, {"B"}}, {{"A"}, {"Q"}}}, false},
       // z needs a second pass: (C, D) is closed before B and C are in z.
       {"a second pass",
        {{"C", "D"}, {"A", "B"}, {"B", "C"}},
@@ -103,7 +100,8 @@ TEST(preserves_dependencies, follows_a_long_chain_of_schemas) {
 }
 
 TEST(verdict_text, is_iso_8859_2) {
-  const std::string preserving = {'\x66', '\xFC', '\x67', '\x67', '\xF5', '\x73', '\xE9', '\x67', '\xF5', '\x72', '\x7A', '\xF5'};
+  const std::string preserving = {'\x66', '\xFC', '\x67', '\x67', '\xF5', '\x73',
+                                  '\xE9', '\x67', '\xF5', '\x72', '\x7A', '\xF5'};
   EXPECT_EQ(verdict_text(true), preserving);
   const std::string negation = {'\x6E', '\x65', '\x6D', '\x20'};
   EXPECT_EQ(verdict_text(false), negation + preserving);
