@@ -19,8 +19,9 @@ bool parse_number(std::string_view text, Number& value) {
 }
 
 int usage(std::string_view program) {
-  std::fprintf(stderr, "usage: %.*s embedded|chain|broken|wide|random|zigzag SIZE [SEED]\n",
-               static_cast<int>(program.size()), program.data());
+  // Nothing else can be done when standard error fails.
+  static_cast<void>(std::fprintf(stderr, "usage: %.*s embedded|chain|broken|wide|random|zigzag SIZE [SEED]\n",
+                                 static_cast<int>(program.size()), program.data()));
   return 1;
 }
 
