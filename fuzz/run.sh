@@ -48,9 +48,24 @@ for dir in "$root/tests/data" "$root/examples" "$regressions"; do
 done
 
 # The whole run reads through a 64 KiB buffer: inputs must be able to grow
-# past it for the refill and the long-line paths to be reached.
+# past it for the refill and the long-line paths to be reached, and two
+# seeds start there, since the fuzzer's own inputs grow only slowly: one
+# line longer than the buffer, and a line that straddles its end.
 max_len=4096
-[ "$target" = run_fuzzer ] && max_len=200000
+if [ "$target" = run_fuzzer ]; then
+  max_len=200000
+  generated=$build/seeds/$target
+  mkdir -p "$generated"
+  {
+    head -c 70000 /dev/zero | tr '\0' N
+    printf ',A\nA,B\n\nB->A\n\n'
+  } >"$generated/long_line"
+  {
+    head -c 65530 /dev/zero | tr '\0' M
+    printf '\nA,B,C,D\r\n\nA->B\r\n\n'
+  } >"$generated/straddling_line"
+  seeds+=("$generated")
+fi
 
 # -jobs=N leaves its fuzz-N.log files in the working directory.
 mkdir -p "$build/logs/$target"
