@@ -25,7 +25,8 @@ namespace fdp::testing {
 namespace {
 
 // CRs, a NUL and Latin-2 bytes: any rewrite of the input would show.
-const std::string input_bytes = std::string("A,B\r\nB,\xF5\0C\n\nA->B\r\nB->\xF5\n\n", 27);
+using namespace std::string_literals;
+const std::string input_bytes = "A,B\r\nB,\xF5\0C\n\nA->B\r\nB->\xF5\n\n"s;
 
 std::string reason(int error) { return std::strerror(error); }
 

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The whole test suite again, every target built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; the first report fails its test.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cmake --workflow --preset sanitize
