@@ -9,8 +9,8 @@
 // exactly when no earlier entry is the same set (or pair of sets).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>

@@ -4,14 +4,13 @@
 // 2 and one line on standard error, and leaves the input byte for byte as
 // it was.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
@@ -143,7 +142,7 @@ TEST(io_faults, a_write_that_fails_partway_is_reported) {
   write_file(scratch.file("in"), input);
   constexpr rlim_t limit = 150;  // the first line and half the second
 
-  rlimit old_limit {};
+  rlimit old_limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   if (old_limit.rlim_cur != RLIM_INFINITY && old_limit.rlim_cur < limit) GTEST_SKIP() << "file size limit below 150";
   // The child inherits both: with the signal ignored, the write fails with
@@ -166,7 +165,7 @@ TEST(io_faults, a_write_that_fails_partway_is_reported) {
 // must find it before it empties the output, or the input would be lost.
 struct same_file_case {
   const char* what;
-  const char* input;   // names in the scratch directory, which holds the file "file"
+  const char* input;  // names in the scratch directory, which holds the file "file"
   const char* output;
 };
 
