@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -86,6 +87,66 @@ TEST(PropertyTest, ClosureAgreesWithTheDefinition) {
     ASSERT_TRUE(std::equal(start.begin(), start.end(), closed.begin())) << "the result starts with the start list";
     ASSERT_EQ(std::set<name_id>(closed.begin(), closed.end()).size(), closed.size()) << "no name twice";
   }
+}
+
+// The literal iterative test, the reference for wide schemas below, agrees
+// with the definition where the definition can be computed.
+TEST(PropertyTest, LiteralPassesAgreeWithTheDefinition) {
+  std::mt19937 random(99);
+  for (std::size_t i = 0; i < 5000; ++i) {
+    const random_design design = make_design(random);
+    ASSERT_EQ(reference::preserves_by_passes(design.schemas, design.dependencies),
+              reference::preserves(design.schemas, design.dependencies))
+        << "case " << i << ":\n" << design.text;
+  }
+}
+
+// Schemas wider than any subset enumeration reaches, which take the paths
+// kept for wide schemas: chains of dependencies over a shuffled order of
+// the names hand names from schema to schema, one at a time, so that the
+// same wide schema is closed again and again within one test.
+random_design make_wide_design(std::mt19937& random) {
+  random_design design;
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t names = pick(40, 100);
+  attribute_list order(names);
+  std::iota(order.begin(), order.end(), name_id{0});
+  const std::size_t wide_count = pick(2, 4);
+  for (std::size_t s = 0; s < wide_count + pick(0, 3); ++s) {
+    std::shuffle(order.begin(), order.end(), random);
+    const std::size_t width = s < wide_count ? pick(33, std::min<std::size_t>(names, 70)) : pick(1, 4);
+    design.schemas.add(attribute_span(order).first(width));
+  }
+  std::shuffle(order.begin(), order.end(), random);
+  const std::size_t chain = pick(2, names);
+  for (std::size_t i = 0; i + 1 < chain; ++i) {
+    if (pick(0, 20) == 0) continue;  // a missing link now and then
+    design.dependencies.add(attribute_span(order).subspan(i, 1), attribute_span(order).subspan(i + 1, 1));
+  }
+  for (std::size_t d = pick(0, 2); d > 0; --d) {
+    design.dependencies.add(attribute_span(order).subspan(pick(0, chain / 2), 1),
+                            attribute_span(order).subspan(pick(chain / 2, chain - 1), 1));
+  }
+  for (std::size_t d = pick(0, 10); d > 0; --d) {
+    design.dependencies.add(random_list(random, names, 3), random_list(random, names, 2));
+  }
+  return design;
+}
+
+TEST(PropertyTest, WideSchemasAgreeWithTheLiteralPasses) {
+  std::mt19937 random(1234);
+  std::size_t preserving = 0;
+  constexpr std::size_t cases = 1500;
+  for (std::size_t i = 0; i < cases; ++i) {
+    const random_design design = make_wide_design(random);
+    const bool expected = reference::preserves_by_passes(design.schemas, design.dependencies);
+    ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies), expected) << "wide case " << i;
+    preserving += expected ? 1 : 0;
+  }
+  EXPECT_GT(preserving, cases / 10);
+  EXPECT_LT(preserving, cases - cases / 10);
 }
 
 // The designs as the tool reads them, through the line parsers. The text

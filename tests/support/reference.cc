@@ -1,5 +1,6 @@
 #include "support/reference.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -60,6 +61,57 @@ bool preserves(const schema_list& schemas, const dependency_list& dependencies) 
   }
   for (const auto& [left, right] : f) {
     if ((right & ~close_under(g, left)) != 0) return false;
+  }
+  return true;
+}
+
+namespace {
+
+using name_set = std::vector<bool>;
+
+name_set close_literally(const dependency_list& dependencies, name_set result) {
+  const auto present = [&result](name_id name) { return result[name]; };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t i = 0; i < dependencies.size(); ++i) {
+      const dependency_view record = dependencies[i];
+      if (!std::all_of(record.left.begin(), record.left.end(), present)) continue;
+      for (const name_id name : record.right) {
+        if (!result[name]) result[name] = changed = true;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+bool preserves_by_passes(const schema_list& schemas, const dependency_list& dependencies) {
+  std::size_t names = 0;
+  const auto widen = [&names](attribute_span list) {
+    for (const name_id name : list) names = std::max<std::size_t>(names, std::size_t{name} + 1);
+  };
+  for (std::size_t s = 0; s < schemas.size(); ++s) widen(schemas[s]);
+  for (std::size_t i = 0; i < dependencies.size(); ++i) {
+    widen(dependencies[i].left);
+    widen(dependencies[i].right);
+  }
+  for (std::size_t i = 0; i < dependencies.size(); ++i) {
+    name_set z(names, false);
+    for (const name_id name : dependencies[i].left) z[name] = true;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::size_t s = 0; s < schemas.size(); ++s) {
+        name_set part(names, false);
+        for (const name_id name : schemas[s]) part[name] = z[name];
+        const name_set closed = close_literally(dependencies, part);
+        for (const name_id name : schemas[s]) {
+          if (closed[name] && !z[name]) z[name] = grew = true;
+        }
+      }
+    }
+    const auto reached = [&z](name_id name) { return z[name]; };
+    if (!std::all_of(dependencies[i].right.begin(), dependencies[i].right.end(), reached)) return false;
   }
   return true;
 }

@@ -23,6 +23,13 @@ using name_mask = std::uint64_t;
 // into G, and check that every X->Y follows from G.
 [[nodiscard]] bool preserves(const schema_list& schemas, const dependency_list& dependencies);
 
+// Preservation by the iterative test, done literally and for any number of
+// names: for X->Y, z starts as X and passes over the schemas, adding
+// closure(z ∩ R) ∩ R for each schema R, until a pass adds nothing; X->Y is
+// preserved when Y lies within z. It agrees with `preserves` (checked on
+// small designs) and serves where schemas are too wide to enumerate.
+[[nodiscard]] bool preserves_by_passes(const schema_list& schemas, const dependency_list& dependencies);
+
 }  // namespace fdp::reference
 
 #endif  // FDPRESERVE_TESTS_SUPPORT_REFERENCE_H
