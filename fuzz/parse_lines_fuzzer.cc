@@ -25,7 +25,7 @@ namespace {
 using fdp::fuzz::name_texts;
 
 [[noreturn]] void fail(const char* what, std::string_view line) {
-  std::fprintf(stderr, "parse_lines_fuzzer: %s (line of %zu bytes)\n", what, line.size());
+  static_cast<void>(std::fprintf(stderr, "parse_lines_fuzzer: %s (line of %zu bytes)\n", what, line.size()));
   std::abort();
 }
 

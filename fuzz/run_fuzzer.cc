@@ -28,7 +28,7 @@
 namespace {
 
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "run_fuzzer: %s\n", what);
+  static_cast<void>(std::fprintf(stderr, "run_fuzzer: %s\n", what));
   std::abort();
 }
 

@@ -149,10 +149,11 @@ TEST(io_faults, a_write_that_fails_partway_is_reported) {
   // EFBIG instead of killing the process.
   const rlimit small_limit{limit, old_limit.rlim_max};
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_NE(old_handler, SIG_ERR);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
   const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  ASSERT_NE(std::signal(SIGXFSZ, old_handler), SIG_ERR);
 
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.out, "");
