@@ -14,14 +14,14 @@
 #
 # FDPRESERVE_BENCH_BUILD names the build directory (default build/bench);
 # FDPRESERVE_BENCH_REPEAT how often each run is repeated, the fastest
-# counting (default 3; 1 with --smoke).
+# counting (default 5; 1 with --smoke).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 smoke=0
 [ "${1:-}" = --smoke ] && smoke=1
 build=${FDPRESERVE_BENCH_BUILD:-build/bench}
-repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 3)}
+repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 5)}
 
 cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target fdpreserve fdpreserve_generate >/dev/null
@@ -45,22 +45,32 @@ trap 'rm -rf "$work"' EXIT
 true_verdict=$(printf 'f\374gg\365s\351g\365rz\365')
 false_verdict="nem $true_verdict"
 
-# Runs the tool on $1, writing $2; sets seconds (wall clock, the fastest of
-# $repeat runs) and rss (peak resident set, KiB, the largest).
+# One run of the tool on $1, writing $2: sets us (wall clock, microseconds)
+# and kib (peak resident set).
+run_once() {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -v -o "$work/time" "$tool" "$1" "$2"
+  end=$(date +%s%N)
+  us=$(( (end - start) / 1000 ))
+  kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+}
+
+# The tool on $1 and the floor on $2, taken in turns so that a change in
+# the machine's load falls on both: sets tool_seconds and floor_seconds (the
+# fastest of $repeat runs each) and tool_rss (KiB, the largest).
 measure() {
-  seconds=
-  rss=0
-  local i start end this peak
+  local i best_tool= best_floor=
+  tool_rss=0
   for ((i = 0; i < repeat; i++)); do
-    start=$(date +%s%N)
-    /usr/bin/time -v -o "$work/time" "$tool" "$1" "$2"
-    end=$(date +%s%N)
-    this=$(( (end - start) / 1000 ))
-    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    if [ -z "$seconds" ] || [ "$this" -lt "$seconds" ]; then seconds=$this; fi
-    if [ "$peak" -gt "$rss" ]; then rss=$peak; fi
+    run_once "$1" "$work/out.txt"
+    if [ -z "$best_tool" ] || [ "$us" -lt "$best_tool" ]; then best_tool=$us; fi
+    if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
+    run_once "$2" "$work/floor.out"
+    if [ -z "$best_floor" ] || [ "$us" -lt "$best_floor" ]; then best_floor=$us; fi
   done
-  seconds=$(awk -v us="$seconds" 'BEGIN {printf "%.3f", us / 1e6}')
+  tool_seconds=$(awk -v us="$best_tool" 'BEGIN {printf "%.3f", us / 1e6}')
+  floor_seconds=$(awk -v us="$best_floor" 'BEGIN {printf "%.3f", us / 1e6}')
 }
 
 failures=0
@@ -73,11 +83,7 @@ for entry in "${ladder[@]}"; do
   sed '0,/^$/{/^$/d}' "$input" >"$work/floor.txt"
   bytes=$(stat -c %s "$input")
 
-  measure "$input" "$work/out.txt"
-  tool_seconds=$seconds
-  tool_rss=$rss
-  measure "$work/floor.txt" "$work/floor.out"
-  floor_seconds=$seconds
+  measure "$input" "$work/floor.txt"
 
   verdict=$(tail -n 1 "$work/out.txt")
   expected=$true_verdict
@@ -95,7 +101,7 @@ for entry in "${ladder[@]}"; do
   awk -v f="$family" -v n="$size" -v b="$bytes" -v t="$tool_seconds" -v e="$floor_seconds" -v r="$tool_rss" -v v="$shown" \
     'BEGIN {printf "%-9s %8d %11d %9.3f %9.3f %9.1f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0), v}'
   # Kept for the growth figures below.
-  echo "$family $size $tool_seconds $bytes $tool_rss" >>"$work/results"
+  echo "$family $size $tool_seconds $bytes $tool_rss $floor_seconds" >>"$work/results"
 done
 
 if [ "$smoke" = 0 ]; then
@@ -107,6 +113,21 @@ if [ "$smoke" = 0 ]; then
   awk '{ limit = 4 * $4 / 1024 + 10 * 1024;
          printf "  %-9s %6d: %8.1f MiB of %8.1f MiB%s\n", $1, $2, $5 / 1024, limit / 1024, ($5 > limit ? "  OVER" : "") }' \
     "$work/results"
+  echo "targets:"
+  awk 'function check(text, ok) { printf "  %-58s %s\n", text, (ok ? "met" : "MISSED"); missed += !ok }
+       { ratio[$1, $2] = $3 / $6; time[$1, $2] = $3; if ($5 > 4 * $4 / 1024 + 10 * 1024) over++ }
+       END {
+         check(sprintf("embedded 100000: %.2f x the floor, at most 1.5", ratio["embedded", 100000]), ratio["embedded", 100000] <= 1.5)
+         for (i = 0; i < 2; i++) {
+           n = i == 0 ? 20000 : 80000
+           check(sprintf("chain %d: %.2f x the floor, at most 5", n, ratio["chain", n]), ratio["chain", n] <= 5)
+           check(sprintf("broken %d: %.2f x the floor, at most 5", n, ratio["broken", n]), ratio["broken", n] <= 5)
+         }
+         k = log(time["chain", 80000] / time["chain", 20000]) / log(4)
+         check(sprintf("chain 20000 -> 80000: n^%.2f, at most n^1.3", k), k <= 1.3)
+         check(sprintf("wide 100000: %.2f x the floor, at most 3", ratio["wide", 100000]), ratio["wide", 100000] <= 3)
+         check(sprintf("peak RSS within 4 x input + 10 MiB: %d runs over", over), over == 0)
+       }' "$work/results"
 fi
 
 if [ "$failures" -gt 0 ]; then
