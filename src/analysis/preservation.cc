@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
@@ -72,23 +73,17 @@ class preservation_test {
  public:
   preservation_test(const schema_list& schemas, const dependency_list& dependencies)
       : schemas_(&schemas),
+        dependencies_(&dependencies),
         names_(name_bound(schemas, dependencies)),
         holders_(schemas, names_),
-        index_(dependencies, names_),
-        closure_(index_),
-        marks_(names_, 0),
-        base_inside_(schemas.size(), 0),
-        gained_inside_(schemas.size(), 0),
-        first_gained_(schemas.size(), no_entry),
-        queued_(schemas.size(), 0) {
-    closure_.clear();
+        marks_(names_, 0) {
+    // Without a dependency of empty left side C0 is empty, and the closure
+    // machinery waits for the first dependency that needs a closure.
     for (std::size_t r = 0; r < dependencies.size(); ++r) {
-      if (dependencies[r].left.empty()) closure_.queue(static_cast<std::uint32_t>(r));
-    }
-    closure_.run([](name_id) { return false; });
-    closure_.keep_as_base();
-    for (std::size_t s = 0; s < schemas.size(); ++s) {
-      for (const name_id name : schemas[s]) base_inside_[s] += closure_.in_base(name) ? 1U : 0U;
+      if (dependencies[r].left.empty()) {
+        build_closures();
+        break;
+      }
     }
   }
 
@@ -105,8 +100,12 @@ class preservation_test {
   [[nodiscard]] bool is_wide(std::uint32_t schema) const { return (*schemas_)[schema].size() > scan_limit; }
 
   [[nodiscard]] bool in_z(name_id name) const {
-    return marks_[name] == in_z_mark() || (closure_.in_base(name) && holders_.in_some_schema(name));
+    return marks_[name] == in_z_mark() || (closure_ && closure_->in_base(name) && holders_.in_some_schema(name));
   }
+  // The index, the closure state with C0 as its base, and the per-schema
+  // counts: all that only closures need. A design whose every dependency is
+  // embedded or trivial never builds them.
+  void build_closures();
   [[nodiscard]] bool embedded(dependency_view record) const;
   void gain(name_id name, std::uint32_t closing_schema);
   void close(std::uint32_t schema);
@@ -116,10 +115,11 @@ class preservation_test {
   void reset();
 
   const schema_list* schemas_;
+  const dependency_list* dependencies_;
   std::size_t names_;
   schema_index holders_;
-  dependency_index index_;
-  closure_state closure_;
+  std::optional<dependency_index> index_;
+  std::optional<closure_state> closure_;  // refers to *index_: built in place, never moved
 
   // Scratch of one test, reset by generation or by the touched list.
   // One mark per name, stamped with the test's number: wanted_mark() for a
@@ -129,7 +129,7 @@ class preservation_test {
   [[nodiscard]] std::uint32_t in_z_mark() const { return 2 * generation_ + 1; }
   std::vector<std::uint32_t> marks_;
   std::size_t missing_ = 0;                       // right-side names not yet in z
-  std::vector<std::uint32_t> base_inside_;        // |C0 ∩ R|, fixed
+  std::vector<std::uint32_t> base_inside_;        // |C0 ∩ R|, fixed; these four with the closures
   std::vector<std::uint32_t> gained_inside_;      // |(z \ C0) ∩ R|
   std::vector<std::uint32_t> first_gained_;       // head of R's chain in gained_
   struct gained_name {
@@ -166,6 +166,25 @@ class preservation_test {
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
   std::vector<std::uint32_t> touched_;
 };
+
+void preservation_test::build_closures() {
+  const std::size_t schema_count = schemas_->size();
+  index_.emplace(*dependencies_, names_);
+  closure_.emplace(*index_);
+  base_inside_.assign(schema_count, 0);
+  gained_inside_.assign(schema_count, 0);
+  first_gained_.assign(schema_count, no_entry);
+  queued_.assign(schema_count, 0);
+  closure_->clear();
+  for (std::size_t r = 0; r < dependencies_->size(); ++r) {
+    if ((*dependencies_)[r].left.empty()) closure_->queue(static_cast<std::uint32_t>(r));
+  }
+  closure_->run([](name_id) { return false; });
+  closure_->keep_as_base();
+  for (std::size_t s = 0; s < schema_count; ++s) {
+    for (const name_id name : (*schemas_)[s]) base_inside_[s] += closure_->in_base(name) ? 1U : 0U;
+  }
+}
 
 // A dependency whose names all lie in one schema holds in that schema.
 bool preservation_test::embedded(dependency_view record) const {
@@ -226,12 +245,12 @@ void preservation_test::close(std::uint32_t schema) {
     close_wide(schema, inside);
     return;
   }
-  closure_.clear();
+  closure_->clear();
   // Names of C0 are in the closure's base already.
   for (const name_id name : (*schemas_)[schema]) {
-    if (marks_[name] == in_z_mark()) closure_.add(name, true);
+    if (marks_[name] == in_z_mark()) closure_->add(name, true);
   }
-  run_closure(closure_, schema, inside);
+  run_closure(*closure_, schema, inside);
 }
 
 void preservation_test::close_wide(std::uint32_t schema, std::size_t& inside) {
@@ -250,7 +269,7 @@ void preservation_test::close_wide(std::uint32_t schema, std::size_t& inside) {
   } else {
     // The first closings take the shared state; later ones are kept.
     if (repeated && kept_.size() < most_kept) {
-      kept_.push_back({closure_, no_entry, 0, no_entry, 0});  // a copy of the base
+      kept_.push_back({*closure_, no_entry, 0, no_entry, 0});  // a copy of the base
     }
     if (repeated) {
       kept = &*std::min_element(kept_.begin(), kept_.end(),
@@ -258,14 +277,14 @@ void preservation_test::close_wide(std::uint32_t schema, std::size_t& inside) {
       kept->schema = schema;
       kept->test = generation_;
     }
-    closure_state& state = kept == nullptr ? closure_ : kept->state;
+    closure_state& state = kept == nullptr ? *closure_ : kept->state;
     state.clear();
     for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
       state.add(gained_[e].name, true);
     }
   }
   if (kept == nullptr) {
-    run_closure(closure_, schema, inside);
+    run_closure(*closure_, schema, inside);
     return;
   }
   kept->used = ++uses_;
@@ -304,6 +323,7 @@ bool preservation_test::preserved(dependency_view record) {
   }
   if (missing_ == 0 || embedded(record)) return true;
 
+  if (!closure_) build_closures();
   // z starts as the left side: the schemas holding its names are closed first.
   for (const name_id name : record.left) {
     marks_[name] = 0;
