@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "model/attribute_list.h"
+#include "model/offset_list.h"
 
 namespace fdp {
 
 // Many attribute lists stored back to back in one array: a list costs its
-// names plus one offset, so millions of short schemas stay compact.
+// names plus one 4-byte offset, so millions of short schemas stay compact.
 class list_store {
  public:
   void append(attribute_span list) {
@@ -30,7 +31,7 @@ class list_store {
 
  private:
   std::vector<name_id> ids_;
-  std::vector<std::size_t> ends_;
+  offset_list ends_;
 };
 
 // A set of entry numbers 0..n-1 of some collection, hashed by a canonical

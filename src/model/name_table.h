@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/offset_list.h"
+
 namespace fdp {
 
 // Dense number of an interned attribute name: 0, 1, 2, ... in order of
@@ -17,7 +19,7 @@ using name_id = std::uint32_t;
 // Every distinct attribute name of a run, stored once. Names are byte
 // strings compared byte for byte; the empty name is a name like any other.
 // The bytes of all names live back to back in one buffer and the hash index
-// holds only ids, so a name costs its bytes plus about 16 bytes however
+// holds only ids, so a name costs its bytes plus about 12 bytes however
 // often it occurs in the input.
 class name_table {
  public:
@@ -35,7 +37,7 @@ class name_table {
   void grow();
 
   std::string bytes_;
-  std::vector<std::size_t> ends_;      // ends_[id]: end of the name's bytes
+  offset_list ends_;                   // ends_[id]: end of the name's bytes
   std::vector<std::uint32_t> slots_;   // open addressing: 0 = free, else id + 1
 };
 
