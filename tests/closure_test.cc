@@ -9,28 +9,15 @@
 #include <vector>
 
 #include "model/relational_model.h"
+#include "support/named_lists.h"
 
 namespace fdp {
 namespace {
 
-using names_list = std::vector<std::string_view>;
-
-struct named_dependency {
-  names_list left;
-  names_list right;
-};
-
-attribute_list intern_all(name_table& names, const names_list& texts) {
-  attribute_list list;
-  for (const std::string_view text : texts) list.push_back(names.intern(text));
-  return list;
-}
-
-names_list texts_of(attribute_span list, const name_table& names) {
-  names_list texts;
-  for (const name_id name : list) texts.push_back(names.text(name));
-  return texts;
-}
+using testing::intern_all;
+using testing::named_dependency;
+using testing::names_list;
+using testing::texts_of;
 
 struct closure_case {
   const char* what;

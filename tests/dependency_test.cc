@@ -10,23 +10,15 @@
 
 #include "model/dependency_list.h"
 #include "model/name_table.h"
+#include "support/named_lists.h"
 
 namespace fdp {
 namespace {
 
 using namespace std::string_view_literals;
 
-// A record written by its names' bytes.
-struct named_dependency {
-  std::vector<std::string_view> left;
-  std::vector<std::string_view> right;
-};
-
-attribute_list intern_all(name_table& names, const std::vector<std::string_view>& texts) {
-  attribute_list list;
-  for (const std::string_view text : texts) list.push_back(names.intern(text));
-  return list;
-}
+using testing::intern_all;
+using testing::named_dependency;
 
 dependency make(name_table& names, const named_dependency& record) {
   return {intern_all(names, record.left), intern_all(names, record.right)};

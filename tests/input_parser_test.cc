@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "model/relational_model.h"
+#include "support/named_lists.h"
 
 namespace fdp {
 namespace {
 
 using namespace std::string_view_literals;
-using names_list = std::vector<std::string_view>;
-
-names_list texts_of(attribute_span list, const name_table& names) {
-  names_list texts;
-  for (const name_id name : list) texts.push_back(names.text(name));
-  return texts;
-}
+using testing::names_list;
+using testing::texts_of;
 
 struct schema_case {
   std::string_view line;

@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "model/relational_model.h"
+#include "support/named_lists.h"
 
 namespace fdp {
 namespace {
 
-using names_list = std::vector<std::string_view>;
-
-struct named_dependency {
-  names_list left;
-  names_list right;
-};
-
-attribute_list intern_all(name_table& names, const names_list& texts) {
-  attribute_list list;
-  for (const std::string_view text : texts) list.push_back(names.intern(text));
-  return list;
-}
+using testing::intern_all;
+using testing::named_dependency;
+using testing::names_list;
 
 struct preservation_case {
   const char* what;

@@ -27,13 +27,15 @@ struct random_design {
 attribute_list random_list(std::mt19937& random, std::size_t names, std::size_t longest) {
   attribute_list list(std::uniform_int_distribution<std::size_t>(0, longest)(random));
   // Repeats are allowed: the collections must drop them.
-  for (name_id& name : list) name = static_cast<name_id>(std::uniform_int_distribution<std::size_t>(0, names - 1)(random));
+  for (name_id& name : list)
+    name = static_cast<name_id>(std::uniform_int_distribution<std::size_t>(0, names - 1)(random));
   return list;
 }
 
 std::string joined(const attribute_list& list) {
   std::string text;
-  for (std::size_t i = 0; i < list.size(); ++i) text += (i == 0 ? "" : ",") + std::string(1, static_cast<char>('A' + list[i]));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    text += (i == 0 ? "" : ",") + std::string(1, static_cast<char>('A' + list[i]));
   return text;
 }
 
@@ -61,19 +63,29 @@ random_design make_design(std::mt19937& random) {
   return design;
 }
 
-TEST(PropertyTest, PreservationAgreesWithTheDefinition) {
-  std::mt19937 random(20261220);
+using verdict_of = bool (*)(const schema_list&, const dependency_list&);
+
+// Requires `tested` and `expected` to give the same verdict on `cases`
+// designs made by `make` from `seed`, and both verdicts to be common enough
+// (at least `least` of the cases each) for the agreement to prove much.
+template <typename Make>
+void expect_agreement(std::uint32_t seed, std::size_t cases, Make make, verdict_of tested, verdict_of expected,
+                      double least) {
+  std::mt19937 random(seed);
   std::size_t preserving = 0;
-  constexpr std::size_t cases = 20000;
   for (std::size_t i = 0; i < cases; ++i) {
-    const random_design design = make_design(random);
-    const bool expected = reference::preserves(design.schemas, design.dependencies);
-    ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies), expected) << "case " << i << ":\n" << design.text;
-    preserving += expected ? 1 : 0;
+    const random_design design = make(random);
+    const bool verdict = expected(design.schemas, design.dependencies);
+    ASSERT_EQ(tested(design.schemas, design.dependencies), verdict) << "case " << i << ":\n" << design.text;
+    preserving += verdict ? 1 : 0;
   }
-  // Both verdicts must be well represented, or the comparison proves little.
-  EXPECT_GT(preserving, cases / 5);
-  EXPECT_LT(preserving, cases - cases / 5);
+  const auto fewest = static_cast<std::size_t>(least * static_cast<double>(cases));
+  EXPECT_GT(preserving, fewest);
+  EXPECT_LT(preserving, cases - fewest);
+}
+
+TEST(PropertyTest, PreservationAgreesWithTheDefinition) {
+  expect_agreement(20261220, 20000, make_design, preserves_dependencies, reference::preserves, 0.2);
 }
 
 TEST(PropertyTest, ClosureAgreesWithTheDefinition) {
@@ -83,7 +95,8 @@ TEST(PropertyTest, ClosureAgreesWithTheDefinition) {
     const attribute_list start = unique_copy(random_list(random, 8, 4));
     const attribute_list closed = attribute_closure(design.dependencies, start);
     ASSERT_EQ(reference::mask_of(closed), reference::closure(design.dependencies, reference::mask_of(start)))
-        << "case " << i << ":\n" << design.text;
+        << "case " << i << ":\n"
+        << design.text;
     ASSERT_TRUE(std::equal(start.begin(), start.end(), closed.begin())) << "the result starts with the start list";
     ASSERT_EQ(std::set<name_id>(closed.begin(), closed.end()).size(), closed.size()) << "no name twice";
   }
@@ -92,13 +105,7 @@ TEST(PropertyTest, ClosureAgreesWithTheDefinition) {
 // The literal iterative test, the reference for wide schemas below, agrees
 // with the definition where the definition can be computed.
 TEST(PropertyTest, LiteralPassesAgreeWithTheDefinition) {
-  std::mt19937 random(99);
-  for (std::size_t i = 0; i < 5000; ++i) {
-    const random_design design = make_design(random);
-    ASSERT_EQ(reference::preserves_by_passes(design.schemas, design.dependencies),
-              reference::preserves(design.schemas, design.dependencies))
-        << "case " << i << ":\n" << design.text;
-  }
+  expect_agreement(99, 5000, make_design, reference::preserves_by_passes, reference::preserves, 0.2);
 }
 
 // Schemas wider than any subset enumeration reaches, which take the paths
@@ -144,17 +151,7 @@ random_design make_wide_design(std::mt19937& random) {
 }
 
 TEST(PropertyTest, WideSchemasAgreeWithTheLiteralPasses) {
-  std::mt19937 random(1234);
-  std::size_t preserving = 0;
-  constexpr std::size_t cases = 1500;
-  for (std::size_t i = 0; i < cases; ++i) {
-    const random_design design = make_wide_design(random);
-    const bool expected = reference::preserves_by_passes(design.schemas, design.dependencies);
-    ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies), expected) << "wide case " << i;
-    preserving += expected ? 1 : 0;
-  }
-  EXPECT_GT(preserving, cases / 10);
-  EXPECT_LT(preserving, cases - cases / 10);
+  expect_agreement(1234, 1500, make_wide_design, preserves_dependencies, reference::preserves_by_passes, 0.1);
 }
 
 // The designs as the tool reads them, through the line parsers. The text
@@ -180,7 +177,8 @@ TEST(PropertyTest, ParsedDesignsGiveTheSameVerdict) {
       }
     }
     ASSERT_EQ(preserves_dependencies(schemas, dependencies), reference::preserves(schemas, dependencies))
-        << "case " << i << ":\n" << design.text;
+        << "case " << i << ":\n"
+        << design.text;
   }
 }
 
