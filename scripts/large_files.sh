@@ -13,10 +13,8 @@
 #               dependencies over 2,009 names, so about a million distinct
 #               schemas and records;
 #   new_names   the same shape with every name new (5 million names in the
-#               schemas, the dependencies reusing them). Each new name costs
-#               its interned bytes, its slot and offset and its entries in
-#               the analysis's per-name arrays, about 6 times its 8 bytes
-#               of input: this peak is recorded, not held to the limit.
+#               schemas, the dependencies reusing them): the dear case,
+#               since memory follows the distinct names.
 # The files are written under $TMPDIR (default /tmp) and removed at the end;
 # they take about 500 MB there while the script runs. Needs GNU time
 # (/usr/bin/time). FDPRESERVE_LARGE_BUILD names the build directory
@@ -90,12 +88,10 @@ for name in long_lines many_lines new_names; do
   limit_kb=$(((4 * size + 10 * mb) / 1024))
   result=ok
   { cat "$input"; echo "$preserving"; } | cmp -s - "$output" || result="output differs"
-  if [ "$name" = new_names ]; then
-    result="$result (peak recorded, $(awk -v p="$peak_kb" -v s="$size" 'BEGIN { printf "%.1f", p * 1024 / s }') x the input)"
-  elif [ "$peak_kb" -gt "$limit_kb" ]; then
-    result="${result/#ok/} over the memory limit"
+  if [ "$peak_kb" -gt "$limit_kb" ]; then
+    [ "$result" = ok ] && result="over the memory limit" || result="$result, over the memory limit"
   fi
-  case $result in ok*) ;; *) failed=1 ;; esac
+  [ "$result" = ok ] || failed=1
   awk -v n="$name" -v l="$lines" -v s="$size" -v p="$peak_kb" -v m="$limit_kb" -v r="$result" \
     'BEGIN { printf "%-12s %10d %10.1f %12.1f %12.1f  %s\n", n, l, s / 1048576, p / 1024, m / 1024, r }'
   rm -f "$input" "$output"
