@@ -84,11 +84,11 @@ void expect_agreement(std::uint32_t seed, std::size_t cases, Make make, verdict_
   EXPECT_LT(preserving, cases - fewest);
 }
 
-TEST(PropertyTest, PreservationAgreesWithTheDefinition) {
+TEST(property, preservation_agrees_with_the_definition) {
   expect_agreement(20261220, 20000, make_design, preserves_dependencies, reference::preserves, 0.2);
 }
 
-TEST(PropertyTest, ClosureAgreesWithTheDefinition) {
+TEST(property, closure_agrees_with_the_definition) {
   std::mt19937 random(7);
   for (std::size_t i = 0; i < 20000; ++i) {
     const random_design design = make_design(random);
@@ -104,7 +104,7 @@ TEST(PropertyTest, ClosureAgreesWithTheDefinition) {
 
 // The literal iterative test, the reference for wide schemas below, agrees
 // with the definition where the definition can be computed.
-TEST(PropertyTest, LiteralPassesAgreeWithTheDefinition) {
+TEST(property, literal_passes_agree_with_the_definition) {
   expect_agreement(99, 5000, make_design, reference::preserves_by_passes, reference::preserves, 0.2);
 }
 
@@ -150,14 +150,14 @@ random_design make_wide_design(std::mt19937& random) {
   return design;
 }
 
-TEST(PropertyTest, WideSchemasAgreeWithTheLiteralPasses) {
+TEST(property, wide_schemas_agree_with_the_literal_passes) {
   expect_agreement(1234, 1500, make_wide_design, preserves_dependencies, reference::preserves_by_passes, 0.1);
 }
 
 // The designs as the tool reads them, through the line parsers. The text
 // form reads "->B" with the empty name on the left, so the reference is
 // taken of what the parsers built.
-TEST(PropertyTest, ParsedDesignsGiveTheSameVerdict) {
+TEST(property, parsed_designs_give_the_same_verdict) {
   std::mt19937 random(42);
   for (std::size_t i = 0; i < 5000; ++i) {
     const random_design design = make_design(random);
