@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 namespace fdp {
 
@@ -17,22 +16,8 @@ std::size_t name_bound(const dependency_list& dependencies) {
 }
 
 dependency_index::dependency_index(const dependency_list& dependencies, std::size_t name_count)
-    : dependencies_(&dependencies), begin_(name_count + 1, 0) {
-  // Counting sort by name without a second array: count, sum up to the end
-  // of each name's range, then place the records from the last to the
-  // first, moving each end down to its range's beginning.
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < dependencies.size(); ++i) {
-    for (const name_id name : dependencies[i].left) ++begin_[name];
-    total += dependencies[i].left.size();
-  }
-  if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many left-side names");
-  for (std::size_t n = 1; n <= name_count; ++n) begin_[n] += begin_[n - 1];
-  records_.resize(total);
-  for (std::size_t i = dependencies.size(); i-- > 0;) {
-    for (const name_id name : dependencies[i].left) records_[--begin_[name]] = static_cast<std::uint32_t>(i);
-  }
-}
+    : dependencies_(&dependencies),
+      left_sides_(dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; }) {}
 
 closure_state::closure_state(const dependency_index& index)
     : index_(&index),

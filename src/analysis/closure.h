@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/name_index.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -28,16 +29,13 @@ class dependency_index {
  public:
   dependency_index(const dependency_list& dependencies, std::size_t name_count);
 
-  [[nodiscard]] std::span<const std::uint32_t> started_by(name_id name) const {
-    return std::span<const std::uint32_t>(records_).subspan(begin_[name], begin_[name + 1] - begin_[name]);
-  }
+  [[nodiscard]] std::span<const std::uint32_t> started_by(name_id name) const { return left_sides_.of(name); }
   [[nodiscard]] const dependency_list& dependencies() const { return *dependencies_; }
-  [[nodiscard]] std::size_t name_count() const { return begin_.size() - 1; }
+  [[nodiscard]] std::size_t name_count() const { return left_sides_.name_count(); }
 
  private:
   const dependency_list* dependencies_;
-  std::vector<std::uint32_t> begin_;     // begin_[n]..begin_[n + 1]: records of name n
-  std::vector<std::uint32_t> records_;
+  name_index left_sides_;
 };
 
 // The counter method, made to be run many times over one index. Each

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -23,32 +22,18 @@ namespace {
 // For each name, the schemas that hold it, in list order.
 class schema_index {
  public:
-  schema_index(const schema_list& schemas, std::size_t name_count) : begin_(name_count + 1, 0) {
-    // Counting sort as in dependency_index: placed from the last schema to
-    // the first, each name's range ends up ascending.
-    if (schemas.total_names() >= 0xffffffffU) throw std::length_error("too many schema names");
-    for (std::size_t s = 0; s < schemas.size(); ++s) {
-      for (const name_id name : schemas[s]) ++begin_[name];
-    }
-    for (std::size_t n = 1; n <= name_count; ++n) begin_[n] += begin_[n - 1];
-    schemas_.resize(schemas.total_names());
-    for (std::size_t s = schemas.size(); s-- > 0;) {
-      for (const name_id name : schemas[s]) schemas_[--begin_[name]] = static_cast<std::uint32_t>(s);
-    }
-  }
+  schema_index(const schema_list& schemas, std::size_t name_count)
+      : schemas_(schemas.size(), name_count, [&schemas](std::size_t s) { return schemas[s]; }) {}
 
-  [[nodiscard]] std::span<const std::uint32_t> holding(name_id name) const {
-    return std::span<const std::uint32_t>(schemas_).subspan(begin_[name], begin_[name + 1] - begin_[name]);
-  }
-  [[nodiscard]] bool in_some_schema(name_id name) const { return begin_[name + 1] != begin_[name]; }
+  [[nodiscard]] std::span<const std::uint32_t> holding(name_id name) const { return schemas_.of(name); }
+  [[nodiscard]] bool in_some_schema(name_id name) const { return !holding(name).empty(); }
   [[nodiscard]] bool holds(std::uint32_t schema, name_id name) const {
     const auto list = holding(name);
     return std::binary_search(list.begin(), list.end(), schema);
   }
 
  private:
-  std::vector<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: schemas of name n
-  std::vector<std::uint32_t> schemas_;  // ascending for each name
+  name_index schemas_;
 };
 
 std::size_t name_bound(const schema_list& schemas, const dependency_list& dependencies) {
@@ -128,10 +113,10 @@ class preservation_test {
   [[nodiscard]] std::uint32_t wanted_mark() const { return 2 * generation_; }
   [[nodiscard]] std::uint32_t in_z_mark() const { return 2 * generation_ + 1; }
   std::vector<std::uint32_t> marks_;
-  std::size_t missing_ = 0;                       // right-side names not yet in z
-  std::vector<std::uint32_t> base_inside_;        // |C0 ∩ R|, fixed; these four with the closures
-  std::vector<std::uint32_t> gained_inside_;      // |(z \ C0) ∩ R|
-  std::vector<std::uint32_t> first_gained_;       // head of R's chain in gained_
+  std::size_t missing_ = 0;                   // right-side names not yet in z
+  std::vector<std::uint32_t> base_inside_;    // |C0 ∩ R|, fixed; these four with the closures
+  std::vector<std::uint32_t> gained_inside_;  // |(z \ C0) ∩ R|
+  std::vector<std::uint32_t> first_gained_;   // head of R's chain in gained_
   struct gained_name {
     name_id name;
     std::uint32_t next;
@@ -156,8 +141,8 @@ class preservation_test {
   struct kept_closure {
     closure_state state;
     std::uint32_t schema = no_entry;
-    std::uint32_t test = 0;                // generation_ when it was closed
-    std::uint32_t chain_seen = no_entry;   // head of the schema's chain it has taken in
+    std::uint32_t test = 0;               // generation_ when it was closed
+    std::uint32_t chain_seen = no_entry;  // head of the schema's chain it has taken in
     std::uint64_t used = 0;
   };
   static constexpr std::size_t most_kept = 3;
