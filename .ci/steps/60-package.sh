@@ -51,10 +51,15 @@ rm -f "$build/$deb" "$build/$tgz"
 [ -f "$build/$deb" ] || fail "no $deb"
 [ -f "$build/$tgz" ] || fail "no $tgz"
 dpkg-deb --info "$build/$deb"
-dpkg-deb --field "$build/$deb" Depends | grep -q 'libstdc++6' || fail "Depends lacks the C++ runtime"
+# Each listing is taken once into a variable and searched there: a pipe
+# into grep -q under pipefail fails at random, since grep leaves at its
+# first match and the writer dies of SIGPIPE.
+depends=$(dpkg-deb --field "$build/$deb" Depends)
+[[ $depends == *libstdc++6* ]] || fail "Depends lacks the C++ runtime: $depends"
+listing=$(tar -tzf "$build/$tgz")
 for path in bin/fdpreserve share/man/man1/fdpreserve.1.gz share/man/hu/man1/fdpreserve.1.gz \
             share/doc/fdpreserve/README.md share/doc/fdpreserve/examples/overview.txt; do
-  tar -tzf "$build/$tgz" | grep -qx "fdpreserve-${version}-Linux/$path" || fail "$tgz lacks $path"
+  grep -qxF "fdpreserve-${version}-Linux/$path" <<<"$listing" || fail "$tgz lacks $path"
 done
 
 echo "--- lintian"
