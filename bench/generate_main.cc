@@ -20,7 +20,10 @@ bool parse_number(std::string_view text, Number& value) {
 
 int usage(std::string_view program) {
   // Nothing else can be done when standard error fails.
-  static_cast<void>(std::fprintf(stderr, "usage: %.*s embedded|chain|broken|wide|random|zigzag SIZE [SEED]\n",
+  static_cast<void>(std::fprintf(stderr,
+                                 "usage: %.*s FAMILY SIZE [SEED]\n"
+                                 "families: embedded chain broken wide random zigzag, and star dense blocked turns\n"
+                                 "turns-all skip fanin nested, each also with -not\n",
                                  static_cast<int>(program.size()), program.data()));
   return 1;
 }
