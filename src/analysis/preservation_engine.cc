@@ -140,6 +140,53 @@ void preservation_engine::build_unit_components() {
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
   component_mark_.assign(count, 0);
+
+  std::vector<std::uint32_t> size(count, 0);
+  for (const std::uint32_t c : unit_component_) ++size[c];
+  std::vector<std::uint32_t> members_begin(std::size_t{count} + 1, 0);
+  for (std::size_t c = 0; c < count; ++c) members_begin[c + 1] = members_begin[c] + size[c];
+  std::vector<name_id> members(names_);
+  {
+    std::vector<std::uint32_t> fill(members_begin.begin(), members_begin.end() - 1);
+    for (std::size_t n = 0; n < names_; ++n) members[fill[unit_component_[n]]++] = static_cast<name_id>(n);
+  }
+  std::vector<std::uint32_t> largest;
+  for (std::uint32_t c = 0; c < count; ++c) {
+    if (size[c] >= 2) largest.push_back(c);
+  }
+  std::sort(largest.begin(), largest.end(), [&size](std::uint32_t x, std::uint32_t y) { return size[x] > size[y]; });
+  closure_of_component_.assign(count, no_entry);
+  // Twice the names in all: a few words a name.
+  std::size_t budget = 2 * names_ + 1024;
+  for (const std::uint32_t c : largest) {
+    std::vector<name_id> closed(members.begin() + members_begin[c], members.begin() + members_begin[c + 1]);
+    if (closed.size() > budget) break;
+    shortcut_->clear();
+    for (const name_id name : closed) shortcut_->add_enabled(name, enabled_);
+    shortcut_->run_admitting([](name_id) { return true; },
+                             [&](name_id name) {
+                               closed.push_back(name);
+                               return closed.size() > budget;
+                             },
+                             &enabled_);
+    if (closed.size() > budget) break;
+    budget -= closed.size();
+    std::sort(closed.begin(), closed.end());
+    closure_of_component_[c] = static_cast<std::uint32_t>(component_closures_.size());
+    component_closures_.push_back(std::move(closed));
+  }
+  closure_checked_.assign(component_closures_.size(), 0);
+}
+
+void preservation_engine::check_component_closure(name_id name) {
+  const std::uint32_t k = closure_of_component_[unit_component_[name]];
+  if (k == no_entry || closure_checked_[k] == generation_) return;
+  closure_checked_[k] = generation_;
+  const std::vector<name_id>& closed = component_closures_[k];
+  const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
+    return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
+  });
+  if (all) missing_ = 0;
 }
 
 bool preservation_engine::within_left_components(dependency_view record) {
@@ -175,9 +222,12 @@ std::uint32_t preservation_engine::embedding_schema(dependency_view record) cons
 
 void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (in_z(name)) return;
-  if (marks_[name] == wanted_mark()) --missing_;
+  if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
   marks_[name] = in_z_mark();
-  if (shortcuts_ && closing_schema != from_shortcut) shortcut_->add_enabled(name, enabled_);
+  if (shortcuts_) {
+    if (closing_schema != from_shortcut) shortcut_->add_enabled(name, enabled_);
+    check_component_closure(name);
+  }
   if (recording_) {
     if (closing_schema == no_entry) {
       gained_by_[name] = from_left;
@@ -359,13 +409,14 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     }
   }
   if (shortcuts_) shortcut_->clear();
+  wanted_ = record.right;
   // z starts as the left side: the schemas holding its names are closed first.
   for (const name_id name : record.left) {
     marks_[name] = 0;
     gain(name, no_entry);
   }
   for (std::size_t next = 0;; ++next) {
-    if (shortcuts_) run_shortcuts();
+    if (shortcuts_ && missing_ > 0) run_shortcuts();
     if (missing_ == 0 || next >= work_.size()) break;
     if (next >= compact_after && 2 * next >= work_.size()) {
       // Drop the schemas already taken, so the list holds only those waiting.

@@ -157,6 +157,15 @@ class preservation_engine {
   bool shortcuts_ = false;  // in the current test
   std::vector<std::uint32_t> unit_component_;
   std::vector<std::uint32_t> component_mark_;
+  // For the largest components (within a budget of names), the closure of
+  // their names under the shortcuts, sorted: a test whose z gains a name
+  // of one is over when the closure holds every wanted name. So a large
+  // component is closed once, not once per test that reaches it.
+  std::vector<std::uint32_t> closure_of_component_;  // index into component_closures_, or no_entry
+  std::vector<std::vector<name_id>> component_closures_;
+  std::vector<std::uint32_t> closure_checked_;  // generation_ of the last test that looked
+  attribute_span wanted_;                       // the current test's right side
+  void check_component_closure(name_id name);
 
   // Scratch of one test, reset by generation or by the touched list.
   // One mark per name, stamped with the test's number: wanted_mark() for a
