@@ -151,6 +151,27 @@ if(NOT fdpreserve_changelog_head MATCHES "^fdpreserve \\(${fdpreserve_package_ve
 endif()
 fdpreserve_install_compressed(${fdpreserve_changelog} ${CMAKE_INSTALL_DOCDIR} RENAME changelog.Debian)
 
+# The changelog's date stands for every time stamp in the packages as well
+# (SOURCE_DATE_EPOCH, which cpack honours, unless the environment sets it):
+# the same version then builds the same .deb, byte for byte. Read with
+# dpkg-parsechangelog, so only where dpkg-dev is installed, as packaging
+# needs anyway.
+find_program(FDPRESERVE_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+if(FDPRESERVE_DPKG_PARSECHANGELOG)
+  execute_process(
+    COMMAND ${FDPRESERVE_DPKG_PARSECHANGELOG} -l ${fdpreserve_changelog} -S Timestamp
+    OUTPUT_VARIABLE fdpreserve_release_epoch
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake CONTENT [=[
+# Written by cmake/install.cmake: the date of packaging/changelog's first entry.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${fdpreserve_release_epoch})
+endif()
+]=])
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake)
+endif()
+
 # What lintian is told to accept, each line with its reason in the file.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME fdpreserve)

@@ -66,6 +66,13 @@ for path in bin/fdpreserve share/man/man1/fdpreserve.1.gz share/man/hu/man1/fdpr
   grep -qxF "fdpreserve-${version}-Linux/$path" <<<"$listing" || fail "$tgz lacks $path"
 done
 
+echo "--- reproducible"
+# Every time stamp is the changelog's date (SOURCE_DATE_EPOCH), so packing
+# the same build again gives the same bytes.
+cp "$build/$deb" "$work/first.deb"
+(cd "$build" && cpack -G DEB >/dev/null)
+cmp "$work/first.deb" "$build/$deb" || fail "a second cpack made another $deb"
+
 echo "--- documents"
 root=$work/root
 dpkg-deb -x "$build/$deb" "$root"
