@@ -11,20 +11,20 @@
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
 #include "design_generator.h"
-#include "parsed_design.h"
+#include "input/design_reader.h"
 
 namespace fdp::bench {
 namespace {
 
 constexpr std::uint64_t seed = 1;
 
-parsed_design design_of(family kind, benchmark::State& state) {
-  return parse_design(generate_design(kind, static_cast<std::size_t>(state.range(0)), seed));
+fdp::design design_of(family kind, benchmark::State& state) {
+  return read_design(generate_design(kind, static_cast<std::size_t>(state.range(0)), seed)).result;
 }
 
 // The whole chain a0 -> a1 -> ... -> aN from a0: every dependency fires.
 void closure_of_chain(benchmark::State& state) {
-  const parsed_design design = design_of(family::chain, state);
+  const fdp::design design = design_of(family::chain, state);
   const name_id start = *design.names.find("a0");
   for (auto _ : state) {
     benchmark::DoNotOptimize(attribute_closure(design.dependencies, attribute_span(&start, 1)));
@@ -34,7 +34,7 @@ void closure_of_chain(benchmark::State& state) {
 
 // Closures of the left sides of a random design, one per iteration.
 void closure_of_random_left_sides(benchmark::State& state) {
-  const parsed_design design = design_of(family::random, state);
+  const fdp::design design = design_of(family::random, state);
   std::size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(attribute_closure(design.dependencies, design.dependencies[next].left));
@@ -44,7 +44,7 @@ void closure_of_random_left_sides(benchmark::State& state) {
 }
 
 void preservation(benchmark::State& state, family kind) {
-  const parsed_design design = design_of(kind, state);
+  const fdp::design design = design_of(kind, state);
   for (auto _ : state) {
     if (preserves_dependencies(design.schemas, design.dependencies) != expected_verdict(kind)) {
       state.SkipWithError("wrong verdict");
@@ -57,7 +57,7 @@ void preservation(benchmark::State& state, family kind) {
 // Every record's answer with its reason: the explanation path, to be set
 // beside the verdict alone on the same design.
 void explanation(benchmark::State& state, family kind) {
-  const parsed_design design = design_of(kind, state);
+  const fdp::design design = design_of(kind, state);
   for (auto _ : state) {
     const std::vector<dependency_answer> answers = explain_dependencies(design.schemas, design.dependencies);
     const bool lost = std::any_of(answers.begin(), answers.end(),
