@@ -283,15 +283,21 @@ design dense_design(std::size_t size, random_stream& random, bool lost) {
     made.schemas.push_back(std::move(schema));
   }
   const std::vector<std::pair<names, names>> base = made.dependencies;
-  std::vector<std::pair<names, names>> tests;
-  while (tests.size() < size / 2) {
+  // The left sides come from a pool of at most 256 starts, each closed
+  // once, so that the generator stays linear in N.
+  std::vector<std::pair<names, names>> starts;  // X and its closure
+  while (starts.size() < std::min<std::size_t>(size / 2, 256)) {
     names x = names{id(random.below(pool))};
     if (random.below(2) == 0) add_unique(x, names{id(random.below(pool))});
-    const names reached = closure_of(base, by_left, pool, x);
-    if (reached.size() < x.size() + 4) continue;
+    names reached = closure_of(base, by_left, pool, x);
+    if (reached.size() >= x.size() + 4) starts.emplace_back(std::move(x), std::move(reached));
+  }
+  std::vector<std::pair<names, names>> tests;
+  while (tests.size() < size / 2) {
+    const auto& [x, reached] = starts[random.below(starts.size())];
     // Among the last quarter of the names the closure reaches.
     const std::size_t late = reached.size() - 1 - random.below((reached.size() - x.size()) / 4 + 1);
-    tests.emplace_back(std::move(x), names{reached[late]});
+    tests.emplace_back(x, names{reached[late]});
   }
   random.shuffle(made.dependencies);
   made.dependencies.insert(made.dependencies.end(), tests.begin(), tests.end());

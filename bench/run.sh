@@ -9,8 +9,11 @@
 # line is parsed (as a schema), but no dependency is tested. The ratio of
 # the two times, taken in the same run, cancels most of the machine's noise.
 #
-#   bench/run.sh            the full ladder (a few minutes)
-#   bench/run.sh --smoke    the smallest sizes only, checking the verdicts
+#   bench/run.sh                the full ladder (a few minutes)
+#   bench/run.sh --smoke        the smallest sizes only, checking the verdicts
+#   bench/run.sh --adversarial  only the families built against the test's
+#                               shortcuts (star .. nested, and their -not
+#                               variants)
 #
 # FDPRESERVE_BENCH_BUILD names the build directory (default build/bench);
 # FDPRESERVE_BENCH_REPEAT how often each run is repeated, the fastest
@@ -19,7 +22,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 smoke=0
+adversarial=0
 [ "${1:-}" = --smoke ] && smoke=1
+[ "${1:-}" = --adversarial ] && adversarial=1
 build=${FDPRESERVE_BENCH_BUILD:-build/bench}
 repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 5)}
 
@@ -28,15 +33,34 @@ cmake --build "$build" --target fdpreserve fdpreserve_generate >/dev/null
 tool=$build/fdpreserve
 generate=$build/bench/fdpreserve_generate
 
+# The adversarial families: first the size of the issue's table (which must
+# take under a second), then two sizes a factor 4 apart in input bytes
+# (nested: twice N), from a tenth of a second upwards, for the growth.
+adversarial_ladder=("star 2048" "star 16384" "star 65536"
+                    "dense 8192" "dense 16384" "dense 65536"
+                    "blocked 2048" "blocked 32768" "blocked 131072"
+                    "turns-all 2048" "turns-all 8192" "turns-all 32768"
+                    "skip 80000" "skip 80000" "skip 320000"
+                    "fanin 32768" "fanin 32768" "fanin 131072"
+                    "nested 1024" "nested 1024" "nested 2048"
+                    "turns 2048"
+                    "star-not 2048" "dense-not 8192" "blocked-not 2048" "turns-not 2048" "turns-all-not 2048"
+                    "skip-not 80000" "fanin-not 32768" "nested-not 1024")
 if [ "$smoke" = 1 ]; then
-  ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000" "zigzag 1000")
+  ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000" "zigzag 1000"
+          "star 256" "dense 1024" "blocked 256" "turns-all 256" "skip 1000" "fanin 1000" "nested 64"
+          "star-not 256" "dense-not 1024" "blocked-not 256" "turns-all-not 256" "skip-not 1000" "fanin-not 1000"
+          "nested-not 64")
+elif [ "$adversarial" = 1 ]; then
+  ladder=("${adversarial_ladder[@]}")
 else
   ladder=("embedded 25000" "embedded 100000" "embedded 400000"
           "chain 5000" "chain 20000" "chain 80000"
           "broken 5000" "broken 20000" "broken 80000"
           "wide 25000" "wide 100000" "wide 400000"
           "random 25000" "random 100000" "random 400000"
-          "zigzag 5000" "zigzag 20000" "zigzag 80000")
+          "zigzag 5000" "zigzag 20000" "zigzag 80000"
+          "${adversarial_ladder[@]}")
 fi
 
 work=$(mktemp -d)
@@ -74,8 +98,13 @@ measure() {
 }
 
 failures=0
-printf '%-9s %8s %11s %9s %9s %9s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio verdict
+printf '%-13s %8s %11s %9s %9s %9s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio verdict
+previous=
 for entry in "${ladder[@]}"; do
+  # A size listed twice is measured once: the first is the table's size,
+  # the second starts the growth pair.
+  [ "$entry" = "$previous" ] && continue
+  previous=$entry
   read -r family size <<<"$entry"
   input=$work/$family-$size.txt
   "$generate" "$family" "$size" >"$input"
@@ -87,9 +116,11 @@ for entry in "${ladder[@]}"; do
 
   verdict=$(tail -n 1 "$work/out.txt")
   expected=$true_verdict
-  [ "$family" = broken ] && expected=$false_verdict
+  lost=0
+  case $family in broken | *-not) lost=1 ;; esac
+  [ "$lost" = 1 ] && expected=$false_verdict
   if [ "$verdict" = "$expected" ]; then
-    shown=$([ "$family" = broken ] && echo "not preserving" || echo preserving)
+    shown=$([ "$lost" = 1 ] && echo "not preserving" || echo preserving)
   else
     shown="WRONG VERDICT"
     failures=$((failures + 1))
@@ -99,24 +130,45 @@ for entry in "${ladder[@]}"; do
     failures=$((failures + 1))
   fi
   awk -v f="$family" -v n="$size" -v b="$bytes" -v t="$tool_seconds" -v e="$floor_seconds" -v r="$tool_rss" -v v="$shown" \
-    'BEGIN {printf "%-9s %8d %11d %9.3f %9.3f %9.1f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0), v}'
+    'BEGIN {printf "%-13s %8d %11d %9.3f %9.3f %9.1f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0), v}'
   # Kept for the growth figures below.
   echo "$family $size $tool_seconds $bytes $tool_rss $floor_seconds" >>"$work/results"
 done
 
 if [ "$smoke" = 0 ]; then
   echo
-  echo "growth of the time between neighbouring sizes, as the exponent k of n^k:"
-  awk '{ if ($1 == last) printf "  %-9s %6d -> %6d: n^%.2f\n", $1, size, $2, log($3 / time) / log($2 / size);
-         last = $1; size = $2; time = $3 }' "$work/results"
+  echo "growth of the time between neighbouring sizes, as the exponent k of n^k, n the input bytes:"
+  awk '{ if ($1 == last) printf "  %-13s %6d -> %6d: n^%.2f\n", $1, size, $2, log($3 / time) / log($4 / bytes);
+         last = $1; size = $2; time = $3; bytes = $4 }' "$work/results"
   echo "peak RSS against 4 x input + 10 MiB:"
   awk '{ limit = 4 * $4 / 1024 + 10 * 1024;
          printf "  %-9s %6d: %8.1f MiB of %8.1f MiB%s\n", $1, $2, $5 / 1024, limit / 1024, ($5 > limit ? "  OVER" : "") }' \
     "$work/results"
   echo "targets:"
-  awk 'function check(text, ok) { printf "  %-58s %s\n", text, (ok ? "met" : "MISSED"); missed += !ok }
-       { ratio[$1, $2] = $3 / $6; time[$1, $2] = $3; if ($5 > 4 * $4 / 1024 + 10 * 1024) over++ }
+  awk -v adversarial="$adversarial" \
+      'function check(text, ok) { printf "  %-58s %s\n", text, (ok ? "met" : "MISSED"); missed += !ok }
+       { ratio[$1, $2] = $3 / $6; time[$1, $2] = $3; bytes[$1, $2] = $4; if ($5 > 4 * $4 / 1024 + 10 * 1024) over++
+         count[$1]++; size[$1, count[$1]] = $2 }
        END {
+         # The adversarial families: the first size under a second, the
+         # last two a growth of at most n^1.3 in input bytes.
+         split("star dense blocked turns-all skip fanin nested", families, " ")
+         for (i = 1; i <= 7; i++) {
+           f = families[i]
+           if (count[f] == 0) continue
+           n = size[f, 1]
+           check(sprintf("%s %d: %.3f s, under 1", f, n, time[f, n]), time[f, n] < 1)
+           a = size[f, count[f] - 1]; b = size[f, count[f]]
+           k = log(time[f, b] / time[f, a]) / log(bytes[f, b] / bytes[f, a])
+           check(sprintf("%s %d -> %d: n^%.2f from %.3f s, at most n^1.3", f, a, b, k, time[f, a]),
+                 k <= 1.3 && time[f, a] >= 0.1)
+           f = f "-not"
+           if (count[f] > 0) check(sprintf("%s %d: %.3f s, under 1", f, size[f, 1], time[f, size[f, 1]]), time[f, size[f, 1]] < 1)
+         }
+         if (adversarial == 1) {
+           check(sprintf("peak RSS within 4 x input + 10 MiB: %d runs over", over), over == 0)
+           exit
+         }
          check(sprintf("embedded 100000: %.2f x the floor, at most 1.5", ratio["embedded", 100000]), ratio["embedded", 100000] <= 1.5)
          for (i = 0; i < 2; i++) {
            n = i == 0 ? 20000 : 80000

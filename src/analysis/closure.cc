@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace fdp {
 
@@ -61,15 +62,6 @@ bool closure_state::add(name_id name, bool queue_completed) {
   return true;
 }
 
-bool closure_state::add_enabled(name_id name, const std::vector<std::uint8_t>& enabled) {
-  if (is_present(name)) return false;
-  name_generation_[name] = generation_;
-  for (const std::uint32_t record : index_->started_by(name)) {
-    if (--counter(record) == 0 && enabled[record] != 0) ready_.push_back(record);
-  }
-  return true;
-}
-
 void closure_state::keep_as_base() {
   for (std::size_t n = 0; n < name_generation_.size(); ++n) {
     if (name_generation_[n] == generation_) in_base_[n] = 1;
@@ -78,6 +70,97 @@ void closure_state::keep_as_base() {
     base_counters_[r] = counter(static_cast<std::uint32_t>(r));
   }
   clear();
+}
+
+namespace {
+
+constexpr std::uint32_t no_watcher = 0xffffffffU;
+
+// The left-side name of `record` that starts the fewest records, among
+// those not in the base; a record whose left side lies in the base fired
+// there, and is listed nowhere.
+std::optional<name_id> rarest_left(const dependency_index& index, const closure_state& base, std::uint32_t record) {
+  std::optional<name_id> rarest;
+  for (const name_id name : index.dependencies()[record].left) {
+    if (base.in_base(name)) continue;
+    if (!rarest || index.started_by(name).size() < index.started_by(*rarest).size()) rarest = name;
+  }
+  return rarest;
+}
+
+}  // namespace
+
+watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
+    : index_(&index),
+      base_(&base),
+      by_rarest_(index.dependencies().size(), index.name_count(),
+                 [&index, &base](std::size_t r) {
+                   const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
+                   // One name or none: a span over a copy would dangle, so
+                   // point into the record's own left side.
+                   const attribute_span left = index.dependencies()[r].left;
+                   if (!rarest) return left.first(0);
+                   const auto at = std::find(left.begin(), left.end(), *rarest);
+                   return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
+                 }),
+      name_generation_(index.name_count(), 0),
+      record_generation_(index.dependencies().size(), 0),
+      cursor_(index.dependencies().size(), 0),
+      watch_generation_(index.name_count(), 0),
+      first_watcher_(index.name_count(), no_watcher) {}
+
+void watched_closure::clear() {
+  ready_.clear();
+  watchers_.clear();
+  if (generation_ == std::numeric_limits<std::uint32_t>::max()) {
+    std::fill(name_generation_.begin(), name_generation_.end(), 0);
+    std::fill(record_generation_.begin(), record_generation_.end(), 0);
+    std::fill(watch_generation_.begin(), watch_generation_.end(), 0);
+    generation_ = 0;
+  }
+  ++generation_;
+}
+
+void watched_closure::wake(std::uint32_t record) {
+  const attribute_span left = index_->dependencies()[record].left;
+  if (record_generation_[record] != generation_) {
+    record_generation_[record] = generation_;
+    cursor_[record] = 0;
+  }
+  // Names before the cursor are present, and stay so.
+  std::uint32_t at = cursor_[record];
+  while (at < left.size() && is_present(left[at])) ++at;
+  cursor_[record] = at;
+  if (at == left.size()) {
+    ready_.push_back(record);
+    return;
+  }
+  const name_id missing = left[at];
+  if (watch_generation_[missing] != generation_) {
+    watch_generation_[missing] = generation_;
+    first_watcher_[missing] = no_watcher;
+  }
+  watchers_.push_back({record, first_watcher_[missing]});
+  first_watcher_[missing] = static_cast<std::uint32_t>(watchers_.size() - 1);
+}
+
+bool watched_closure::add(name_id name, const std::vector<std::uint8_t>& enabled) {
+  if (is_present(name)) return false;
+  name_generation_[name] = generation_;
+  // A record not enabled now is not enabled within this closure either.
+  for (const std::uint32_t record : by_rarest_.of(name)) {
+    if (enabled[record] != 0 && record_generation_[record] != generation_) wake(record);
+  }
+  if (watch_generation_[name] == generation_) {
+    std::uint32_t w = first_watcher_[name];
+    first_watcher_[name] = no_watcher;
+    while (w != no_watcher) {
+      const std::uint32_t next = watchers_[w].next;
+      wake(watchers_[w].record);
+      w = next;
+    }
+  }
+  return true;
 }
 
 attribute_list attribute_closure(const dependency_list& dependencies, attribute_span start) {

@@ -82,18 +82,12 @@ class closure_state {
     ready_.clear();
   }
 
-  // As add, but only the completed records that `enabled` marks are queued.
-  bool add_enabled(name_id name, const std::vector<std::uint8_t>& enabled);
-
-  // As run, but a right-side name is added only when `admit(name)`; with
-  // `enabled`, the names added queue only the records it marks.
+  // As run, but a right-side name is added only when `admit(name)`.
   template <typename Admit, typename OnAdded>
-  void run_admitting(Admit admit, OnAdded on_added, const std::vector<std::uint8_t>* enabled = nullptr) {
+  void run_admitting(Admit admit, OnAdded on_added) {
     for (std::size_t next = 0; next < ready_.size(); ++next) {
       for (const name_id name : index_->dependencies()[ready_[next]].right) {
-        if (!admit(name)) continue;
-        const bool added = enabled == nullptr ? add(name, true) : add_enabled(name, *enabled);
-        if (added && on_added(name)) {
+        if (admit(name) && add(name, true) && on_added(name)) {
           ready_.clear();
           return;
         }
@@ -115,6 +109,63 @@ class closure_state {
   std::vector<std::uint32_t> counter_generation_;
   std::vector<std::int32_t> counters_;
   std::vector<std::int32_t> base_counters_;
+  std::vector<std::uint32_t> ready_;
+};
+
+// A closure under the records that `enabled` marks, by watched names
+// instead of counters: each record waits on one left-side name that is not
+// present, first its rarest (the one that starts the fewest records), and
+// moves on when that one arrives. A name that starts many records, such as
+// one in every left side, then costs nothing when it is added, where the
+// counters would count it off each of them in every closure. The base
+// state's present names (the closure of the empty set) are present here
+// too. Made to be run many times: a closure costs what it touches.
+class watched_closure {
+ public:
+  watched_closure(const dependency_index& index, const closure_state& base);
+
+  void clear();
+  [[nodiscard]] bool is_present(name_id name) const {
+    return name_generation_[name] == generation_ || base_->in_base(name);
+  }
+  // Makes `name` present; the enabled records it completes are queued.
+  // Returns false when it was present already.
+  bool add(name_id name, const std::vector<std::uint8_t>& enabled);
+
+  // Fires the queued records; a right-side name is added only when
+  // `admit(name)`, and `on_added(name)` returning true stops the closure.
+  template <typename Admit, typename OnAdded>
+  void run(Admit admit, OnAdded on_added, const std::vector<std::uint8_t>& enabled) {
+    for (std::size_t next = 0; next < ready_.size(); ++next) {
+      for (const name_id name : index_->dependencies()[ready_[next]].right) {
+        if (admit(name) && add(name, enabled) && on_added(name)) {
+          ready_.clear();
+          return;
+        }
+      }
+    }
+    ready_.clear();
+  }
+
+ private:
+  // Moves `record` on to a left-side name still missing from its cursor,
+  // or queues it when none is.
+  void wake(std::uint32_t record);
+
+  const dependency_index* index_;
+  const closure_state* base_;
+  name_index by_rarest_;  // for each name, the records whose rarest left-side name it is
+  std::uint32_t generation_ = 1;
+  std::vector<std::uint32_t> name_generation_;
+  std::vector<std::uint32_t> record_generation_;
+  std::vector<std::uint32_t> cursor_;  // the position in the left side a record waits at
+  std::vector<std::uint32_t> watch_generation_;
+  std::vector<std::uint32_t> first_watcher_;  // per name, into watchers_
+  struct watcher {
+    std::uint32_t record;
+    std::uint32_t next;
+  };
+  std::vector<watcher> watchers_;
   std::vector<std::uint32_t> ready_;
 };
 

@@ -100,7 +100,7 @@ std::vector<std::uint32_t> preservation_engine::test_order() {
   }
   if (order.empty()) return order;
   if (!closure_) build_closures();
-  shortcut_.emplace(*closure_);
+  shortcut_.emplace(*index_, *closure_);
   build_unit_components();
   // A record shown preserved serves the tests after it whose z reaches its
   // left side; z reaches names of larger layers from smaller ones, so those
@@ -162,13 +162,13 @@ void preservation_engine::build_unit_components() {
     std::vector<name_id> closed(members.begin() + members_begin[c], members.begin() + members_begin[c + 1]);
     if (closed.size() > budget) break;
     shortcut_->clear();
-    for (const name_id name : closed) shortcut_->add_enabled(name, enabled_);
-    shortcut_->run_admitting([](name_id) { return true; },
-                             [&](name_id name) {
-                               closed.push_back(name);
-                               return closed.size() > budget;
-                             },
-                             &enabled_);
+    for (const name_id name : closed) shortcut_->add(name, enabled_);
+    shortcut_->run([](name_id) { return true; },
+                   [&](name_id name) {
+                     closed.push_back(name);
+                     return closed.size() > budget;
+                   },
+                   enabled_);
     if (closed.size() > budget) break;
     budget -= closed.size();
     std::sort(closed.begin(), closed.end());
@@ -225,7 +225,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
   marks_[name] = in_z_mark();
   if (shortcuts_) {
-    if (closing_schema != from_shortcut) shortcut_->add_enabled(name, enabled_);
+    if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
     check_component_closure(name);
   }
   if (recording_) {
@@ -349,12 +349,12 @@ bool preservation_engine::preserved(std::size_t record) {
 bool preservation_engine::preserved_recording(std::size_t record) { return test(record, true); }
 
 void preservation_engine::run_shortcuts() {
-  shortcut_->run_admitting([this](name_id name) { return layer_[name] <= limit_; },
-                           [this](name_id name) {
-                             gain(name, from_shortcut);
-                             return missing_ == 0;
-                           },
-                           &enabled_);
+  shortcut_->run([this](name_id name) { return layer_[name] <= limit_; },
+                 [this](name_id name) {
+                   gain(name, from_shortcut);
+                   return missing_ == 0;
+                 },
+                 enabled_);
 }
 
 std::uint32_t preservation_engine::origin(name_id name) const {

@@ -153,7 +153,7 @@ class preservation_engine {
   // them alone. unit_component_: the components of the graph of the
   // shortcuts with one left-side name, whose names determine each other.
   std::vector<std::uint8_t> enabled_;
-  std::optional<closure_state> shortcut_;
+  std::optional<watched_closure> shortcut_;
   bool shortcuts_ = false;  // in the current test
   std::vector<std::uint32_t> unit_component_;
   std::vector<std::uint32_t> component_mark_;
