@@ -36,13 +36,13 @@ generate=$build/bench/fdpreserve_generate
 # The adversarial families: first the size of the table (which must
 # take under a second), then two sizes a factor 4 apart in input bytes
 # (nested: twice N), from a tenth of a second upwards, for the growth.
-adversarial_ladder=("star 2048" "star 16384" "star 65536"
-                    "dense 8192" "dense 16384" "dense 65536"
-                    "blocked 2048" "blocked 32768" "blocked 131072"
-                    "turns-all 2048" "turns-all 8192" "turns-all 32768"
-                    "skip 80000" "skip 80000" "skip 320000"
-                    "fanin 32768" "fanin 32768" "fanin 131072"
-                    "nested 1024" "nested 1024" "nested 2048"
+adversarial_ladder=("star 2048" "star 65536" "star 262144"
+                    "dense 8192" "dense 32768" "dense 131072"
+                    "blocked 2048" "blocked 131072" "blocked 524288"
+                    "turns-all 2048" "turns-all 32768" "turns-all 131072"
+                    "skip 80000" "skip 160000" "skip 640000"
+                    "fanin 32768" "fanin 131072" "fanin 524288"
+                    "nested 1024" "nested 2048" "nested 4096"
                     "turns 2048"
                     "star-not 2048" "dense-not 8192" "blocked-not 2048" "turns-not 2048" "turns-all-not 2048"
                     "skip-not 80000" "fanin-not 32768" "nested-not 1024")

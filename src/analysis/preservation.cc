@@ -1,5 +1,7 @@
 #include "analysis/preservation.h"
 
+#include <optional>
+
 #include "analysis/preservation_engine.h"
 
 namespace fdp {
@@ -7,8 +9,8 @@ namespace fdp {
 bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
   if (dependencies.empty()) return true;
   preservation_engine test(schemas, dependencies);
-  for (const std::uint32_t record : test.test_order()) {
-    if (!test.preserved(record)) return false;
+  while (const std::optional<std::uint32_t> record = test.next_record()) {
+    if (!test.preserved(*record)) return false;
   }
   return true;
 }

@@ -60,6 +60,16 @@ void preservation_engine::build_closures() {
     const auto name = static_cast<name_id>(n);
     if (closure_->in_base(name) && holders_.in_some_schema(name)) base_held_.push_back(name);
   }
+  std::size_t entries = 0;
+  for (std::size_t s = 0; s < schema_count; ++s) entries += (*schemas_)[s].size();
+  for (std::size_t r = 0; r < dependencies_->size(); ++r) {
+    entries += (*dependencies_)[r].left.size() + (*dependencies_)[r].right.size();
+  }
+  work_budget_ = names_ + dependencies_->size() + entries;
+}
+
+void preservation_engine::build_layers() {
+  const std::size_t schema_count = schemas_->size();
   // Nodes 0..names-1 are the names, names + r is record r.
   const auto names = static_cast<std::uint32_t>(names_);
   const dependency_list& dependencies = *dependencies_;
@@ -87,33 +97,46 @@ void preservation_engine::build_closures() {
   }
 }
 
-std::vector<std::uint32_t> preservation_engine::test_order() {
+std::optional<std::uint32_t> preservation_engine::next_record() {
   const dependency_list& dependencies = *dependencies_;
-  enabled_.assign(dependencies.size(), 0);
-  std::vector<std::uint32_t> order;
-  for (std::size_t r = 0; r < dependencies.size(); ++r) {
-    if (embedding_schema(dependencies[r]) != no_entry) {
-      enabled_[r] = 1;
-    } else {
-      order.push_back(static_cast<std::uint32_t>(r));
+  if (enabled_.empty() && !dependencies.empty()) {
+    enabled_.assign(dependencies.size(), 0);
+    for (std::size_t r = 0; r < dependencies.size(); ++r) {
+      if (embedding_schema(dependencies[r]) != no_entry) {
+        enabled_[r] = 1;
+      } else {
+        pending_.push_back(static_cast<std::uint32_t>(r));
+      }
+    }
+    if (!pending_.empty()) {
+      if (!closure_) build_closures();
+      shortcut_.emplace(*index_, *closure_);
     }
   }
-  if (order.empty()) return order;
-  if (!closure_) build_closures();
-  shortcut_.emplace(*index_, *closure_);
-  build_unit_components();
-  // A record shown preserved serves the tests after it whose z reaches its
-  // left side; z reaches names of larger layers from smaller ones, so those
-  // of the larger left sides go first. A left-side name on no right side
-  // counts as layer 0.
-  std::vector<std::uint32_t> key(dependencies.size(), 0);
-  for (const std::uint32_t r : order) {
-    for (const name_id name : dependencies[r].left) {
-      if (layer_[name] != undetermined) key[r] = std::max(key[r], layer_[name]);
-    }
+  if (next_pending_ == pending_.size()) return std::nullopt;
+  if (!ordered_ && work_done_ > work_budget_) {
+    // The tests have done more work than the design holds: the rest go in
+    // an order that makes the shortcuts apply, with the unit components.
+    ordered_ = true;
+    if (layer_.empty()) build_layers();
+    build_unit_components();
+    // A record shown preserved serves the tests after it whose z reaches
+    // its left side; z reaches names of larger layers from smaller ones, so
+    // those of the larger left sides go first. A left-side name on no right
+    // side counts as layer 0.
+    const auto key = [&](std::uint32_t r) {
+      std::uint32_t largest = 0;
+      for (const name_id name : dependencies[r].left) {
+        if (layer_[name] != undetermined) largest = std::max(largest, layer_[name]);
+      }
+      return largest;
+    };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
+    for (std::size_t i = next_pending_; i < pending_.size(); ++i) keyed.emplace_back(key(pending_[i]), pending_[i]);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) pending_[next_pending_ + i] = keyed[i].second;
   }
-  std::stable_sort(order.begin(), order.end(), [&key](std::uint32_t x, std::uint32_t y) { return key[x] > key[y]; });
-  return order;
+  return pending_[next_pending_++];
 }
 
 void preservation_engine::build_unit_components() {
@@ -226,7 +249,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   marks_[name] = in_z_mark();
   if (shortcuts_) {
     if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
-    check_component_closure(name);
+    if (ordered_) check_component_closure(name);
   }
   if (recording_) {
     if (closing_schema == no_entry) {
@@ -236,6 +259,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       log_.push_back(name);
     }
   }
+  work_done_ += holders_.holding(name).size();
   for (const std::uint32_t schema : holders_.holding(name)) {
     if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
     if (is_wide(schema)) {
@@ -253,8 +277,9 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
 void preservation_engine::run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside,
                                       std::uint32_t limit) {
   const std::size_t width = (*schemas_)[schema].size();
-  state.run_admitting([this, limit](name_id name) { return layer_[name] <= limit; },
+  state.run_admitting([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
                       [&](name_id name) {
+                        ++work_done_;
                         if (holders_.holds(schema, name)) {
                           ++inside;
                           gain(name, schema);
@@ -273,12 +298,13 @@ void preservation_engine::close(std::uint32_t schema) {
   closure_->clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
-  std::uint32_t limit = 0;
-  bool gainable = false;
+  const bool layered = use_layers();
+  std::uint32_t limit = layered ? 0 : undetermined;
+  bool gainable = !layered;
   for (const name_id name : (*schemas_)[schema]) {
     if (marks_[name] == in_z_mark()) {
       closure_->add(name, true);
-    } else if (layer_[name] != undetermined && !in_z(name)) {
+    } else if (layered && layer_[name] != undetermined && !in_z(name)) {
       limit = std::max(limit, layer_[name]);
       gainable = true;
     }
@@ -318,7 +344,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   }
   // The same limit at every closing of R within a test, as a kept closure
   // needs: a name once refused stays refused.
-  const std::uint32_t limit = std::min(wide_limit_[schema], limit_);
+  const std::uint32_t limit = use_layers() ? std::min(wide_limit_[schema], limit_) : undetermined;
   if (kept == nullptr) {
     run_closure(*closure_, schema, inside, limit);
     return;
@@ -349,8 +375,9 @@ bool preservation_engine::preserved(std::size_t record) {
 bool preservation_engine::preserved_recording(std::size_t record) { return test(record, true); }
 
 void preservation_engine::run_shortcuts() {
-  shortcut_->run([this](name_id name) { return layer_[name] <= limit_; },
+  shortcut_->run([this](name_id name) { return limit_ == undetermined || layer_[name] <= limit_; },
                  [this](name_id name) {
+                   ++work_done_;
                    gain(name, from_shortcut);
                    return missing_ == 0;
                  },
@@ -392,12 +419,12 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   shortcuts_ = !recording && !enabled_.empty();
   if (!recording) {
     if (shortcuts_ ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
-    if (shortcuts_ && within_left_components(record)) return true;
+    if (shortcuts_ && ordered_ && within_left_components(record)) return true;
   }
 
   if (!closure_) build_closures();
   limit_ = undetermined;
-  if (!recording) {
+  if (!recording && !layer_.empty()) {
     // Only names up to the largest layer of the wanted names can lead to
     // them; z stays incomplete above it, which a recorded test must not.
     // A wanted name that no dependency determines is never gained.

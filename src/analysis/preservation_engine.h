@@ -69,10 +69,11 @@ class preservation_engine {
   preservation_engine& operator=(preservation_engine&&) = delete;
   ~preservation_engine() = default;
 
-  // The records that need a test, in the order the verdict tests them:
-  // those not embedded, by the layers of their left sides, the largest
-  // first. Marks the embedded ones as shortcuts for later tests.
-  [[nodiscard]] std::vector<std::uint32_t> test_order();
+  // The next record the verdict tests, none when all are done: those not
+  // embedded (the embedded ones become shortcuts for the tests), in list
+  // order until the tests have done more work than the design holds, then
+  // the rest by the layers of their left sides, the largest first.
+  [[nodiscard]] std::optional<std::uint32_t> next_record();
   // Whether record `record` follows from the projections of the
   // dependencies. After test_order(), a record found preserved becomes a
   // shortcut for the later tests.
@@ -113,6 +114,14 @@ class preservation_engine {
   // shortcuts of a left-side name.
   [[nodiscard]] bool within_left_components(dependency_view record);
   void build_unit_components();
+  // The layers, built when the tests have done more work than the design
+  // holds (so that a design the tests answer quickly never pays for them),
+  // between tests or within a closing.
+  void build_layers();
+  [[nodiscard]] bool use_layers() {
+    if (layer_.empty() && work_done_ > work_budget_) build_layers();
+    return !layer_.empty();
+  }
   // The index, the closure state with C0 as its base, and the per-schema
   // counts: all that only closures need. A design whose every dependency is
   // embedded or trivial never builds them.
@@ -153,6 +162,12 @@ class preservation_engine {
   // them alone. unit_component_: the components of the graph of the
   // shortcuts with one left-side name, whose names determine each other.
   std::vector<std::uint8_t> enabled_;
+  std::vector<std::uint32_t> pending_;  // the records next_record() hands out
+  std::size_t next_pending_ = 0;
+  bool ordered_ = false;  // the rest of pending_ sorted, the unit components built
+  // Names added by closures so far, against the entries of the design.
+  std::uint64_t work_done_ = 0;
+  std::uint64_t work_budget_ = 0;
   std::optional<watched_closure> shortcut_;
   bool shortcuts_ = false;  // in the current test
   std::vector<std::uint32_t> unit_component_;
