@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
+#include "analysis/preservation_engine.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
 
@@ -239,6 +241,14 @@ std::string answer_fault(const mask_design& design, std::size_t r, const depende
   return "";
 }
 
+bool eager_verdict(const mask_design& design) {
+  preservation_engine test(design.schemas, design.dependencies, true);
+  while (const std::optional<std::uint32_t> record = test.next_record()) {
+    if (!test.preserved(*record)) return false;
+  }
+  return true;
+}
+
 // Explains every record of `cases` designs made by `make` from `seed` and
 // checks each answer, the per-record verdicts given by `verdicts`. Each of
 // the four statuses must turn up at least `least` times, so that every
@@ -259,9 +269,12 @@ void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verd
       ++seen[static_cast<std::size_t>(answers[r].status)];
       none_lost = none_lost && answers[r].status != dependency_status::lost;
     }
-    // The verdict and the answers come from the same engine, by two paths.
+    // The verdict and the answers come from the same engine, by two paths;
+    // the eager engine takes every cut against the adversarial families
+    // from the first test on.
     ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies), none_lost) << "case " << i << ":\n"
                                                                                       << design_text(design);
+    ASSERT_EQ(eager_verdict(design), none_lost) << "case " << i << ", eager:\n" << design_text(design);
   }
   for (std::size_t status = 0; status < seen.size(); ++status) {
     EXPECT_GE(seen[status], least) << "status " << status << " too rare";

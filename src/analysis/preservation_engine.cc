@@ -23,11 +23,12 @@ std::size_t name_bound(const schema_list& schemas, const dependency_list& depend
 
 }  // namespace
 
-preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies)
+preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies, bool eager)
     : schemas_(&schemas),
       dependencies_(&dependencies),
       names_(name_bound(schemas, dependencies)),
       holders_(schemas, names_),
+      eager_(eager),
       marks_(names_, 0) {
   // Without a dependency of empty left side C0 is empty, and the closure
   // machinery waits for the first dependency that needs a closure.
@@ -65,7 +66,7 @@ void preservation_engine::build_closures() {
   for (std::size_t r = 0; r < dependencies_->size(); ++r) {
     entries += (*dependencies_)[r].left.size() + (*dependencies_)[r].right.size();
   }
-  work_budget_ = names_ + dependencies_->size() + entries;
+  work_budget_ = eager_ ? 0 : names_ + dependencies_->size() + entries + 1;
 }
 
 void preservation_engine::build_layers() {
@@ -114,7 +115,7 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
     }
   }
   if (next_pending_ == pending_.size()) return std::nullopt;
-  if (!ordered_ && work_done_ > work_budget_) {
+  if (!ordered_ && work_done_ >= work_budget_) {
     // The tests have done more work than the design holds: the rest go in
     // an order that makes the shortcuts apply, with the unit components.
     ordered_ = true;

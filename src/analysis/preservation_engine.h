@@ -62,7 +62,11 @@ class preservation_engine {
     std::uint32_t end;  // one past its last name in gained()
   };
 
-  preservation_engine(const schema_list& schemas, const dependency_list& dependencies);
+  // `eager`: the layers, the unit components and the test order from the
+  // first test on, instead of once the tests have done more work than the
+  // design holds; the verdict is the same, and tests use it to reach those
+  // cuts on small designs.
+  preservation_engine(const schema_list& schemas, const dependency_list& dependencies, bool eager = false);
   preservation_engine(const preservation_engine&) = delete;
   preservation_engine& operator=(const preservation_engine&) = delete;
   preservation_engine(preservation_engine&&) = delete;
@@ -119,7 +123,7 @@ class preservation_engine {
   // between tests or within a closing.
   void build_layers();
   [[nodiscard]] bool use_layers() {
-    if (layer_.empty() && work_done_ > work_budget_) build_layers();
+    if (layer_.empty() && work_done_ >= work_budget_) build_layers();
     return !layer_.empty();
   }
   // The index, the closure state with C0 as its base, and the per-schema
@@ -168,6 +172,7 @@ class preservation_engine {
   // Names added by closures so far, against the entries of the design.
   std::uint64_t work_done_ = 0;
   std::uint64_t work_budget_ = 0;
+  bool eager_ = false;
   std::optional<watched_closure> shortcut_;
   bool shortcuts_ = false;  // in the current test
   std::vector<std::uint32_t> unit_component_;
