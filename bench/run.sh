@@ -37,9 +37,9 @@ generate=$build/bench/fdpreserve_generate
 # take under a second), then two sizes a factor 4 apart in input bytes
 # (nested: twice N), from a tenth of a second upwards, for the growth.
 adversarial_ladder=("star 2048" "star 65536" "star 262144"
-                    "dense 8192" "dense 32768" "dense 131072"
+                    "dense 8192" "dense 65536" "dense 262144"
                     "blocked 2048" "blocked 131072" "blocked 524288"
-                    "turns-all 2048" "turns-all 32768" "turns-all 131072"
+                    "turns-all 2048" "turns-all 65536" "turns-all 262144"
                     "skip 80000" "skip 160000" "skip 640000"
                     "fanin 32768" "fanin 131072" "fanin 524288"
                     "nested 1024" "nested 2048" "nested 4096"

@@ -133,12 +133,13 @@ class watched_closure {
   bool add(name_id name, const std::vector<std::uint8_t>& enabled);
 
   // Fires the queued records; a right-side name is added only when
-  // `admit(name)`, and `on_added(name)` returning true stops the closure.
+  // `admit(name)`, and `on_added(name, record)` (the record that added it)
+  // returning true stops the closure.
   template <typename Admit, typename OnAdded>
   void run(Admit admit, OnAdded on_added, const std::vector<std::uint8_t>& enabled) {
     for (std::size_t next = 0; next < ready_.size(); ++next) {
       for (const name_id name : index_->dependencies()[ready_[next]].right) {
-        if (admit(name) && add(name, enabled) && on_added(name)) {
+        if (admit(name) && add(name, enabled) && on_added(name, ready_[next])) {
           ready_.clear();
           return;
         }

@@ -12,7 +12,9 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
       engine_(std::make_unique<preservation_engine>(schemas, dependencies)),
       left_(engine_->name_count(), 0),
       needed_(engine_->name_count(), 0),
-      kept_(schemas.size(), 0) {}
+      kept_(schemas.size(), 0) {
+  engine_->prepare_explanations();
+}
 
 dependency_explainer::~dependency_explainer() = default;
 

@@ -98,6 +98,23 @@ void preservation_engine::build_layers() {
   }
 }
 
+void preservation_engine::prepare_explanations() {
+  const dependency_list& dependencies = *dependencies_;
+  if (!enabled_.empty() || dependencies.empty()) return;
+  enabled_.assign(dependencies.size(), 0);
+  embedding_of_.assign(dependencies.size(), no_entry);
+  bool tested = false;
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    embedding_of_[r] = embedding_schema(dependencies[r]);
+    enabled_[r] = embedding_of_[r] != no_entry ? 1 : 0;
+    tested = tested || enabled_[r] == 0;
+  }
+  if (tested) {
+    if (!closure_) build_closures();
+    shortcut_.emplace(*index_, *closure_);
+  }
+}
+
 std::optional<std::uint32_t> preservation_engine::next_record() {
   const dependency_list& dependencies = *dependencies_;
   if (enabled_.empty() && !dependencies.empty()) {
@@ -188,7 +205,7 @@ void preservation_engine::build_unit_components() {
     shortcut_->clear();
     for (const name_id name : closed) shortcut_->add(name, enabled_);
     shortcut_->run([](name_id) { return true; },
-                   [&](name_id name) {
+                   [&](name_id name, std::uint32_t) {
                      closed.push_back(name);
                      return closed.size() > budget;
                    },
@@ -377,9 +394,21 @@ bool preservation_engine::preserved_recording(std::size_t record) { return test(
 
 void preservation_engine::run_shortcuts() {
   shortcut_->run([this](name_id name) { return limit_ == undetermined || layer_[name] <= limit_; },
-                 [this](name_id name) {
+                 [this](name_id name, std::uint32_t record) {
                    ++work_done_;
+                   const std::size_t logged = log_.size();
                    gain(name, from_shortcut);
+                   if (recording_ && log_.size() > logged) {
+                     // An embedded record adds its names as a closing of its
+                     // schema would: the step of that schema.
+                     const std::uint32_t schema = embedding_of_[record];
+                     if (!steps_.empty() && steps_.back().schema == schema && steps_.back().end == logged) {
+                       steps_.back().end = static_cast<std::uint32_t>(log_.size());
+                     } else {
+                       steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+                     }
+                     gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
+                   }
                    return missing_ == 0;
                  },
                  enabled_);
@@ -417,7 +446,9 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     ++missing_;
   }
   if (missing_ == 0) return true;
-  shortcuts_ = !recording && !enabled_.empty();
+  // A recorded test takes only the embedded records as shortcuts
+  // (prepare_explanations), each firing a step of its schema.
+  shortcuts_ = !enabled_.empty() && shortcut_.has_value();
   if (!recording) {
     if (shortcuts_ ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
     if (shortcuts_ && ordered_ && within_left_components(record)) return true;

@@ -86,6 +86,10 @@ class preservation_engine {
   // leave z incomplete, recording each step. What the accessors below say
   // holds until the next test.
   [[nodiscard]] bool preserved_recording(std::size_t record);
+  // Lets recorded tests grow z by the embedded records too, each firing
+  // recorded as a step of its schema. Not to be mixed with preserved():
+  // the records it shows preserved have no schema to stand for them.
+  void prepare_explanations();
 
   // The first schema that holds every name of `record`, or no_entry.
   [[nodiscard]] std::uint32_t embedding_schema(dependency_view record) const;
@@ -166,7 +170,8 @@ class preservation_engine {
   // them alone. unit_component_: the components of the graph of the
   // shortcuts with one left-side name, whose names determine each other.
   std::vector<std::uint8_t> enabled_;
-  std::vector<std::uint32_t> pending_;  // the records next_record() hands out
+  std::vector<std::uint32_t> embedding_of_;  // with prepare_explanations(): each record's schema, or no_entry
+  std::vector<std::uint32_t> pending_;       // the records next_record() hands out
   std::size_t next_pending_ = 0;
   bool ordered_ = false;  // the rest of pending_ sorted, the unit components built
   // Names added by closures so far, against the entries of the design.
