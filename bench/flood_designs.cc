@@ -68,17 +68,22 @@ std::uint64_t unkeyed_pair_hash(std::uint64_t mixed_a, std::uint64_t mixed_b) {
 }
 
 std::string schema_design(std::size_t size, bool flooding, random_stream& random) {
-  std::vector<std::uint64_t> mixed(size);
-  for (std::size_t id = 0; id < size; ++id) mixed[id] = finaliser(id + 0x9e3779b97f4a7c15ULL);
+  // At least twice as many flooding pairs as needed among the pairs of
+  // names, one pair in 4,096 sharing the bits: for a small `size` more
+  // names than schemas.
+  std::size_t names = size;
+  while (names * names < std::size_t{16384} * size) ++names;
+  std::vector<std::uint64_t> mixed(names);
+  for (std::size_t id = 0; id < names; ++id) mixed[id] = finaliser(id + 0x9e3779b97f4a7c15ULL);
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
   std::unordered_set<std::uint64_t> seen;
   while (pairs.size() < size) {
-    std::size_t a = random.below(size);
-    std::size_t b = random.below(size);
+    std::size_t a = random.below(names);
+    std::size_t b = random.below(names);
     if (a == b) continue;
     if (flooding && shared_bits(unkeyed_pair_hash(mixed[a], mixed[b])) != 0) continue;
     if (a > b) std::swap(a, b);
-    if (seen.insert(a * size + b).second) pairs.emplace_back(a, b);
+    if (seen.insert(a * names + b).second) pairs.emplace_back(a, b);
   }
   std::string text;
   const auto name = [&text](std::size_t id) {
@@ -86,7 +91,7 @@ std::string schema_design(std::size_t size, bool flooding, random_stream& random
     text += std::to_string(id);
   };
   // The first schema holds every name in id order: the ids are the numbers.
-  for (std::size_t id = 0; id < size; ++id) {
+  for (std::size_t id = 0; id < names; ++id) {
     if (id > 0) text += ',';
     name(id);
   }

@@ -21,11 +21,11 @@ enum class flood {
   name_flood,
   // The same layout with 8-byte names drawn without the filter.
   name_control,
-  // `size` two-name schemas over `size` names n0..n(size-1), first listed
-  // together in one schema so that their ids are their numbers, each pair
-  // chosen so that the unkeyed set hash (the sum of the splitmix64
-  // finalisers of the ids, then the finaliser of sum ^ size) has the same
-  // bits 10 to 21; x->y for each pair schema.
+  // `size` two-name schemas over names n0, n1, ... (`size` of them, more
+  // for a small `size`), first listed together in one schema so that their
+  // ids are their numbers, each pair chosen so that the unkeyed set hash
+  // (the sum of the splitmix64 finalisers of the ids, then the finaliser of
+  // sum ^ size) has the same bits 10 to 21; x->y for each pair schema.
   schema_flood,
   // The same layout with the pairs drawn without the filter.
   schema_control,
