@@ -1,6 +1,8 @@
 #ifndef FDPRESERVE_INPUT_LINE_GRAMMAR_H
 #define FDPRESERVE_INPUT_LINE_GRAMMAR_H
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,29 +20,68 @@ enum class line_effect {
 };
 
 // What the parsers keep from line to line of a run: the names of the line
-// being read and one mark per name id, so that a line's repeats are dropped
-// in one pass, at a byte per name, however long the line is.
+// being read, and one mark per name id, so that a line's repeats are
+// dropped in one pass, at a byte per name, however long the line is.
 class line_scratch {
  public:
-  // Interns `text` and keeps it in `side` (0 or 1) unless that side holds it
-  // already; false when the name table is full.
-  bool take(std::string_view text, name_table& names, unsigned side);
+  // A name of the line: `length` bytes at `begin` of the line or of the
+  // pool, for side 0 (left, or the schema) or 1 (right).
+  struct token {
+    std::size_t begin;
+    std::size_t length;
+    unsigned side;
+  };
+
+  std::string pool;  // names that are not a stretch of the line as it stands
+  std::vector<token> tokens;
+
+  // Interns the tokens' names (their bytes in `bytes`) and hands each
+  // name's id and side to `keep(id, side)` the first time it occurs on that
+  // side. False, with nothing kept past that point, when the name table is
+  // full.
+  template <typename Keep>
+  bool intern_tokens(std::string_view bytes, name_table& names, Keep keep);
+
+  // The names of the two sides, as `take_sides` keeps them.
   [[nodiscard]] const attribute_list& side(unsigned s) const { return sides_[s]; }
   [[nodiscard]] std::size_t names() const { return sides_[0].size() + sides_[1].size(); }
-
-  // Marks `id` as seen in the line; false when it was seen already. For
-  // lines whose names are kept elsewhere (a schema built in place).
-  bool first_sight(name_id id, std::size_t name_count);
-  // Clears the marks of `ids`, names marked by `first_sight`.
-  void forget(attribute_span ids);
-
-  // Forgets the line: the marks are cleared through the sides' names.
+  bool take_sides(std::string_view bytes, name_table& names);
+  // Clears the marks of `ids` on `side`.
+  void forget(attribute_span ids, unsigned side);
+  // Forgets the line: its tokens, its sides and their marks.
   void clear();
 
  private:
+  static constexpr std::size_t window = 16;  // names whose lookups overlap
+
+  // Marks `id` on `side`; false when it was marked already.
+  bool first_on(name_id id, unsigned side, std::size_t name_count);
+
   attribute_list sides_[2];
-  std::vector<std::uint8_t> marks_;  // bit s set: the name is in side s
+  std::vector<std::uint8_t> marks_;  // bit s set: the name is on side s
+  std::uint64_t hashes_[window] = {};
 };
+
+template <typename Keep>
+bool line_scratch::intern_tokens(std::string_view bytes, name_table& names, Keep keep) {
+  for (std::size_t first = 0; first < tokens.size(); first += window) {
+    const std::size_t count = std::min(window, tokens.size() - first);
+    const auto text = [&](std::size_t i) { return bytes.substr(tokens[first + i].begin, tokens[first + i].length); };
+    for (std::size_t i = 0; i < count; ++i) {
+      hashes_[i] = names.hash(text(i));
+      names.prefetch_slot(hashes_[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) names.prefetch_offsets(hashes_[i]);
+    for (std::size_t i = 0; i < count; ++i) names.prefetch_text(hashes_[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (names.full()) return false;
+      const name_id id = names.intern_hashed(text(i), hashes_[i]);
+      const unsigned side = tokens[first + i].side;
+      if (first_on(id, side, names.size())) keep(id, side);
+    }
+  }
+  return true;
+}
 
 // The two line grammars of the input file. Neither rejects anything: every
 // line is some schema or some dependency. Names are the bytes between the
