@@ -10,10 +10,6 @@ bool line_scratch::first_on(name_id id, unsigned side, std::size_t name_count) {
   return true;
 }
 
-bool line_scratch::take_sides(std::string_view bytes, name_table& names) {
-  return intern_tokens(bytes, names, [this](name_id id, unsigned side) { sides_[side].push_back(id); });
-}
-
 void line_scratch::forget(attribute_span ids, unsigned side) {
   const auto keep = static_cast<std::uint8_t>(~(1U << side));
   for (const name_id id : ids) marks_[id] = static_cast<std::uint8_t>(marks_[id] & keep);
@@ -24,7 +20,7 @@ void line_scratch::clear() {
     forget(sides_[side], side);
     sides_[side].clear();
   }
-  tokens.clear();
+  count_ = 0;
   pool.clear();
 }
 
@@ -50,15 +46,17 @@ bool is_ordinary(char byte) { return byte != ',' && byte != '-' && byte != '>'; 
 
 line_effect parse_schema_line(std::string_view line, name_table& names, schema_list& schemas, line_scratch& scratch) {
   const line_guard forget(scratch);
-  std::size_t begin = 0;
-  for (std::size_t comma = line.find(','); comma != std::string_view::npos; comma = line.find(',', begin)) {
-    scratch.tokens.push_back({begin, comma - begin, 0});
-    begin = comma + 1;
-  }
-  if (begin < line.size()) scratch.tokens.push_back({begin, line.size() - begin, 0});
   // The schema is built in place in the list, so that a line of millions
   // of names is stored once.
-  const bool interned = scratch.intern_tokens(line, names, [&schemas](name_id id, unsigned) { schemas.push_open(id); });
+  const auto keep = [&schemas](name_id id, unsigned) { schemas.push_open(id); };
+  bool interned = true;
+  std::size_t begin = 0;
+  for (std::size_t comma = line.find(','); interned && comma != std::string_view::npos; comma = line.find(',', begin)) {
+    interned = scratch.add(line, begin, comma - begin, 0, names, keep);
+    begin = comma + 1;
+  }
+  if (interned && begin < line.size()) interned = scratch.add(line, begin, line.size() - begin, 0, names, keep);
+  if (interned) interned = scratch.flush(line, names, keep);
   const attribute_span schema = schemas.open_schema();
   scratch.forget(schema, 0);
   if (!interned || !schemas.fits(0)) {  // the open schema counts already
@@ -73,14 +71,17 @@ line_effect parse_dependency_line(std::string_view line, name_table& names, depe
   const line_guard forget(scratch);
   constexpr unsigned left = 0;
   constexpr unsigned right = 1;
-  // The names are gathered in the pool first (a name may drop a dash of
-  // the line), then interned together.
+  // The names are gathered in the pool (a name may drop a dash of the
+  // line), and interned a window at a time; the pool is emptied each time.
   std::string& pool = scratch.pool;
   std::size_t pending = 0;  // where the pending name begins in the pool
   bool dash = false;
   bool on_left = true;
+  bool interned = true;
+  const auto keep = scratch.keep_in_sides();
   const auto commit_to = [&](unsigned side) {
-    scratch.tokens.push_back({pending, pool.size() - pending, side});
+    interned = interned && scratch.add(pool, pending, pool.size() - pending, side, names, keep);
+    if (scratch.none_pending()) pool.clear();
     pending = pool.size();
   };
   std::size_t i = 0;
@@ -113,7 +114,9 @@ line_effect parse_dependency_line(std::string_view line, name_table& names, depe
     ++i;
   }
   if (pool.size() > pending) commit_to(right);
-  if (!scratch.take_sides(pool, names) || !dependencies.fits(scratch.names())) return line_effect::too_large;
+  if (!interned || !scratch.flush(pool, names, keep) || !dependencies.fits(scratch.names())) {
+    return line_effect::too_large;
+  }
   return effect(dependencies.add_unique(scratch.side(left), scratch.side(right)));
 }
 
