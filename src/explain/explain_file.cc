@@ -134,8 +134,7 @@ std::uint32_t line_at(const std::vector<std::uint32_t>& lines, std::size_t index
   return index < lines.size() ? lines[index] : 0;
 }
 
-std::string explanation_text(const design& read, const dependency_answer& answer, display& shown,
-                             const palette& colors) {
+std::string explanation_text(const design& read, const dependency_answer& answer, display& shown) {
   const auto schema_text = [&](std::uint32_t schema) {
     return std::pair{line_text(line_at(read.schema_lines, schema)), shown.names(read.schemas[schema], read.names)};
   };
@@ -250,7 +249,7 @@ exit_status explain_file(const std::string& program, const std::string& file, co
       line += shown.text(dependency_text(record, design.names));
       line += ": ";
       line += is_lost ? loss_text(design, record, answer, shown, colors)
-                      : explanation_text(design, answer, shown, colors);
+                      : explanation_text(design, answer, shown);
       line += '\n';
       put(io.out, line);
     }
