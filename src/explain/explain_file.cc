@@ -12,6 +12,7 @@
 
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
+#include "cli/random_key.h"
 #include "explain/messages.h"
 #include "input/design_reader.h"
 #include "input/warnings.h"
@@ -209,7 +210,7 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     return exit_status::trouble;
   }
   const std::string_view bytes = input.bytes;
-  const read_result read = read_design(bytes);
+  const read_result read = read_design(bytes, random_hash_key());
   if (read.status == read_status::too_large) {
     put(io.err, program + ": a bemeneti fajl nem olvashato: " + file + ": " + std::strerror(EFBIG) + "\n");
     return exit_status::trouble;
