@@ -76,7 +76,15 @@ class display {
 
   [[nodiscard]] std::string text(std::string_view raw) {
     std::string shown;
-    for (const char byte : raw) {
+    // A byte-order mark shows as nothing at all: name it.
+    static constexpr std::string_view mark = "\xEF\xBB\xBF";
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      const char byte = raw[i];
+      if (raw.substr(i, mark.size()) == mark) {
+        shown += "<U+FEFF>";
+        i += mark.size() - 1;
+        continue;
+      }
       const auto code = static_cast<unsigned char>(byte);
       if (code < 0x20 || code == 0x7F) {
         static constexpr char hex[] = "0123456789abcdef";

@@ -83,8 +83,8 @@ class warning_finder {
   warning_finder(std::string_view bytes, const read_result& read) : bytes_(bytes), read_(read), design_(read.result) {}
 
   std::vector<input_warning> run() {
-    scan_lines();
     check_name_spellings();
+    scan_lines();
     check_unheld_names();
     std::stable_sort(found_.begin(), found_.end(), [](const input_warning& a, const input_warning& b) {
       return a.line != b.line ? a.line < b.line : a.kind < b.kind;
@@ -128,7 +128,8 @@ class warning_finder {
         continue;
       }
       const bool in_schemas = empty_lines == 0;
-      if (only_blanks(text)) {
+      const bool blank = only_blanks(text);
+      if (blank) {
         add(in_schemas ? warning_kind::blank_schema_line : warning_kind::blank_dependency_line, number);
       }
       const bool has_arrow = text.find(arrow) != std::string_view::npos;
@@ -139,7 +140,7 @@ class warning_finder {
         }
         const auto& lines_of = design_.schema_lines;
         if (next_schema < lines_of.size() && lines_of[next_schema] == number) {
-          check_line_names(number, text, {design_.schemas[next_schema]});
+          if (!blank) check_line_names(number, text, {design_.schemas[next_schema]});
           ++next_schema;
         }
       } else {
@@ -154,7 +155,7 @@ class warning_finder {
         const auto& lines_of = design_.dependency_lines;
         if (next_record < lines_of.size() && lines_of[next_record] == number) {
           const dependency_view record = design_.dependencies[next_record];
-          check_line_names(number, text, {record.left, record.right});
+          if (!blank) check_line_names(number, text, {record.left, record.right});
           if (!record.left.empty() && record.right.empty()) add(warning_kind::empty_right_side, number);
           ++next_record;
         }
@@ -175,7 +176,7 @@ class warning_finder {
           add(warning_kind::empty_name, number);
           empty = true;
         }
-        if (!spaced && has_surrounding_blank(spelling)) {
+        if (!spaced && has_surrounding_blank(spelling) && !has_variant(name)) {
           add(warning_kind::spaced_name, number, std::string(spelling));
           spaced = true;
         }
@@ -185,6 +186,10 @@ class warning_finder {
         }
       }
     }
+  }
+
+  [[nodiscard]] bool has_variant(name_id name) const {
+    return std::binary_search(variants_.begin(), variants_.end(), name);
   }
 
   // The line where each name first stands: schemas come before records.
@@ -230,15 +235,18 @@ class warning_finder {
       const std::string_view earliest = design_.names.text(group.front());
       for (std::size_t i = 1; i < group.size(); ++i) {
         if (first[group[i]] == 0) continue;
+        variants_.push_back(group[i]);
         add(warning_kind::space_variant, first[group[i]], std::string(design_.names.text(group[i])),
             std::string(earliest));
       }
     }
+    std::sort(variants_.begin(), variants_.end());
   }
 
   // Each dependency name that no schema holds, once, at its first record.
   // Without schemas at all the blank first line (or the empty file) says
-  // more than a warning for every name would.
+  // more than a warning for every name would, and a name with surrounding
+  // blanks has had its warning: the blanks are why no schema holds it.
   void check_unheld_names() {
     if (design_.schemas.empty()) return;
     std::vector<std::uint8_t> state(design_.names.size(), 0);  // 1 held, 2 reported
@@ -251,6 +259,7 @@ class warning_finder {
         for (const name_id name : side) {
           if (state[name] != 0) continue;
           state[name] = 2;
+          if (has_surrounding_blank(design_.names.text(name))) continue;
           add(warning_kind::unheld_name, design_.dependency_lines[r], std::string(design_.names.text(name)));
         }
       }
@@ -261,6 +270,7 @@ class warning_finder {
   const read_result& read_;
   const design& design_;
   std::vector<input_warning> found_;
+  std::vector<name_id> variants_;  // names reported as space variants, sorted
 };
 
 }  // namespace

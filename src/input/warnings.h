@@ -18,12 +18,12 @@ namespace fdp {
 
 enum class warning_kind {
   byte_order_mark,        // the file starts with a UTF-8 byte-order mark: it is part of the first name
+  carriage_return,        // a CR inside a line: CR alone (old Mac line ends) does not end a line
   blank_first_line,       // line 1 is empty: no schemas, the schemas are read as dependencies
   blank_schema_line,      // only blanks: it does not end the schemas, it is a schema of one name
   blank_dependency_line,  // only blanks: it does not end the dependencies
   arrow_in_schema,        // a schema line holds "->": the dependencies are read as schemas
   arrow_lookalike,        // "=>", "→" and the like are not arrows: the line has none (detail: the look-alike)
-  carriage_return,        // a CR inside a line: CR alone (old Mac line ends) does not end a line
   joined_letters,         // a name of capitals like "AB" on a comma-free line (detail: the name, other: "A,B")
   spaced_name,            // a name that begins or ends with a blank (detail: the name)
   space_variant,          // a name equal to another but for surrounding blanks (detail, other: the two names)
