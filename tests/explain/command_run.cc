@@ -9,11 +9,30 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace fdp::testing {
 
 std::string explain_path() { return FDPRESERVE_EXPLAIN_BINARY; }
+
+scratch_dir_explain::scratch_dir_explain() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "fdpreserve-explain-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path = pattern;
+}
+
+scratch_dir_explain::~scratch_dir_explain() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
 
 bool locale_available(const char* locale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);

@@ -29,6 +29,17 @@ struct command_setup {
 
 [[nodiscard]] std::string explain_path();
 
+// A fresh directory, removed with its files when the object goes.
+struct scratch_dir_explain {
+  scratch_dir_explain();
+  scratch_dir_explain(const scratch_dir_explain&) = delete;
+  scratch_dir_explain& operator=(const scratch_dir_explain&) = delete;
+  ~scratch_dir_explain();
+  std::string path;
+};
+
+void write_bytes(const std::string& path, const std::string& bytes);
+
 // Whether the C library can switch to `locale` (LC_ALL=locale).
 [[nodiscard]] bool locale_available(const char* locale);
 
