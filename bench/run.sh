@@ -24,8 +24,9 @@ build=${FDPRESERVE_BENCH_BUILD:-build/bench}
 repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 5)}
 
 cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target fdpreserve fdpreserve_generate >/dev/null
+cmake --build "$build" --target fdpreserve fdpreserve_generate fdpreserve-explain >/dev/null
 tool=$build/fdpreserve
+explain=$build/fdpreserve-explain
 generate=$build/bench/fdpreserve_generate
 
 if [ "$smoke" = 1 ]; then
@@ -73,8 +74,28 @@ measure() {
   floor_seconds=$(awk -v us="$best_floor" 'BEGIN {printf "%.3f", us / 1e6}')
 }
 
+# fdpreserve-explain on $1 (text output to /dev/null): sets explain_seconds
+# (the fastest of $repeat runs), explain_rss (KiB, the largest) and
+# explain_status (the exit status: 0 preserving, 1 not).
+measure_explain() {
+  local i start end best=
+  explain_rss=0
+  for ((i = 0; i < repeat; i++)); do
+    start=$(date +%s%N)
+    explain_status=0
+    /usr/bin/time -v -o "$work/explain-time" "$explain" "$1" >/dev/null 2>&1 || explain_status=$?
+    end=$(date +%s%N)
+    us=$(( (end - start) / 1000 ))
+    kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/explain-time")
+    if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
+    if [ "$kib" -gt "$explain_rss" ]; then explain_rss=$kib; fi
+  done
+  explain_seconds=$(awk -v us="$best" 'BEGIN {printf "%.3f", us / 1e6}')
+}
+
 failures=0
-printf '%-9s %8s %11s %9s %9s %9s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio verdict
+printf '%-9s %8s %11s %9s %9s %9s %7s %9s %7s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio \
+  explain_s x_time x_rss verdict
 for entry in "${ladder[@]}"; do
   read -r family size <<<"$entry"
   input=$work/$family-$size.txt
@@ -84,6 +105,7 @@ for entry in "${ladder[@]}"; do
   bytes=$(stat -c %s "$input")
 
   measure "$input" "$work/floor.txt"
+  measure_explain "$input"
 
   verdict=$(tail -n 1 "$work/out.txt")
   expected=$true_verdict
@@ -94,12 +116,19 @@ for entry in "${ladder[@]}"; do
     shown="WRONG VERDICT"
     failures=$((failures + 1))
   fi
+  if [ "$explain_status" != "$([ "$family" = broken ] && echo 1 || echo 0)" ]; then
+    shown="$shown, EXPLAIN STATUS $explain_status"
+    failures=$((failures + 1))
+  fi
   if ! cmp -s <(head -c "$bytes" "$work/out.txt") "$input"; then
     shown="$shown, WRONG ECHO"
     failures=$((failures + 1))
   fi
   awk -v f="$family" -v n="$size" -v b="$bytes" -v t="$tool_seconds" -v e="$floor_seconds" -v r="$tool_rss" -v v="$shown" \
-    'BEGIN {printf "%-9s %8d %11d %9.3f %9.3f %9.1f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0), v}'
+    -v x="$explain_seconds" -v xr="$explain_rss" \
+    'BEGIN {printf "%-9s %8d %11d %9.3f %9.3f %9.1f %7.2f %9.3f %7.2f %7.2f  %s\n", f, n, b, t, e, r / 1024,
+            (e > 0 ? t / e : 0), x, (t > 0 ? x / t : 0), (r > 0 ? xr / r : 0), v}'
+  echo "$family $size $tool_seconds $explain_seconds $tool_rss $explain_rss" >>"$work/explain-results"
   # Kept for the growth figures below.
   echo "$family $size $tool_seconds $bytes $tool_rss $floor_seconds" >>"$work/results"
 done
@@ -128,6 +157,10 @@ if [ "$smoke" = 0 ]; then
          check(sprintf("wide 100000: %.2f x the floor, at most 3", ratio["wide", 100000]), ratio["wide", 100000] <= 3)
          check(sprintf("peak RSS within 4 x input + 10 MiB: %d runs over", over), over == 0)
        }' "$work/results"
+  # fdpreserve-explain: within 2 x fdpreserve's time and memory on every run.
+  awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 } }
+       END { printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x (worst %.2f x, %s)", worst, at), (slow ? "MISSED" : "met")
+             printf "  %-58s %s\n", "fdpreserve-explain memory within 2 x", (big ? "MISSED" : "met") }' "$work/explain-results"
 fi
 
 if [ "$failures" -gt 0 ]; then

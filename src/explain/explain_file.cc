@@ -111,7 +111,11 @@ class display {
   [[nodiscard]] std::string name(std::string_view raw) {
     const bool quote = raw.empty() || raw.front() == ' ' || raw.back() == ' ' || raw.front() == '\t' ||
                        raw.back() == '\t';
-    return quote ? "\"" + text(raw) + "\"" : text(raw);
+    if (!quote) return text(raw);
+    std::string quoted(1, '"');
+    quoted += text(raw);
+    quoted += '"';
+    return quoted;
   }
 
   [[nodiscard]] std::string names(attribute_span list, const name_table& table) {
@@ -121,6 +125,15 @@ class display {
       joined += name(table.text(id));
     }
     return joined;
+  }
+
+  // A schema as its line's reader knows it: the first few names, since a
+  // wide schema named in every step would make a line as long as the
+  // schema times the steps. The line number tells which schema it is.
+  [[nodiscard]] std::string schema(attribute_span list, const name_table& table) {
+    static constexpr std::size_t shown_names = 8;
+    if (list.size() <= shown_names) return names(list, table);
+    return names(list.first(shown_names), table) + ",...";
   }
 
  private:
@@ -145,7 +158,7 @@ std::uint32_t line_at(const std::vector<std::uint32_t>& lines, std::size_t index
 
 std::string explanation_text(const design& read, const dependency_answer& answer, display& shown) {
   const auto schema_text = [&](std::uint32_t schema) {
-    return std::pair{line_text(line_at(read.schema_lines, schema)), shown.names(read.schemas[schema], read.names)};
+    return std::pair{line_text(line_at(read.schema_lines, schema)), shown.schema(read.schemas[schema], read.names)};
   };
   switch (answer.status) {
     case dependency_status::trivial:
