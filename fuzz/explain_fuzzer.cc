@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(i == 0 || warnings[i - 1].line <= warnings[i].line, "warnings out of line order");
   }
 
-  const std::vector<fdp::dependency_answer> answers =
-      fdp::explain_dependencies(design.schemas, design.dependencies);
+  const std::vector<fdp::dependency_answer> answers = fdp::explain_dependencies(design.schemas, design.dependencies);
   check(answers.size() == design.dependencies.size(), "not one answer per record");
   bool any_lost = false;
   {

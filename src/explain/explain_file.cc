@@ -109,8 +109,8 @@ class display {
 
   // A name, quoted where its edges would be lost: empty, or with blanks.
   [[nodiscard]] std::string name(std::string_view raw) {
-    const bool quote = raw.empty() || raw.front() == ' ' || raw.back() == ' ' || raw.front() == '\t' ||
-                       raw.back() == '\t';
+    const bool quote =
+        raw.empty() || raw.front() == ' ' || raw.back() == ' ' || raw.front() == '\t' || raw.back() == '\t';
     if (!quote) return text(raw);
     std::string quoted(1, '"');
     quoted += text(raw);
@@ -198,8 +198,8 @@ std::string loss_text(const design& read, dependency_view record, const dependen
     text += _("from the empty left side the schemas reach nothing");
   }
   text += "; ";
-  text += fill(plural("%s is missing", "%s are missing", answer.missing.size()),
-               {shown.names(answer.missing, read.names)});
+  text +=
+      fill(plural("%s is missing", "%s are missing", answer.missing.size()), {shown.names(answer.missing, read.names)});
   if (!answer.unheld.empty()) {
     text += "; ";
     text += fill(plural("no schema holds %s", "no schema holds %s", answer.unheld.size()),
@@ -208,8 +208,7 @@ std::string loss_text(const design& read, dependency_view record, const dependen
   return text;
 }
 
-void write_warnings(const std::string& label, const std::vector<input_warning>& warnings, display& shown,
-                    streams& io) {
+void write_warnings(const std::string& label, const std::vector<input_warning>& warnings, display& shown, streams& io) {
   const palette& colors = io.err_colors;
   for (const input_warning& warning : warnings) {
     std::string line = painted(colors.bold, label + ":" + number_text(warning.line) + ":", colors);
@@ -265,20 +264,18 @@ exit_status explain_file(const std::string& program, const std::string& file, co
       lost += is_lost ? 1 : 0;
       if (chosen.detail == detail_level::lost_only && !is_lost) continue;
       const dependency_view record = design.dependencies[r];
-      std::string line = painted(colors.bold, label + ":" + number_text(line_at(design.dependency_lines, r)) + ":",
-                                 colors);
+      std::string line =
+          painted(colors.bold, label + ":" + number_text(line_at(design.dependency_lines, r)) + ":", colors);
       line += ' ';
       line += shown.text(dependency_text(record, design.names));
       line += ": ";
-      line += is_lost ? loss_text(design, record, answer, shown, colors)
-                      : explanation_text(design, answer, shown);
+      line += is_lost ? loss_text(design, record, answer, shown, colors) : explanation_text(design, answer, shown);
       line += '\n';
       put(io.out, line);
     }
     const std::size_t total = design.dependencies.size();
-    const std::string verdict =
-        lost == 0 ? std::string(_("dependency-preserving"))
-                  : painted(colors.red, _("not dependency-preserving"), colors);
+    const std::string verdict = lost == 0 ? std::string(_("dependency-preserving"))
+                                          : painted(colors.red, _("not dependency-preserving"), colors);
     put(io.out, fill(plural("%s: %s: %s of %s dependency lost", "%s: %s: %s of %s dependencies lost", total),
                      {painted(colors.bold, label, colors), verdict, number_text(lost), number_text(total)}) +
                     "\n");

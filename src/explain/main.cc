@@ -1,13 +1,13 @@
 // fdpreserve-explain [OPTION]... FILE...: for each file, which dependency
 // the decomposition loses and why, warnings about input that reads
 // differently than it looks, and a verdict; exit status 0, 1 or 2 as cmp's.
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <string>
 #include <string_view>
 
@@ -28,21 +28,22 @@ bool wants_color(color_choice choice, int fd) {
 
 void print_help(const std::string& program) {
   std::string text = fill(_("Usage: %s [OPTION]... FILE...\n"), {program});
-  text += _("Explain, for each FILE, whether its decomposition preserves its functional dependencies:\n"
-            "which dependency is lost, what the schemas reach from its left side and what is missing.\n"
-            "Each FILE is read by the rules of fdpreserve; with FILE -, the program reads standard input.\n"
-            "\n"
-            "  -q, --quiet          print nothing; the exit status tells the verdict\n"
-            "      --lost           print only the lost dependencies and the summary\n"
-            "      --format=FORMAT  'text' (the default) or 'json': one JSON object per file and line\n"
-            "      --color[=WHEN]   color the output: 'auto' (the default, only on a terminal),\n"
-            "                       'always' or 'never'\n"
-            "      --help           display this help and exit\n"
-            "      --version        output version information and exit\n"
-            "\n"
-            "Warnings about input that reads differently than it looks go to standard error.\n"
-            "Exit status is 0 if every FILE is dependency-preserving, 1 if some FILE is not,\n"
-            "and 2 if some FILE could not be read.\n");
+  text +=
+      _("Explain, for each FILE, whether its decomposition preserves its functional dependencies:\n"
+        "which dependency is lost, what the schemas reach from its left side and what is missing.\n"
+        "Each FILE is read by the rules of fdpreserve; with FILE -, the program reads standard input.\n"
+        "\n"
+        "  -q, --quiet          print nothing; the exit status tells the verdict\n"
+        "      --lost           print only the lost dependencies and the summary\n"
+        "      --format=FORMAT  'text' (the default) or 'json': one JSON object per file and line\n"
+        "      --color[=WHEN]   color the output: 'auto' (the default, only on a terminal),\n"
+        "                       'always' or 'never'\n"
+        "      --help           display this help and exit\n"
+        "      --version        output version information and exit\n"
+        "\n"
+        "Warnings about input that reads differently than it looks go to standard error.\n"
+        "Exit status is 0 if every FILE is dependency-preserving, 1 if some FILE is not,\n"
+        "and 2 if some FILE could not be read.\n");
   static_cast<void>(std::fputs(text.c_str(), stdout));
 }
 
@@ -73,8 +74,8 @@ int main(int argc, char** argv) {
       print_version();
       return exit_code(flush_output(program) ? exit_status::preserving : exit_status::trouble);
     case parse_outcome::usage_error: {
-      const std::string text = program + ": " + parsed.message + "\n" +
-                               fill(_("Try '%s --help' for more information.\n"), {program});
+      const std::string text =
+          program + ": " + parsed.message + "\n" + fill(_("Try '%s --help' for more information.\n"), {program});
       static_cast<void>(std::fputs(text.c_str(), stderr));
       return exit_code(exit_status::trouble);
     }
@@ -84,9 +85,7 @@ int main(int argc, char** argv) {
 
   const options& chosen = parsed.chosen;
   const char* codeset = ::nl_langinfo(CODESET);
-  streams io{stdout,
-             stderr,
-             palette_for(wants_color(chosen.color, STDOUT_FILENO)),
+  streams io{stdout, stderr, palette_for(wants_color(chosen.color, STDOUT_FILENO)),
              palette_for(wants_color(chosen.color, STDERR_FILENO)),
              codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0};
   exit_status status = exit_status::preserving;

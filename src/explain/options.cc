@@ -50,8 +50,8 @@ parsed_options parse_options(int argc, char** argv) {
           parsed.chosen.format = output_format::text;
         } else {
           parsed.outcome = parse_outcome::usage_error;
-          parsed.message = fill(_("invalid argument '%s' for '--format'; valid arguments are 'text' and 'json'"),
-                                {value});
+          parsed.message =
+              fill(_("invalid argument '%s' for '--format'; valid arguments are 'text' and 'json'"), {value});
           return parsed;
         }
         break;
@@ -66,8 +66,8 @@ parsed_options parse_options(int argc, char** argv) {
           parsed.chosen.color = color_choice::never;
         } else {
           parsed.outcome = parse_outcome::usage_error;
-          parsed.message = fill(
-              _("invalid argument '%s' for '--color'; valid arguments are 'auto', 'always' and 'never'"), {value});
+          parsed.message =
+              fill(_("invalid argument '%s' for '--color'; valid arguments are 'auto', 'always' and 'never'"), {value});
           return parsed;
         }
         break;

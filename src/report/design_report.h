@@ -20,11 +20,10 @@
 // Nothing here throws but for a failed allocation; dump the result with
 // `dump_report`, which cannot meet invalid UTF-8.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "analysis/explanation.h"
 #include "input/design_reader.h"

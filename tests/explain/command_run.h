@@ -17,10 +17,10 @@ struct command_result {
 };
 
 struct command_setup {
-  std::vector<std::string> args;                             // after the program name
-  std::string input;                                         // standard input
+  std::vector<std::string> args;                                 // after the program name
+  std::string input;                                             // standard input
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of a clean locale
-  std::string working_directory;                             // empty: the test's own
+  std::string working_directory;                                 // empty: the test's own
 };
 
 // LANG, LC_ALL, LANGUAGE and TERM are cleared before `environment` applies,

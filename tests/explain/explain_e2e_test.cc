@@ -115,7 +115,8 @@ const std::vector<output_case> output_cases = {
      "and none can reach it\n"},
     {"a byte-order mark and text after the end, rendered",
      {"-"},
-     "\xEF\xBB\xBF" "A,B\n\nA->B\n\nC->D\n",
+     "\xEF\xBB\xBF"
+     "A,B\n\nA->B\n\nC->D\n",
      1,
      "<stdin>:3: A->B: lost: from A the schemas reach only A; B is missing; no schema holds A\n"
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
@@ -154,12 +155,17 @@ TEST(ExplainCommand, UsageErrorsExitWith2AndPointAtHelp) {
       {"no file", {}, "fdpreserve-explain: missing file operand\n"},
       {"unknown long option", {"--bogus", "lost.txt"}, "fdpreserve-explain: unrecognized option '--bogus'\n"},
       {"unknown short option", {"-x", "lost.txt"}, "fdpreserve-explain: invalid option -- 'x'\n"},
-      {"bad format", {"--format=xml", "lost.txt"},
+      {"bad format",
+       {"--format=xml", "lost.txt"},
        "fdpreserve-explain: invalid argument 'xml' for '--format'; valid arguments are 'text' and 'json'\n"},
-      {"format without argument", {"lost.txt", "--format"}, "fdpreserve-explain: option '--format' requires an argument\n"},
-      {"argument to --lost", {"--lost=yes", "lost.txt"},
+      {"format without argument",
+       {"lost.txt", "--format"},
+       "fdpreserve-explain: option '--format' requires an argument\n"},
+      {"argument to --lost",
+       {"--lost=yes", "lost.txt"},
        "fdpreserve-explain: option '--lost' doesn't allow an argument\n"},
-      {"bad color", {"--color=sometimes", "lost.txt"},
+      {"bad color",
+       {"--color=sometimes", "lost.txt"},
        "fdpreserve-explain: invalid argument 'sometimes' for '--color'; valid arguments are 'auto', 'always' and "
        "'never'\n"},
   };
@@ -233,7 +239,7 @@ TEST(ExplainCommand, Latin2NamesFollowTheLocale) {
 }
 
 struct language_case {
-  const char* locale;  // LC_ALL
+  const char* locale;    // LC_ALL
   const char* language;  // LANGUAGE, or nullptr
   std::string out;
   std::string err;
@@ -244,7 +250,8 @@ struct language_case {
 // hu_HU.UTF-8 and hu_HU (ISO 8859-2) first (.ci/steps/25-locale.sh).
 TEST(ExplainCommand, EnglishAndHungarian) {
   const std::string lost_hu_utf8 =
-      "lost.txt:4: City,Street->Zip: elv\xC3\xA9sz: City,Street fel\xC5\x91l a s\xC3\xA9m\xC3\xA1k csak ezt \xC3\xA9rik "
+      "lost.txt:4: City,Street->Zip: elv\xC3\xA9sz: City,Street fel\xC5\x91l a s\xC3\xA9m\xC3\xA1k csak ezt "
+      "\xC3\xA9rik "
       "el: City,Street; hi\xC3\xA1nyzik: Zip\n"
       "lost.txt:5: Zip->City: egy s\xC3\xA9ma tartalmazza: 2. sor (City,Zip)\n"
       "lost.txt: nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91: 2 f\xC3\xBCgg\xC5\x91s\xC3\xA9gb\xC5\x91l 1 "
@@ -290,13 +297,16 @@ TEST(ExplainCommand, HungarianWarningsHelpAndErrors) {
             "<stdin>:3: figyelmeztet\xC3\xA9s: ebben a s\xC3\xA9masorban \"->\" \xC3\xA1ll: a s\xC3\xA9m\xC3\xA1kat "
             "csak \xC3\xBCres sor z\xC3\xA1rja le, ez\xC3\xA9rt a program ezt \xC3\xA9s az ut\xC3\xA1na "
             "k\xC3\xB6vetkez\xC5\x91 sorokat is s\xC3\xA9m\xC3\xA1nak olvassa\n");
-  EXPECT_EQ(warned.out, "<stdin>: f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91: 0 f\xC3\xBCgg\xC5\x91s\xC3\xA9gb\xC5\x91l 0 "
-                        "elv\xC3\xA9sz\n");
+  EXPECT_EQ(warned.out,
+            "<stdin>: f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91: 0 f\xC3\xBCgg\xC5\x91s\xC3\xA9gb\xC5\x91l 0 "
+            "elv\xC3\xA9sz\n");
   const command_result help = run_in_data({"--help"}, {}, hungarian);
   EXPECT_TRUE(help.out.starts_with("Haszn\xC3\xA1lat: fdpreserve-explain [KAPCSOL\xC3\x93]... F\xC3\x81JL...\n"));
   const command_result usage = run_in_data({"--bogus"}, {}, hungarian);
-  EXPECT_EQ(usage.err, "fdpreserve-explain: ismeretlen kapcsol\xC3\xB3: '--bogus'\n"
-                       "Tov\xC3\xA1" "bbi tudnival\xC3\xB3kat a 'fdpreserve-explain --help' parancs \xC3\xADr ki.\n");
+  EXPECT_EQ(usage.err,
+            "fdpreserve-explain: ismeretlen kapcsol\xC3\xB3: '--bogus'\n"
+            "Tov\xC3\xA1"
+            "bbi tudnival\xC3\xB3kat a 'fdpreserve-explain --help' parancs \xC3\xADr ki.\n");
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The JSON report of one file and the name conversion behind it.
-#include "report/design_report.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "analysis/explanation.h"
+#include "report/design_report.h"
 #include "report/encoding.h"
 
 namespace fdp {
@@ -34,7 +33,10 @@ TEST(Encoding, Latin2IsConvertedByIconv) {
   EXPECT_EQ(converter.convert(std::string("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(as_utf8("\xC1rv\xEDz"), "\xC3\x81rv\xC3\xADz");
   utf8_converter as_utf8_text(text_encoding::utf8);
-  EXPECT_EQ(as_utf8_text.convert("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(as_utf8_text.convert("a\xFF"
+                                 "b"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(DesignReport, HoldsEveryFieldWithLinesOfTheFile) {
@@ -54,7 +56,9 @@ TEST(DesignReport, HoldsEveryFieldWithLinesOfTheFile) {
   EXPECT_EQ(dependencies[3].dump(), R"({"line":8,"left":["A","B"],"right":["A"],"status":"trivial"})");
   EXPECT_EQ(dependencies[4]["line"], 10);
   EXPECT_EQ(report["lost"], 1);
-  EXPECT_EQ(report["warnings"].dump(), R"([{"line":6,"kind":"unheld-name","message":"no schema holds the name \"D\": a dependency that needs it on its left side never fires, and none can reach it"}])");
+  EXPECT_EQ(
+      report["warnings"].dump(),
+      R"([{"line":6,"kind":"unheld-name","message":"no schema holds the name \"D\": a dependency that needs it on its left side never fires, and none can reach it"}])");
 }
 
 TEST(DesignReport, NamesOfALatin2FileAndItsWarningsAreUtf8) {
