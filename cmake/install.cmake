@@ -1,31 +1,51 @@
 # Install rules and packages.
 #
 #   cmake --install BUILD --prefix P   P/bin/fdpreserve, the manual pages under
-#                                      P/share/man, README and examples under
+#                                      P/share/man, the README, the licence, the
+#                                      changelog and the examples under
 #                                      P/share/doc/fdpreserve
-#   cpack -G DEB / cpack -G TGZ        (in BUILD) a Debian package or a tarball
+#   cmake --workflow --preset package  build/package/fdpreserve_VERSION-REVISION_ARCH.deb
+#                                      and the tarball, with Debian's build flags
+#   cpack --config BUILD/CPackSourceConfig.cmake
+#                                      the source tarball
 #
-# The manual pages are shipped gzip-compressed (`gzip -9n`: no name, no time
-# stamp, so two builds give the same bytes), as Debian wants them; man reads
-# them either way.
+# Debian's rules shape the documentation: manual pages and documents over
+# 4 KB are installed gzip-compressed (`gzip -9n`: no name, no time stamp, so
+# two builds give the same bytes; man reads them either way), the copyright
+# file is machine-readable, and the changelog of a package with a Debian
+# revision is changelog.Debian.gz.
+#
+# To ship another file, call one of the three helpers below:
+#   fdpreserve_install_man_page(<page> <section> [LOCALE <ll>])
+#   fdpreserve_install_doc(<file> [DESTINATION <dir under the doc dir>])
+#   fdpreserve_install_compressed(<file> <destination> [RENAME <name>])
 
 include(GNUInstallDirs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS fdpreserve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The package's version is PROJECT_VERSION-REVISION; packaging/changelog must
+# open with an entry for it (checked below).
+set(fdpreserve_debian_revision 1)
+set(fdpreserve_maintainer "The fdpreserve developers <fdpreserve@example.org>")
 
 find_program(FDPRESERVE_GZIP gzip)
 
-# Installs `source` into `destination`, compressed when gzip was found.
+# Installs `source` into `destination`, compressed when gzip was found, as
+# `name`.gz (RENAME) or as the source's name with .gz.
 function(fdpreserve_install_compressed source destination)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RENAME" "")
+  if(arg_RENAME)
+    set(name ${arg_RENAME})
+  else()
+    get_filename_component(name ${source} NAME)
+  endif()
   if(NOT FDPRESERVE_GZIP)
-    install(FILES ${source} DESTINATION ${destination})
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
     return()
   endif()
   # Laid out like the install tree, so that two pages of one name do not meet.
-  get_filename_component(name ${source} NAME)
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed/${destination}/${name}.gz)
   get_filename_component(compressed_dir ${compressed} DIRECTORY)
   add_custom_command(
@@ -36,66 +56,146 @@ function(fdpreserve_install_compressed source destination)
     COMMENT "Compressing ${destination}/${name}"
     VERBATIM)
   install(FILES ${compressed} DESTINATION ${destination})
-  set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY fdpreserve_compressed_files ${compressed})
+  # A target of its own per file, so that a call anywhere, before or after
+  # this file's others, gets built by `all`.
+  string(MAKE_C_IDENTIFIER "${destination}/${name}" id)
+  add_custom_target(fdpreserve_compress_${id} ALL DEPENDS ${compressed})
 endfunction()
 
-# Manual pages: English, and the Hungarian translation in its locale directory.
-fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve.1 ${CMAKE_INSTALL_MANDIR}/man1)
-fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve.1 ${CMAKE_INSTALL_MANDIR}/hu/man1)
-# fdpreserve-explain's pages (its program and catalog: src/explain/CMakeLists.txt).
-fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve-explain.1 ${CMAKE_INSTALL_MANDIR}/man1)
-fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve-explain.1 ${CMAKE_INSTALL_MANDIR}/hu/man1)
+# A manual page of `section`, English or, with LOCALE, in that locale's
+# directory (man -L ll finds it there).
+function(fdpreserve_install_man_page page section)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "LOCALE" "")
+  set(destination ${CMAKE_INSTALL_MANDIR})
+  if(arg_LOCALE)
+    string(APPEND destination /${arg_LOCALE})
+  endif()
+  fdpreserve_install_compressed(${page} ${destination}/man${section})
+endfunction()
 
-# The README and the examples, with the list of what each example shows.
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A document into the doc directory (or DESTINATION below it): compressed
+# when it is over 4 KB, as Debian wants, plain otherwise. The size is taken
+# at configure time, and an edit of the file runs configure again.
+function(fdpreserve_install_doc file)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION" "")
+  set(destination ${CMAKE_INSTALL_DOCDIR})
+  if(arg_DESTINATION)
+    string(APPEND destination /${arg_DESTINATION})
+  endif()
+  set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(SIZE ${file} size)
+  if(size GREATER 4096)
+    fdpreserve_install_compressed(${file} ${destination})
+  else()
+    install(FILES ${file} DESTINATION ${destination})
+  endif()
+endfunction()
+
+install(TARGETS fdpreserve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages: English, and the Hungarian translation.
+fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve.1 1)
+fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve.1 1 LOCALE hu)
+# fdpreserve-explain's pages (its program and catalog: src/explain/CMakeLists.txt).
+fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve-explain.1 1)
+fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve-explain.1 1 LOCALE hu)
+
+# The README and the examples, with the list of what each example shows. The
+# examples stay uncompressed, so that the tool runs on them where they lie.
+fdpreserve_install_doc(${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.txt" PATTERN "README.md")
 
-# What every Debian package carries in its documentation directory: the
-# copyright notice and a changelog in Debian's format (compressed, like the
-# manual pages). Written here, so that they follow the project's version.
-set(fdpreserve_maintainer "fdpreserve developers <fdpreserve@example.org>")
+# The copyright file in Debian's machine-readable format, its licence text
+# taken from LICENSE, so that the two cannot differ.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE fdpreserve_license_lines)
+set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(fdpreserve_copyright_holders "")
+set(fdpreserve_license_text "")
+foreach(line IN LISTS fdpreserve_license_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.+)$")
+    set(fdpreserve_copyright_holders "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^Permission is hereby granted" OR NOT fdpreserve_license_text STREQUAL "")
+    # DEP-5: the text indented by one space, an empty line written as " .".
+    if(line STREQUAL "")
+      string(APPEND fdpreserve_license_text " .\n")
+    else()
+      string(APPEND fdpreserve_license_text " ${line}\n")
+    endif()
+  endif()
+endforeach()
+if(fdpreserve_copyright_holders STREQUAL "" OR fdpreserve_license_text STREQUAL "")
+  message(FATAL_ERROR "LICENSE: no \"Copyright (c)\" line or no \"Permission is hereby granted\" text")
+endif()
 set(fdpreserve_debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian-doc)
 file(CONFIGURE OUTPUT ${fdpreserve_debian_dir}/copyright CONTENT [=[
-fdpreserve: tests whether a decomposition of a relation schema preserves
-a set of functional dependencies.
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: fdpreserve
+Upstream-Contact: ${fdpreserve_maintainer}
 
-Copyright 2026 the fdpreserve developers
+Files: *
+Copyright: ${fdpreserve_copyright_holders}
+License: MIT
 
-No licence has been granted for this software yet: all rights are reserved
-by the copyright holders.
-]=])
-# The entry's date is the day of the configure run (or SOURCE_DATE_EPOCH's,
-# which string(TIMESTAMP) honours); file(CONFIGURE) rewrites the file only
-# when that changes, so a rebuild on the same day compresses nothing anew.
-string(TIMESTAMP fdpreserve_changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
-file(CONFIGURE OUTPUT ${fdpreserve_debian_dir}/changelog CONTENT [=[
-fdpreserve (${PROJECT_VERSION}) unstable; urgency=medium
-
-  * Release ${PROJECT_VERSION}.
-
- -- ${fdpreserve_maintainer}  ${fdpreserve_changelog_date}
-]=])
+License: MIT
+${fdpreserve_license_text}]=])
 install(FILES ${fdpreserve_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-fdpreserve_install_compressed(${fdpreserve_debian_dir}/changelog ${CMAKE_INSTALL_DOCDIR})
 
-get_property(fdpreserve_compressed DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY fdpreserve_compressed_files)
-if(fdpreserve_compressed)
-  add_custom_target(fdpreserve_compressed_docs ALL DEPENDS ${fdpreserve_compressed})
+# The changelog is a source file, its dates written by each release, so the
+# same version gives the same file on any day; its first entry must be this
+# version.
+set(fdpreserve_changelog ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${fdpreserve_changelog})
+file(STRINGS ${fdpreserve_changelog} fdpreserve_changelog_head LIMIT_COUNT 1)
+set(fdpreserve_package_version ${PROJECT_VERSION}-${fdpreserve_debian_revision})
+if(NOT fdpreserve_changelog_head MATCHES "^fdpreserve \\(${fdpreserve_package_version}\\) ")
+  message(FATAL_ERROR "packaging/changelog opens with '${fdpreserve_changelog_head}', "
+                      "not with an entry for ${fdpreserve_package_version}: add one")
 endif()
+fdpreserve_install_compressed(${fdpreserve_changelog} ${CMAKE_INSTALL_DOCDIR} RENAME changelog.Debian)
+
+# The changelog's date stands for every time stamp in the packages as well
+# (SOURCE_DATE_EPOCH, which cpack honours, unless the environment sets it):
+# the same version then builds the same .deb, byte for byte. Read with
+# dpkg-parsechangelog, so only where dpkg-dev is installed, as packaging
+# needs anyway.
+find_program(FDPRESERVE_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+if(FDPRESERVE_DPKG_PARSECHANGELOG)
+  execute_process(
+    COMMAND ${FDPRESERVE_DPKG_PARSECHANGELOG} -l ${fdpreserve_changelog} -S Timestamp
+    OUTPUT_VARIABLE fdpreserve_release_epoch
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake CONTENT [=[
+# Written by cmake/install.cmake: the date of packaging/changelog's first entry.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${fdpreserve_release_epoch})
+endif()
+]=])
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake)
+endif()
+
+# What lintian is told to accept, each line with its reason in the file.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME fdpreserve)
 
 # Packages.
 set(CPACK_PACKAGE_NAME fdpreserve)
-set(CPACK_PACKAGE_VENDOR "fdpreserve developers")
+set(CPACK_PACKAGE_VENDOR "The fdpreserve developers")
 set(CPACK_PACKAGE_CONTACT "${fdpreserve_maintainer}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test whether a decomposition preserves functional dependencies")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Values reach CPackConfig.cmake as they are here (the ignore patterns'
+# backslashes too).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR DEB TGZ)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${fdpreserve_debian_revision})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${fdpreserve_maintainer}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The summary above is the description's first line; this is the rest.
@@ -106,5 +206,29 @@ file. It copies every line to an output file and appends one line, in
 ISO 8859-2, that says whether the decomposition is dependency-preserving:
 whether every dependency follows from those that hold within the single
 schemas.]=])
+
+# The source tarball: the tree without build trees and git's files. CPack
+# matches these against absolute paths, so the paths are anchored at the
+# source directory (a source tree under some /build/ directory still
+# packages).
+function(fdpreserve_regex_escape text out)
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" escaped "${text}")
+  set(${out} "${escaped}" PARENT_SCOPE)
+endfunction()
+fdpreserve_regex_escape("${CMAKE_CURRENT_SOURCE_DIR}" fdpreserve_source_regex)
+fdpreserve_regex_escape("${CMAKE_CURRENT_BINARY_DIR}" fdpreserve_binary_regex)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES
+  "^${fdpreserve_source_regex}/build/"
+  "^${fdpreserve_source_regex}/\\.git$"  # a worktree's .git is a file
+  "^${fdpreserve_source_regex}/\\.git/"
+  "^${fdpreserve_source_regex}/\\.cache/"
+  "^${fdpreserve_source_regex}/compile_commands\\.json$"
+  "\\.swp$"
+  "~$")
+if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+  # A build tree elsewhere in the source tree (cmake -B out).
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${fdpreserve_binary_regex}/")
+endif()
 
 include(CPack)

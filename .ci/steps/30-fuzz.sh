@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each fuzz target for half a minute, after replaying its past findings;
-# the whole log is shown only when the target fails. Longer runs: see the
-# README.
+# the whole log is shown only when the target fails. Longer runs: see
+# docs/development.md.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 log=$(mktemp)

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Packages: builds the Debian package and the tarball with Debian's build
-# flags, checks the .deb with lintian, installs it with dpkg and runs the
-# installed tool, and lints both manual pages with mandoc, groff and man.
+# Packages: builds the Debian package and the tarball with the README's own
+# command (`cmake --workflow --preset package`, Debian's build flags), checks
+# the .deb with lintian and against Debian's rules for documents, builds the
+# source tarball and checks that it holds the tracked files and no build
+# tree, installs the .deb with dpkg and runs the installed tool, and lints
+# every manual page with mandoc, groff and man.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build=${FDPRESERVE_PACKAGE_BUILD_DIR:-build/package}
+# The preset's build tree (binaryDir build/${presetName}).
+build=build/package
+# Warnings are errors here as in the rest of CI, also when this step runs alone.
+export FDPRESERVE_WERROR=${FDPRESERVE_WERROR:-ON}
 
 fail() {
   echo "60-package: $*" >&2
@@ -20,47 +26,98 @@ quiet_stderr() {
   [ -z "$errors" ] || fail "$* warned: $errors"
 }
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 echo "--- manual pages"
-for page in man/fdpreserve.1 man/hu/fdpreserve.1; do
+pages=(man/*.1 man/*/*.1)
+for page in "${pages[@]}"; do
   mandoc -Tlint -Wstyle "$page" || fail "mandoc -Tlint $page"
-done
-quiet_stderr groff -k -man -ww -z -Tutf8 man/fdpreserve.1
-quiet_stderr groff -k -man -ww -z -Tutf8 man/hu/fdpreserve.1
-for locale in C C.UTF-8; do
-  for page in man/fdpreserve.1 man/hu/fdpreserve.1; do
+  quiet_stderr groff -k -man -ww -z -Tutf8 "$page"
+  for locale in C C.UTF-8; do
     quiet_stderr env LANG=$locale LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page"
   done
 done
 
-echo "--- build with Debian's flags"
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DFDPRESERVE_BUILD_TESTS=OFF \
-  -DFDPRESERVE_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build"
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-deb=fdpreserve_${version}_$(dpkg --print-architecture).deb
+echo "--- cmake --workflow --preset package"
+rm -f "$build"/*.deb "$build"/*.tar.gz
+cmake --workflow --preset package
+config_value() {
+  sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$build/CPackConfig.cmake"
+}
+version=$(config_value CPACK_PACKAGE_VERSION)
+revision=$(config_value CPACK_DEBIAN_PACKAGE_RELEASE)
+[ -n "$version" ] && [ -n "$revision" ] || fail "no version or Debian revision in $build/CPackConfig.cmake"
+deb=fdpreserve_${version}-${revision}_$(dpkg --print-architecture).deb
 tgz=fdpreserve-${version}-Linux.tar.gz
-
-echo "--- cpack"
-rm -f "$build/$deb" "$build/$tgz"
-(cd "$build" && cpack -G DEB && cpack -G TGZ)
 [ -f "$build/$deb" ] || fail "no $deb"
 [ -f "$build/$tgz" ] || fail "no $tgz"
 dpkg-deb --info "$build/$deb"
 # Each listing is taken once into a variable and searched there: a pipe
 # into grep -q under pipefail fails at random, since grep leaves at its
 # first match and the writer dies of SIGPIPE.
+[ "$(dpkg-deb --field "$build/$deb" Section)" = education ] || fail "section is not education"
 depends=$(dpkg-deb --field "$build/$deb" Depends)
 [[ $depends == *libstdc++6* ]] || fail "Depends lacks the C++ runtime: $depends"
 listing=$(tar -tzf "$build/$tgz")
 for path in bin/fdpreserve share/man/man1/fdpreserve.1.gz share/man/hu/man1/fdpreserve.1.gz \
-            share/doc/fdpreserve/README.md share/doc/fdpreserve/examples/overview.txt; do
+            share/doc/fdpreserve/copyright share/doc/fdpreserve/changelog.Debian.gz \
+            share/doc/fdpreserve/examples/overview.txt; do
   grep -qxF "fdpreserve-${version}-Linux/$path" <<<"$listing" || fail "$tgz lacks $path"
 done
+
+echo "--- reproducible"
+# Every time stamp is the changelog's date (SOURCE_DATE_EPOCH), so packing
+# the same build again gives the same bytes.
+cp "$build/$deb" "$work/first.deb"
+(cd "$build" && cpack -G DEB >/dev/null)
+cmp "$work/first.deb" "$build/$deb" || fail "a second cpack made another $deb"
+
+echo "--- documents"
+root=$work/root
+dpkg-deb -x "$build/$deb" "$root"
+doc=$root/usr/share/doc/fdpreserve
+# Debian: every document over 4 KB compressed; copyright never.
+large=$(find "$doc" -type f -size +4096c ! -name '*.gz' ! -name copyright)
+[ -z "$large" ] || fail "uncompressed documents over 4 KB: $large"
+[ -f "$doc/README.md" ] || [ -f "$doc/README.md.gz" ] || fail "no README"
+# The copyright file is machine-readable, MIT, with LICENSE's own words.
+copyright=$(cat "$doc/copyright")
+[[ $copyright == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"* ]] ||
+  fail "copyright is not in the machine-readable format"
+grep -qx 'License: MIT' <<<"$copyright" || fail "copyright lacks License: MIT"
+license_words=$(sed -n '/^Permission is hereby granted/,$p' LICENSE | tr -s ' \n' ' ')
+copyright_words=$(sed -n '/^ Permission is hereby granted/,$p' "$doc/copyright" | sed 's/^ \.$//; s/^ //' | tr -s ' \n' ' ')
+[ "$license_words" = "$copyright_words" ] || fail "copyright's licence text differs from LICENSE"
+# The changelog: the tree's file, compressed without a time stamp, so the
+# same version gives the same bytes on any day; its first entry is this
+# package's version.
+gzip -9n -c packaging/changelog | cmp - "$doc/changelog.Debian.gz" || fail "changelog.Debian.gz is not packaging/changelog"
+zcat "$doc/changelog.Debian.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version-$revision" ] ||
+  fail "the changelog's first entry is not $version-$revision"
+
+echo "--- source tarball"
+(cd "$build" && cpack --config CPackSourceConfig.cmake >/dev/null)
+source_tgz=$build/fdpreserve-${version}-Source.tar.gz
+[ -f "$source_tgz" ] || fail "no $source_tgz"
+tar -tzf "$source_tgz" | sed -n "s|^fdpreserve-${version}-Source/||p" | grep -v '/$' | sort >"$work/source-files"
+if grep -E '^(build/|\.git$|\.git/)' "$work/source-files" >"$work/stray"; then
+  fail "the source tarball holds $(wc -l <"$work/stray") files of build/ or .git: $(head -n 3 "$work/stray")"
+fi
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files | sort >"$work/tracked"
+  missing=$(comm -13 "$work/source-files" "$work/tracked")
+  [ -z "$missing" ] || fail "the source tarball lacks tracked files: $missing"
+  # Files git ignores must stay out; an untracked file not ignored is work
+  # in progress in this checkout, named but not a failure.
+  extra=$(comm -23 "$work/source-files" "$work/tracked")
+  if [ -n "$extra" ]; then
+    ignored=$(git check-ignore --no-index --stdin <<<"$extra" || true)
+    [ -z "$ignored" ] || fail "the source tarball holds files git ignores: $ignored"
+    echo "60-package: untracked files in the source tarball (not ignored by git): $extra"
+  fi
+fi
 
 echo "--- lintian"
 # Kept, at level info: binary-has-unneeded-section (cpack strips with plain
@@ -70,10 +127,8 @@ lintian --fail-on error,warning --display-info "$build/$deb"
 
 echo "--- dpkg -i"
 dpkg -i "$build/$deb"
-trap 'dpkg --purge fdpreserve >/dev/null' EXIT
-[ "$(command -v fdpreserve)" = /usr/bin/fdpreserve ] || fail "fdpreserve is not /usr/bin/fdpreserve"
-work=$(mktemp -d)
 trap 'dpkg --purge fdpreserve >/dev/null; rm -rf "$work"' EXIT
+[ "$(command -v fdpreserve)" = /usr/bin/fdpreserve ] || fail "fdpreserve is not /usr/bin/fdpreserve"
 fdpreserve /usr/share/doc/fdpreserve/examples/overview.txt "$work/overview.out"
 { cat examples/overview.txt; printf 'f\374gg\365s\351g\365rz\365\n'; } > "$work/expected"
 cmp "$work/overview.out" "$work/expected" || fail "the installed tool wrote another output"
