@@ -57,7 +57,7 @@ void preservation(benchmark::State& state, family kind) {
 // Every record's answer with its reason: the explanation path, to be set
 // beside the verdict alone on the same design.
 void explanation(benchmark::State& state, family kind) {
-  const parsed_design design = design_of(kind, state);
+  const fdp::design design = design_of(kind, state);
   for (auto _ : state) {
     const std::vector<dependency_answer> answers = explain_dependencies(design.schemas, design.dependencies);
     const bool lost = std::any_of(answers.begin(), answers.end(),

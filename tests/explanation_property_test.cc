@@ -106,6 +106,63 @@ mask_design make_wide_design(std::mt19937& random) {
   return design;
 }
 
+// Small designs shaped like the benchmark families that defeat a plain
+// iterative test, so that the cuts against them are exercised: names that
+// determine each other in pairs, triangles and hubs by embedded records
+// (the unit shortcuts and their closures), chains blocked by names nothing
+// determines, chains skipping every other name, records embedded nowhere
+// (some derived, some lost) and tests over all of them, in random order.
+mask_design make_shaped_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t names = pick(4, 12);
+  const auto any = [&] { return static_cast<name_id>(pick(0, names - 1)); };
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  for (std::size_t k = pick(0, 3); k > 0; --k) {
+    // a->b->..->a within one schema.
+    attribute_list cycle = unique_copy(attribute_list{any(), any(), any()});
+    cycle.resize(pick(std::min<std::size_t>(2, cycle.size()), cycle.size()));
+    schemas.push_back(cycle);
+    for (std::size_t i = 0; cycle.size() > 1 && i < cycle.size(); ++i) {
+      records.push_back({{cycle[i]}, {cycle[(i + 1) % cycle.size()]}});
+    }
+  }
+  if (pick(0, 2) == 0) {
+    const name_id hub = any();
+    for (std::size_t k = pick(1, 4); k > 0; --k) {
+      const name_id spoke = any();
+      schemas.push_back({hub, spoke});
+      records.push_back({{spoke}, {hub}});
+      records.push_back({{hub}, {spoke}});
+    }
+  }
+  if (pick(0, 2) == 0) {
+    // s_i->s_(i+1) in (s_i, s_(i+1), b) or, skipping, s_i->s_(i+2) in (s_i, s_(i+1), s_(i+2)).
+    const bool skipping = pick(0, 1) == 0;
+    const std::size_t length = pick(3, 6);
+    attribute_list chain;
+    for (std::size_t i = 0; i < length; ++i) chain.push_back(any());
+    for (std::size_t i = 0; i + (skipping ? 2 : 1) < length; ++i) {
+      const name_id next = chain[i + (skipping ? 2 : 1)];
+      schemas.push_back({chain[i], chain[i + 1], skipping ? next : any()});
+      if (pick(0, 5) != 0) records.push_back({{chain[i]}, {next}});
+    }
+    records.push_back({{chain[0]}, {chain[length - 1]}});
+  }
+  for (std::size_t k = pick(0, 2); k > 0; --k) schemas.push_back(random_list(random, names, 1, 3));
+  for (std::size_t k = pick(1, 6); k > 0; --k) {
+    records.push_back({random_list(random, names, 0, 2), random_list(random, names, 1, 2)});
+  }
+  std::shuffle(schemas.begin(), schemas.end(), random);
+  std::shuffle(records.begin(), records.end(), random);
+  mask_design design;
+  for (const attribute_list& schema : schemas) design.schemas.add(schema);
+  for (const auto& [left, right] : records) design.dependencies.add(left, right);
+  return design;
+}
+
 bool has_repeats(attribute_span list) {
   attribute_list sorted(list.begin(), list.end());
   std::sort(sorted.begin(), sorted.end());
@@ -233,6 +290,10 @@ TEST(explanation_property, small_designs_replay_against_the_definition) {
 
 TEST(explanation_property, wide_designs_replay_against_the_literal_passes) {
   expect_sound_answers(4321, 1500, make_wide_design, by_passes, 100);
+}
+
+TEST(explanation_property, family_shaped_designs_replay_against_the_definition) {
+  expect_sound_answers(8642, 20000, make_shaped_design, by_definition, 2000);
 }
 
 // The explainer asked out of order, and again, gives the same answers:

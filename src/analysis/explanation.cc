@@ -37,7 +37,7 @@ dependency_answer dependency_explainer::explain(std::size_t record) {
     answer.schema = schema;
     return answer;
   }
-  if (engine_->preserved_recording(dependency)) {
+  if (engine_->preserved_recording(record)) {
     answer.status = dependency_status::derived;
     derive(dependency, answer);
   } else {

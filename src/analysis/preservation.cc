@@ -7,8 +7,8 @@ namespace fdp {
 bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
   if (dependencies.empty()) return true;
   preservation_engine test(schemas, dependencies);
-  for (std::size_t r = 0; r < dependencies.size(); ++r) {
-    if (!test.preserved(dependencies[r])) return false;
+  for (const std::uint32_t record : test.test_order()) {
+    if (!test.preserved(record)) return false;
   }
   return true;
 }

@@ -52,9 +52,10 @@ class preservation_engine {
  public:
   static constexpr std::uint32_t no_entry = 0xffffffffU;
   // What `origin` says of names that no step gained.
-  static constexpr std::uint32_t from_left = 0xfffffffdU;  // put in z as the left side
-  static constexpr std::uint32_t from_base = 0xfffffffeU;  // in C0 and in some schema
-  static constexpr std::uint32_t outside = no_entry;       // not in z
+  static constexpr std::uint32_t from_left = 0xfffffffdU;      // put in z as the left side
+  static constexpr std::uint32_t from_base = 0xfffffffeU;      // in C0 and in some schema
+  static constexpr std::uint32_t outside = no_entry;           // not in z
+  static constexpr std::uint32_t from_shortcut = 0xfffffffcU;  // gain(): added by a shortcut
 
   struct step {
     std::uint32_t schema;
@@ -68,11 +69,18 @@ class preservation_engine {
   preservation_engine& operator=(preservation_engine&&) = delete;
   ~preservation_engine() = default;
 
-  // Whether `record` follows from the projections of the dependencies.
-  [[nodiscard]] bool preserved(dependency_view record);
-  // The same test without the embedded shortcut, recording each step. What
-  // the accessors below say holds until the next test.
-  [[nodiscard]] bool preserved_recording(dependency_view record);
+  // The records that need a test, in the order the verdict tests them:
+  // those not embedded, by the layers of their left sides, the largest
+  // first. Marks the embedded ones as shortcuts for later tests.
+  [[nodiscard]] std::vector<std::uint32_t> test_order();
+  // Whether record `record` follows from the projections of the
+  // dependencies. After test_order(), a record found preserved becomes a
+  // shortcut for the later tests.
+  [[nodiscard]] bool preserved(std::size_t record);
+  // The same test without the embedded check and without the cuts that
+  // leave z incomplete, recording each step. What the accessors below say
+  // holds until the next test.
+  [[nodiscard]] bool preserved_recording(std::size_t record);
 
   // The first schema that holds every name of `record`, or no_entry.
   [[nodiscard]] std::uint32_t embedding_schema(dependency_view record) const;
@@ -100,7 +108,11 @@ class preservation_engine {
   [[nodiscard]] bool in_z(name_id name) const {
     return marks_[name] == in_z_mark() || (closure_ && closure_->in_base(name) && holders_.in_some_schema(name));
   }
-  [[nodiscard]] bool test(dependency_view record, bool recording);
+  [[nodiscard]] bool test(std::size_t record, bool recording);
+  // Whether every name z still wants lies in the component of unit
+  // shortcuts of a left-side name.
+  [[nodiscard]] bool within_left_components(dependency_view record);
+  void build_unit_components();
   // The index, the closure state with C0 as its base, and the per-schema
   // counts: all that only closures need. A design whose every dependency is
   // embedded or trivial never builds them.
@@ -108,8 +120,11 @@ class preservation_engine {
   void gain(name_id name, std::uint32_t closing_schema);
   void close(std::uint32_t schema);
   void close_wide(std::uint32_t schema, std::size_t& inside);
-  // Fires what `state` has queued, gaining the names of `schema` it adds.
-  void run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside);
+  // Fires what `state` has queued, gaining the names of `schema` it adds;
+  // names of a layer above `limit` are not added.
+  void run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside, std::uint32_t limit);
+  // Fires the shortcuts whose left sides z now holds.
+  void run_shortcuts();
   void reset();
 
   const schema_list* schemas_;
@@ -119,6 +134,38 @@ class preservation_engine {
   std::optional<dependency_index> index_;
   std::optional<closure_state> closure_;  // refers to *index_: built in place, never moved
   std::vector<name_id> base_held_;
+
+  // The layers of the names (name_order.h) in the graph of left-side names
+  // to dependencies to right-side names: no derivation of a name passes a
+  // name of a larger layer. A name on no right side is never gained
+  // (undetermined). wide_limit_[R]: the largest layer of a name of R that
+  // can be gained.
+  static constexpr std::uint32_t undetermined = 0xffffffffU;
+  std::vector<std::uint32_t> layer_;
+  std::vector<std::uint32_t> wide_limit_;
+  // The largest layer the current test may need: that of the right side's
+  // names still wanted (none above it can lead to them), or no limit.
+  std::uint32_t limit_ = undetermined;
+
+  // Shortcuts, set up by test_order(): the records known to hold in the
+  // projections' closure (the embedded ones, and each found preserved so
+  // far). z grows by them too, through `shortcut_`, a closure of z under
+  // them alone. unit_component_: the components of the graph of the
+  // shortcuts with one left-side name, whose names determine each other.
+  std::vector<std::uint8_t> enabled_;
+  std::optional<closure_state> shortcut_;
+  bool shortcuts_ = false;  // in the current test
+  std::vector<std::uint32_t> unit_component_;
+  std::vector<std::uint32_t> component_mark_;
+  // For the largest components (within a budget of names), the closure of
+  // their names under the shortcuts, sorted: a test whose z gains a name
+  // of one is over when the closure holds every wanted name. So a large
+  // component is closed once, not once per test that reaches it.
+  std::vector<std::uint32_t> closure_of_component_;  // index into component_closures_, or no_entry
+  std::vector<std::vector<name_id>> component_closures_;
+  std::vector<std::uint32_t> closure_checked_;  // generation_ of the last test that looked
+  attribute_span wanted_;                       // the current test's right side
+  void check_component_closure(name_id name);
 
   // Scratch of one test, reset by generation or by the touched list.
   // One mark per name, stamped with the test's number: wanted_mark() for a
