@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/explanation.h"
@@ -271,14 +271,14 @@ class compiled_format {
 
 // The words of the explanation lines, translated once per run.
 struct line_words {
-  std::string trivial = _("trivial: the right side lies within the left side");
-  compiled_format embedded{_("embedded in line %s (%s)")};
-  std::string preserved = _("preserved");
-  compiled_format step{_("line %s (%s) gives %s")};
-  std::string lost = _("lost");
-  compiled_format reach{_("from %s the schemas reach only %s")};
-  compiled_format reach_from_empty{_("from the empty left side the schemas reach only %s")};
-  std::string reach_nothing = _("from the empty left side the schemas reach nothing");
+  std::string trivial = tr("trivial: the right side lies within the left side");
+  compiled_format embedded{tr("embedded in line %s (%s)")};
+  std::string preserved = tr("preserved");
+  compiled_format step{tr("line %s (%s) gives %s")};
+  std::string lost = tr("lost");
+  compiled_format reach{tr("from %s the schemas reach only %s")};
+  compiled_format reach_from_empty{tr("from the empty left side the schemas reach only %s")};
+  std::string reach_nothing = tr("from the empty left side the schemas reach nothing");
   // ngettext by count; the counts of names stay small, so a few are kept.
   std::vector<std::optional<compiled_format>> missing = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> unheld = std::vector<std::optional<compiled_format>>(16);
@@ -355,7 +355,8 @@ class line_writer {
         shown_.names(to, k == 0 ? record.left : attribute_span(answer.reached), names);
       });
     } else if (!answer.reached.empty()) {
-      words_.reach_from_empty.write(out, [&](std::string& to, std::size_t) { shown_.names(to, answer.reached, names); });
+      words_.reach_from_empty.write(out,
+                                    [&](std::string& to, std::size_t) { shown_.names(to, answer.reached, names); });
     } else {
       out += words_.reach_nothing;
     }
@@ -386,9 +387,9 @@ void write_warnings(const std::string& label, const std::vector<input_warning>& 
   for (const input_warning& warning : warnings) {
     std::string line = painted(colors.bold, label + ":" + number_text(warning.line) + ":", colors);
     line += ' ';
-    line += painted(colors.magenta, std::string(_("warning")) + ":", colors);
+    line += painted(colors.magenta, std::string(tr("warning")) + ":", colors);
     line += ' ';
-    line += fill(_(warning_format(warning.kind)), {shown.text(warning.detail), shown.text(warning.other)});
+    line += fill(tr(warning_format(warning.kind)), {shown.text(warning.detail), shown.text(warning.other)});
     line += '\n';
     put(io.err, line);
   }
@@ -456,8 +457,8 @@ exit_status explain_file(const std::string& program, const std::string& file, co
       put(io.out, line);
     }
     const std::size_t total = design.dependencies.size();
-    const std::string verdict = lost == 0 ? std::string(_("dependency-preserving"))
-                                          : painted(colors.red, _("not dependency-preserving"), colors);
+    const std::string verdict = lost == 0 ? std::string(tr("dependency-preserving"))
+                                          : painted(colors.red, tr("not dependency-preserving"), colors);
     put(io.out, fill(plural("%s: %s: %s of %s dependency lost", "%s: %s: %s of %s dependencies lost", total),
                      {painted(colors.bold, label, colors), verdict, number_text(lost), number_text(total)}) +
                     "\n");

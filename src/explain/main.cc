@@ -27,23 +27,23 @@ bool wants_color(color_choice choice, int fd) {
 }
 
 void print_help(const std::string& program) {
-  std::string text = fill(_("Usage: %s [OPTION]... FILE...\n"), {program});
+  std::string text = fill(tr("Usage: %s [OPTION]... FILE...\n"), {program});
   text +=
-      _("Explain, for each FILE, whether its decomposition preserves its functional dependencies:\n"
-        "which dependency is lost, what the schemas reach from its left side and what is missing.\n"
-        "Each FILE is read by the rules of fdpreserve; with FILE -, the program reads standard input.\n"
-        "\n"
-        "  -q, --quiet          print nothing; the exit status tells the verdict\n"
-        "      --lost           print only the lost dependencies and the summary\n"
-        "      --format=FORMAT  'text' (the default) or 'json': one JSON object per file and line\n"
-        "      --color[=WHEN]   color the output: 'auto' (the default, only on a terminal),\n"
-        "                       'always' or 'never'\n"
-        "      --help           display this help and exit\n"
-        "      --version        output version information and exit\n"
-        "\n"
-        "Warnings about input that reads differently than it looks go to standard error.\n"
-        "Exit status is 0 if every FILE is dependency-preserving, 1 if some FILE is not,\n"
-        "and 2 if some FILE could not be read.\n");
+      tr("Explain, for each FILE, whether its decomposition preserves its functional dependencies:\n"
+         "which dependency is lost, what the schemas reach from its left side and what is missing.\n"
+         "Each FILE is read by the rules of fdpreserve; with FILE -, the program reads standard input.\n"
+         "\n"
+         "  -q, --quiet          print nothing; the exit status tells the verdict\n"
+         "      --lost           print only the lost dependencies and the summary\n"
+         "      --format=FORMAT  'text' (the default) or 'json': one JSON object per file and line\n"
+         "      --color[=WHEN]   color the output: 'auto' (the default, only on a terminal),\n"
+         "                       'always' or 'never'\n"
+         "      --help           display this help and exit\n"
+         "      --version        output version information and exit\n"
+         "\n"
+         "Warnings about input that reads differently than it looks go to standard error.\n"
+         "Exit status is 0 if every FILE is dependency-preserving, 1 if some FILE is not,\n"
+         "and 2 if some FILE could not be read.\n");
   static_cast<void>(std::fputs(text.c_str(), stdout));
 }
 
@@ -55,7 +55,7 @@ void print_version() {
 bool flush_output(const std::string& program) {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
   const int error = errno;
-  const std::string line = program + ": " + _("write error") + ": " + std::strerror(error) + "\n";
+  const std::string line = program + ": " + tr("write error") + ": " + std::strerror(error) + "\n";
   static_cast<void>(std::fputs(line.c_str(), stderr));
   return false;
 }
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       return exit_code(flush_output(program) ? exit_status::preserving : exit_status::trouble);
     case parse_outcome::usage_error: {
       const std::string text =
-          program + ": " + parsed.message + "\n" + fill(_("Try '%s --help' for more information.\n"), {program});
+          program + ": " + parsed.message + "\n" + fill(tr("Try '%s --help' for more information.\n"), {program});
       static_cast<void>(std::fputs(text.c_str(), stderr));
       return exit_code(exit_status::trouble);
     }

@@ -32,7 +32,7 @@ std::string catalog_directory() {
     if (is_directory(directory + "/locale")) return directory + "/locale";
     // An installed program finds them relative to its bin directory, so a
     // tree installed under any prefix (or unpacked from the tarball) works.
-    const std::string relative = directory + "/" FDPRESERVE_RELATIVE_LOCALEDIR;
+    std::string relative = directory + "/" FDPRESERVE_RELATIVE_LOCALEDIR;
     if (is_directory(relative)) return relative;
   }
   return FDPRESERVE_LOCALEDIR;

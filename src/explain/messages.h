@@ -13,9 +13,10 @@
 
 #include "input/warnings.h"
 
-#define _(text) ::gettext(text)
-
 namespace fdp::explain {
+
+// The message of the locale's catalog for `message_id` (xgettext -ktr).
+[[nodiscard]] inline const char* tr(const char* message_id) { return ::gettext(message_id); }
 
 inline constexpr const char* text_domain = "fdpreserve-explain";
 

@@ -51,7 +51,7 @@ parsed_options parse_options(int argc, char** argv) {
         } else {
           parsed.outcome = parse_outcome::usage_error;
           parsed.message =
-              fill(_("invalid argument '%s' for '--format'; valid arguments are 'text' and 'json'"), {value});
+              fill(tr("invalid argument '%s' for '--format'; valid arguments are 'text' and 'json'"), {value});
           return parsed;
         }
         break;
@@ -66,8 +66,8 @@ parsed_options parse_options(int argc, char** argv) {
           parsed.chosen.color = color_choice::never;
         } else {
           parsed.outcome = parse_outcome::usage_error;
-          parsed.message =
-              fill(_("invalid argument '%s' for '--color'; valid arguments are 'auto', 'always' and 'never'"), {value});
+          parsed.message = fill(
+              tr("invalid argument '%s' for '--color'; valid arguments are 'auto', 'always' and 'never'"), {value});
           return parsed;
         }
         break;
@@ -83,14 +83,14 @@ parsed_options parse_options(int argc, char** argv) {
         parsed.outcome = parse_outcome::usage_error;
         const std::string_view given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
         if (optopt == 0) {
-          parsed.message = fill(_("unrecognized option '%s'"), {given});
+          parsed.message = fill(tr("unrecognized option '%s'"), {given});
         } else if (optopt < lost_option) {
           const char letter[] = {static_cast<char>(optopt), '\0'};
-          parsed.message = fill(_("invalid option -- '%s'"), {letter});
+          parsed.message = fill(tr("invalid option -- '%s'"), {letter});
         } else if (given.find('=') != std::string_view::npos) {
-          parsed.message = fill(_("option '%s' doesn't allow an argument"), {given.substr(0, given.find('='))});
+          parsed.message = fill(tr("option '%s' doesn't allow an argument"), {given.substr(0, given.find('='))});
         } else {
-          parsed.message = fill(_("option '%s' requires an argument"), {given});
+          parsed.message = fill(tr("option '%s' requires an argument"), {given});
         }
         return parsed;
       }
@@ -99,7 +99,7 @@ parsed_options parse_options(int argc, char** argv) {
   for (int i = optind; i < argc; ++i) parsed.chosen.files.emplace_back(argv[i]);
   if (parsed.chosen.files.empty()) {
     parsed.outcome = parse_outcome::usage_error;
-    parsed.message = _("missing file operand");
+    parsed.message = tr("missing file operand");
   }
   return parsed;
 }

@@ -58,7 +58,8 @@ std::string replace_invalid_utf8(std::string_view bytes) {
   return text;
 }
 
-iconv_t no_descriptor() { return reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)); }
+// iconv_open's failure is (iconv_t)-1: compared as a number, not made one.
+bool opened(iconv_t descriptor) { return reinterpret_cast<std::intptr_t>(descriptor) != -1; }
 
 }  // namespace
 
@@ -83,7 +84,7 @@ std::string_view encoding_name(text_encoding encoding) {
 utf8_converter::utf8_converter(text_encoding from) : from_(from) {
   if (from_ == text_encoding::latin2) {
     iconv_t descriptor = ::iconv_open("UTF-8", "ISO-8859-2");
-    if (descriptor != no_descriptor()) descriptor_ = descriptor;
+    if (opened(descriptor)) descriptor_ = descriptor;
   }
 }
 
