@@ -5,7 +5,8 @@
 // order; each record's answer is the same whether asked one at a time or
 // all at once; some answer is "lost" exactly when fdpreserve's test says
 // not preserving; the report dumps to valid JSON that parses back to
-// itself, with the verdict of the answers; and, when the names are few
+// itself, with the verdict of the answers, and written in pieces gives the
+// same bytes; and, when the names are few
 // enough for masks, every derived step and every lost set is replayed
 // against the textbook closure (tests/support).
 #include <cstddef>
@@ -111,5 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(parsed["verdict"] == (any_lost ? "not-preserving" : "preserving"), "the report's verdict is wrong");
   check(parsed["dependencies"].size() == answers.size(), "the report drops a record");
   check(parsed["warnings"].size() == warnings.size(), "the report drops a warning");
+  std::string pieces;
+  const std::size_t lost = fdp::write_design_report("fuzz.txt", bytes, read, warnings,
+                                                    [&pieces](std::string_view piece) { pieces += piece; });
+  check(pieces == line, "the report written in pieces differs from the whole object's dump");
+  check((lost == 0) == !any_lost, "the pieces count the lost dependencies wrong");
   return 0;
 }

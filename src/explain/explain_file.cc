@@ -424,10 +424,8 @@ exit_status explain_file(const std::string& program, const std::string& file, co
 
   std::size_t lost = 0;
   if (chosen.format == output_format::json) {
-    const std::vector<dependency_answer> answers = explain_dependencies(design.schemas, design.dependencies);
-    const report_json report = design_report(file, bytes, read, answers, warnings);
-    for (const dependency_answer& answer : answers) lost += answer.status == dependency_status::lost ? 1 : 0;
-    put(io.out, dump_report(report) + "\n");
+    lost = write_design_report(file, bytes, read, warnings, [&io](std::string_view piece) { put(io.out, piece); });
+    put(io.out, "\n");
   } else {
     // One answer at a time, written at once: the answers are never all held,
     // and a line longer than the buffer goes out in pieces.

@@ -20,6 +20,7 @@
 // Nothing here throws but for a failed allocation; dump the result with
 // `dump_report`, which cannot meet invalid UTF-8.
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ using report_json = nlohmann::ordered_json;
 [[nodiscard]] report_json design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                         const std::vector<dependency_answer>& answers,
                                         const std::vector<input_warning>& warnings);
+
+// The same bytes as dump_report(design_report(...)), handed to `write` in
+// pieces as they are made: one dependency's answer and object at a time, so
+// that a file of many dependencies costs no more than its design. Returns
+// how many dependencies are lost; the verdict comes from the same engine.
+std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write);
 
 // The English message of a warning, in the encoding of the file's bytes.
 [[nodiscard]] std::string warning_message(const input_warning& warning);

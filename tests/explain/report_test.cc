@@ -78,5 +78,28 @@ TEST(DesignReport, NamesOfALatin2FileAndItsWarningsAreUtf8) {
   EXPECT_EQ(report_json::parse(dump_report(report)), report);
 }
 
+// The command writes the report in pieces; the pieces must make the very
+// line that the whole object dumps to, for every shape of design.
+TEST(DesignReport, WrittenInPiecesItIsTheDumpOfTheWholeObject) {
+  const std::vector<std::string> designs = {
+      "",
+      "A,B\nB,C\n\nA->B\nC->D\nA->C\nA,B->A\nB->C\n\n",
+      "Ir\xE1ny\xEDt\xF3sz\xE1m,V\xE1ros\n\nIr\xE1ny\xEDt\xF3sz\xE1m ->V\xE1ros\n\n",
+      "\nA,B\nA->B\n\nB->A\n",
+      "A\n\n\"q\\\x01\n\n",  // a name needing JSON escapes
+  };
+  for (const std::string& bytes : designs) {
+    const read_result read = read_design(bytes);
+    const auto warnings = find_warnings(bytes, read);
+    const auto answers = explain_dependencies(read.result.schemas, read.result.dependencies);
+    std::string pieces;
+    const std::size_t lost =
+        write_design_report("f.txt", bytes, read, warnings, [&pieces](std::string_view piece) { pieces += piece; });
+    const report_json whole = design_report("f.txt", bytes, read, answers, warnings);
+    EXPECT_EQ(pieces, dump_report(whole)) << bytes;
+    EXPECT_EQ(lost, whole["lost"].get<std::size_t>()) << bytes;
+  }
+}
+
 }  // namespace
 }  // namespace fdp
