@@ -238,13 +238,160 @@ design zigzag_design(std::size_t size) {
   return made;
 }
 
-constexpr std::array<std::pair<family, std::string_view>, 6> family_names{{
-    {family::embedded, "embedded"},
-    {family::chain, "chain"},
-    {family::broken, "broken"},
-    {family::wide, "wide"},
-    {family::random, "random"},
-    {family::zigzag, "zigzag"},
+auto id(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+// The "-not" tail: a schema (v, e), e->v, and last the lost test left->v.
+void append_lost(design& made, std::size_t first_free, const names& left) {
+  const std::uint32_t v = id(first_free);
+  const std::uint32_t e = id(first_free + 1);
+  made.schemas.push_back(names{v, e});
+  made.dependencies.emplace_back(names{e}, names{v});
+  made.dependencies.emplace_back(left, names{v});
+}
+
+design star_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 's';
+  for (std::size_t i = 1; i <= size; ++i) {
+    made.schemas.push_back(names{0, id(i)});
+    made.dependencies.emplace_back(names{id(i)}, names{0});
+    made.dependencies.emplace_back(names{0}, names{id(i)});
+  }
+  for (std::size_t i = 1; i < size; ++i) made.dependencies.emplace_back(names{id(i)}, names{id(size)});
+  if (lost) append_lost(made, size + 1, names{1});
+  return made;
+}
+
+design dense_design(std::size_t size, random_stream& random, bool lost) {
+  design made;
+  made.prefix = 'r';
+  const std::size_t pool = std::max<std::size_t>(size / 8, 8);
+  std::vector<names> by_left(pool);
+  std::vector<names> schemas;
+  for (std::size_t d = 0; d < size; ++d) {
+    names all = draw_distinct(random, 0, pool, random.between(2, 4));
+    const std::size_t left_size = all.size() == 4 ? 2 : random.between(1, all.size() - 1);
+    const names left(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(left_size));
+    for (const std::uint32_t name : left) by_left[name].push_back(id(d));
+    made.dependencies.emplace_back(left, names(all.begin() + static_cast<std::ptrdiff_t>(left_size), all.end()));
+    schemas.push_back(std::move(all));
+  }
+  random.shuffle(schemas);
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    names schema = schemas[s];
+    if (s + 1 < schemas.size()) add_unique(schema, schemas[++s]);
+    made.schemas.push_back(std::move(schema));
+  }
+  const std::vector<std::pair<names, names>> base = made.dependencies;
+  std::vector<std::pair<names, names>> tests;
+  while (tests.size() < size / 2) {
+    names x = names{id(random.below(pool))};
+    if (random.below(2) == 0) add_unique(x, names{id(random.below(pool))});
+    const names reached = closure_of(base, by_left, pool, x);
+    if (reached.size() < x.size() + 4) continue;
+    // Among the last quarter of the names the closure reaches.
+    const std::size_t late = reached.size() - 1 - random.below((reached.size() - x.size()) / 4 + 1);
+    tests.emplace_back(std::move(x), names{reached[late]});
+  }
+  random.shuffle(made.dependencies);
+  made.dependencies.insert(made.dependencies.end(), tests.begin(), tests.end());
+  if (lost) append_lost(made, pool, made.dependencies.back().first);
+  return made;
+}
+
+design blocked_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'b';
+  // a_i is i, b_i is size + 1 + i.
+  for (std::size_t i = size; i-- > 0;) made.schemas.push_back(names{id(i), id(i + 1), id(size + 1 + i)});
+  for (std::size_t i = 0; i < size; ++i) made.dependencies.emplace_back(names{id(i)}, names{id(i + 1)});
+  for (std::size_t j = 0; j + 1 < size; ++j) made.dependencies.emplace_back(names{id(j)}, names{id(size)});
+  if (lost) append_lost(made, 2 * size + 1, names{0});
+  return made;
+}
+
+design turns_design(std::size_t size, bool every_test, bool lost) {
+  constexpr std::size_t schema_count = 4;
+  design made;
+  made.prefix = 'c';
+  // c_i is i, p_k is size + 1 + k.
+  names privates;
+  for (std::size_t k = 0; k < schema_count; ++k) privates.push_back(id(size + 1 + k));
+  for (std::size_t k = 0; k < schema_count; ++k) {
+    names schema{privates[k]};
+    for (std::size_t i = 0; i <= size; ++i) schema.push_back(id(i));
+    made.schemas.push_back(std::move(schema));
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    made.dependencies.emplace_back(names{id(i), privates[i % schema_count]}, names{id(i + 1)});
+  }
+  for (std::size_t j = every_test ? size - 1 : 1; j-- > 0;) {
+    names left = privates;
+    left.push_back(id(j));
+    made.dependencies.emplace_back(std::move(left), names{id(size)});
+  }
+  names start = privates;
+  start.push_back(0);
+  if (lost) append_lost(made, size + 1 + schema_count, start);
+  return made;
+}
+
+design skip_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'k';
+  for (std::size_t i = 0; i < size; ++i) {
+    made.schemas.push_back(names{id(i), id(i + 1), id(i + 2)});
+    made.dependencies.emplace_back(names{id(i)}, names{id(i + 2)});
+  }
+  // The last even and the last odd name, size or size + 1.
+  const std::size_t even = (size + 1) / 2 * 2;
+  const std::size_t odd = size / 2 * 2 + 1;
+  made.dependencies.emplace_back(names{0}, names{id(lost ? odd : even)});
+  return made;
+}
+
+design fanin_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'f';
+  for (std::size_t i = 0; i < size; ++i) {
+    made.schemas.push_back(names{id(i), id(i + 1)});
+    made.dependencies.emplace_back(names{id(i)}, names{id(i + 1)});
+  }
+  for (std::size_t j = 0; j + 1 < size; ++j) made.dependencies.emplace_back(names{id(j)}, names{id(size)});
+  if (lost) append_lost(made, size + 1, names{0});
+  return made;
+}
+
+design nested_design(std::size_t size, random_stream& random, bool lost) {
+  design made;
+  made.prefix = 'n';
+  const std::uint32_t t = id(size + 1);
+  names prefix;
+  for (std::size_t k = 0; k <= size; ++k) {
+    prefix.push_back(id(k));
+    made.schemas.push_back(prefix);
+  }
+  made.schemas.push_back(names{id(size), t});
+  random.shuffle(made.schemas);
+  for (std::size_t i = 0; i < size; ++i) made.dependencies.emplace_back(names{id(i)}, names{id(i + 1)});
+  made.dependencies.emplace_back(names{id(size)}, names{t});
+  for (std::size_t j = 0; j < size; ++j) made.dependencies.emplace_back(names{id(j)}, names{t});
+  if (lost) append_lost(made, size + 2, names{0});
+  return made;
+}
+
+constexpr std::array<std::pair<family, std::string_view>, 22> family_names{{
+    {family::embedded, "embedded"},   {family::chain, "chain"},
+    {family::broken, "broken"},       {family::wide, "wide"},
+    {family::random, "random"},       {family::zigzag, "zigzag"},
+    {family::star, "star"},           {family::star_not, "star-not"},
+    {family::dense, "dense"},         {family::dense_not, "dense-not"},
+    {family::blocked, "blocked"},     {family::blocked_not, "blocked-not"},
+    {family::turns, "turns"},         {family::turns_not, "turns-not"},
+    {family::turns_all, "turns-all"}, {family::turns_all_not, "turns-all-not"},
+    {family::skip, "skip"},           {family::skip_not, "skip-not"},
+    {family::fanin, "fanin"},         {family::fanin_not, "fanin-not"},
+    {family::nested, "nested"},       {family::nested_not, "nested-not"},
 }};
 
 }  // namespace
@@ -263,7 +410,22 @@ std::string_view family_name(family kind) {
   return {};
 }
 
-bool expected_verdict(family kind) { return kind != family::broken; }
+bool expected_verdict(family kind) {
+  switch (kind) {
+    case family::broken:
+    case family::star_not:
+    case family::dense_not:
+    case family::blocked_not:
+    case family::turns_not:
+    case family::turns_all_not:
+    case family::skip_not:
+    case family::fanin_not:
+    case family::nested_not:
+      return false;
+    default:
+      return true;
+  }
+}
 
 std::string generate_design(family kind, std::size_t size, std::uint64_t seed) {
   random_stream random(seed);
@@ -280,6 +442,30 @@ std::string generate_design(family kind, std::size_t size, std::uint64_t seed) {
       return text_of(random_design(size, random));
     case family::zigzag:
       return text_of(zigzag_design(size));
+    case family::star:
+    case family::star_not:
+      return text_of(star_design(size, kind == family::star_not));
+    case family::dense:
+    case family::dense_not:
+      return text_of(dense_design(size, random, kind == family::dense_not));
+    case family::blocked:
+    case family::blocked_not:
+      return text_of(blocked_design(size, kind == family::blocked_not));
+    case family::turns:
+    case family::turns_not:
+      return text_of(turns_design(size, false, kind == family::turns_not));
+    case family::turns_all:
+    case family::turns_all_not:
+      return text_of(turns_design(size, true, kind == family::turns_all_not));
+    case family::skip:
+    case family::skip_not:
+      return text_of(skip_design(size, kind == family::skip_not));
+    case family::fanin:
+    case family::fanin_not:
+      return text_of(fanin_design(size, kind == family::fanin_not));
+    case family::nested:
+    case family::nested_not:
+      return text_of(nested_design(size, random, kind == family::nested_not));
   }
   return {};
 }

@@ -42,6 +42,48 @@ enum class family {
   // each closure within one schema adds a single name, so the two schemas
   // are closed again and again, N times, with z growing in both.
   zigzag,
+  // The adversarial families: each defeats a shortcut of a plain iterative
+  // test. Each has a "-not" variant that appends a schema (v, e), the
+  // dependency e->v and, last, a test X->v from the family's usual start:
+  // e is determined by nothing, so v is never reached and only that last
+  // dependency is lost, after z has grown as in the family's own tests.
+  //
+  // A hub h in every schema (h, x_i), x_i->h and h->x_i for i = 1..N, and
+  // the tests x_i->x_N: each gains h, which is in every schema.
+  star,
+  star_not,
+  // N dependencies of 1 or 2 names a side over N/8 names, each with a
+  // schema of its own names (schemas merged in pairs), and N/2 tests X->w
+  // with w among the last names the closure of X reaches.
+  dense,
+  dense_not,
+  // Schemas (a_i, a_i+1, b_i) for i < N, listed last to first, a_i->a_i+1,
+  // and the tests a_j->a_N for every j: nothing determines b_i, so no
+  // closing ever covers its schema.
+  blocked,
+  blocked_not,
+  // Four wide schemas (c_0..c_N, p_k), c_i,p_(i mod 4)->c_i+1, and one test
+  // p_0..p_3,c_0->c_N: each closing adds one name, the schemas taking
+  // turns, more of them than a few kept closures.
+  turns,
+  turns_not,
+  // The same with a test p_0..p_3,c_j->c_N for every j.
+  turns_all,
+  turns_all_not,
+  // Schemas (a_i, a_i+1, a_i+2) for i < N, a_i->a_i+2, and one test a_0->a_M
+  // (M the last even name): odd names are never reached from even ones, so
+  // no closing covers its schema. Its "-not" variant tests a_0 -> the last
+  // odd name instead.
+  skip,
+  skip_not,
+  // The chain a_i->a_i+1 in schemas (a_i, a_i+1) and the tests a_j->a_N for
+  // every j.
+  fanin,
+  fanin_not,
+  // Schemas S_k = {a_0..a_k} for every k, shuffled, and (a_N, t); the chain
+  // a_0->a_1->..->a_N->t; tests a_j->t for every j. N^2/2 names in schemas.
+  nested,
+  nested_not,
 };
 
 [[nodiscard]] std::optional<family> family_named(std::string_view name);

@@ -21,11 +21,12 @@ bool parse_number(std::string_view text, Number& value) {
 
 int usage(std::string_view program) {
   // Nothing else can be done when standard error fails.
-  static_cast<void>(std::fprintf(
-      stderr,
-      "usage: %.*s embedded|chain|broken|wide|random|zigzag|name_flood|name_control|schema_flood|schema_control SIZE "
-      "[SEED]\n",
-      static_cast<int>(program.size()), program.data()));
+  static_cast<void>(std::fprintf(stderr,
+                                 "usage: %.*s FAMILY SIZE [SEED]\n"
+                                 "families: embedded chain broken wide random zigzag, name_flood name_control\n"
+                                 "schema_flood schema_control, and star dense blocked turns turns-all skip fanin\n"
+                                 "nested, each also with -not\n",
+                                 static_cast<int>(program.size()), program.data()));
   return 1;
 }
 

@@ -34,7 +34,7 @@ build=${FDPRESERVE_BENCH_BUILD:-build/bench}
 repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 5)}
 
 cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target fdpreserve fdpreserve_generate fdpreserve_line_copy >/dev/null
+cmake --build "$build" --target fdpreserve fdpreserve_generate fdpreserve_line_copy fdpreserve-explain >/dev/null
 tool=${FDPRESERVE_BENCH_TOOL:-$build/fdpreserve}
 generate=$build/bench/fdpreserve_generate
 line_copy=$build/bench/fdpreserve_line_copy
@@ -166,6 +166,46 @@ if [ "$smoke" = 0 ]; then
          check(sprintf("schema_flood 65536: %.2f x its control, at most 2", time["schema_flood", 65536] / time["schema_control", 65536]),
                time["schema_flood", 65536] <= 2 * time["schema_control", 65536])
        }' "$work/results"
+fi
+
+# fdpreserve-explain against fdpreserve on the same inputs (text output to
+# /dev/null), the two taken in turns: the fastest of $repeat runs of each,
+# the largest peak RSS, and the exit status against the known verdict.
+explain=$build/fdpreserve-explain
+echo
+printf '%-14s %8s %9s %9s %7s %9s %9s %7s  %s\n' family size tool_s explain_s x_time tool_MiB expl_MiB x_rss status
+for entry in "${ladder[@]}"; do
+  read -r family size <<<"$entry"
+  input=$work/$family-$size.txt
+  best_tool= best_explain= tool_rss=0 explain_rss=0 explain_status=0
+  for ((i = 0; i < repeat; i++)); do
+    run_once "$input" "$work/out.txt"
+    if [ -z "$best_tool" ] || [ "$us" -lt "$best_tool" ]; then best_tool=$us; fi
+    if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
+    start=$(date +%s%N)
+    explain_status=0
+    /usr/bin/time -v -o "$work/time" "$explain" "$input" >/dev/null 2>&1 || explain_status=$?
+    end=$(date +%s%N)
+    us=$(( (end - start) / 1000 ))
+    kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+    if [ -z "$best_explain" ] || [ "$us" -lt "$best_explain" ]; then best_explain=$us; fi
+    if [ "$kib" -gt "$explain_rss" ]; then explain_rss=$kib; fi
+  done
+  expected_status=$([ "$family" = broken ] && echo 1 || echo 0)
+  shown=ok
+  if [ "$explain_status" != "$expected_status" ]; then
+    shown="WRONG EXIT STATUS $explain_status"
+    failures=$((failures + 1))
+  fi
+  awk -v f="$family" -v n="$size" -v t="$best_tool" -v x="$best_explain" -v r="$tool_rss" -v xr="$explain_rss" -v v="$shown" \
+    'BEGIN {printf "%-14s %8d %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", f, n, t / 1e6, x / 1e6, (t > 0 ? x / t : 0),
+            r / 1024, xr / 1024, (r > 0 ? xr / r : 0), v}'
+  echo "$family $size $best_tool $best_explain $tool_rss $explain_rss" >>"$work/explain-results"
+done
+if [ "$smoke" = 0 ]; then
+  awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 } }
+       END { printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x (worst %.2f x, %s)", worst, at), (slow ? "MISSED" : "met")
+             printf "  %-58s %s\n", "fdpreserve-explain peak memory within 2 x", (big ? "MISSED" : "met") }' "$work/explain-results"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -61,6 +61,15 @@ bool closure_state::add(name_id name, bool queue_completed) {
   return true;
 }
 
+bool closure_state::add_enabled(name_id name, const std::vector<std::uint8_t>& enabled) {
+  if (is_present(name)) return false;
+  name_generation_[name] = generation_;
+  for (const std::uint32_t record : index_->started_by(name)) {
+    if (--counter(record) == 0 && enabled[record] != 0) ready_.push_back(record);
+  }
+  return true;
+}
+
 void closure_state::keep_as_base() {
   for (std::size_t n = 0; n < name_generation_.size(); ++n) {
     if (name_generation_[n] == generation_) in_base_[n] = 1;

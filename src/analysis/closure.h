@@ -82,6 +82,26 @@ class closure_state {
     ready_.clear();
   }
 
+  // As add, but only the completed records that `enabled` marks are queued.
+  bool add_enabled(name_id name, const std::vector<std::uint8_t>& enabled);
+
+  // As run, but a right-side name is added only when `admit(name)`; with
+  // `enabled`, the names added queue only the records it marks.
+  template <typename Admit, typename OnAdded>
+  void run_admitting(Admit admit, OnAdded on_added, const std::vector<std::uint8_t>* enabled = nullptr) {
+    for (std::size_t next = 0; next < ready_.size(); ++next) {
+      for (const name_id name : index_->dependencies()[ready_[next]].right) {
+        if (!admit(name)) continue;
+        const bool added = enabled == nullptr ? add(name, true) : add_enabled(name, *enabled);
+        if (added && on_added(name)) {
+          ready_.clear();
+          return;
+        }
+      }
+    }
+    ready_.clear();
+  }
+
   // The present names and the counters become the base of later closures.
   void keep_as_base();
 

@@ -1,0 +1,439 @@
+#include "analysis/preservation_engine.h"
+
+#include <algorithm>
+
+#include "analysis/name_order.h"
+
+namespace fdp {
+
+bool schema_index::holds(std::uint32_t schema, name_id name) const {
+  const auto list = holding(name);
+  return std::binary_search(list.begin(), list.end(), schema);
+}
+
+namespace {
+
+std::size_t name_bound(const schema_list& schemas, const dependency_list& dependencies) {
+  std::size_t bound = name_bound(dependencies);
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    for (const name_id name : schemas[s]) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
+  }
+  return bound;
+}
+
+}  // namespace
+
+preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies)
+    : schemas_(&schemas),
+      dependencies_(&dependencies),
+      names_(name_bound(schemas, dependencies)),
+      holders_(schemas, names_),
+      marks_(names_, 0) {
+  // Without a dependency of empty left side C0 is empty, and the closure
+  // machinery waits for the first dependency that needs a closure.
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    if (dependencies[r].left.empty()) {
+      build_closures();
+      break;
+    }
+  }
+}
+
+void preservation_engine::build_closures() {
+  const std::size_t schema_count = schemas_->size();
+  index_.emplace(*dependencies_, names_);
+  closure_.emplace(*index_);
+  base_inside_.assign(schema_count, 0);
+  gained_inside_.assign(schema_count, 0);
+  first_gained_.assign(schema_count, no_entry);
+  queued_.assign(schema_count, 0);
+  closure_->clear();
+  for (std::size_t r = 0; r < dependencies_->size(); ++r) {
+    if ((*dependencies_)[r].left.empty()) closure_->queue(static_cast<std::uint32_t>(r));
+  }
+  closure_->run([](name_id) { return false; });
+  closure_->keep_as_base();
+  for (std::size_t s = 0; s < schema_count; ++s) {
+    for (const name_id name : (*schemas_)[s]) base_inside_[s] += closure_->in_base(name) ? 1U : 0U;
+  }
+  for (std::size_t n = 0; n < names_; ++n) {
+    const auto name = static_cast<name_id>(n);
+    if (closure_->in_base(name) && holders_.in_some_schema(name)) base_held_.push_back(name);
+  }
+  // Nodes 0..names-1 are the names, names + r is record r.
+  const auto names = static_cast<std::uint32_t>(names_);
+  const dependency_list& dependencies = *dependencies_;
+  const dependency_index& index = *index_;
+  const auto degree = [&](std::uint32_t v) {
+    return static_cast<std::uint32_t>(v < names ? index.started_by(v).size() : dependencies[v - names].right.size());
+  };
+  const auto successor = [&](std::uint32_t v, std::uint32_t i) {
+    return v < names ? names + index.started_by(v)[i] : dependencies[v - names].right[i];
+  };
+  layer_ = layers(names_ + dependencies.size(), degree, successor);
+  layer_.resize(names_);
+  std::vector<std::uint8_t> determined(names_, 0);
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    for (const name_id name : dependencies[r].right) determined[name] = 1;
+  }
+  for (std::size_t n = 0; n < names_; ++n) {
+    if (determined[n] == 0) layer_[n] = undetermined;
+  }
+  wide_limit_.assign(schema_count, 0);
+  for (std::size_t s = 0; s < schema_count; ++s) {
+    for (const name_id name : (*schemas_)[s]) {
+      if (layer_[name] != undetermined) wide_limit_[s] = std::max(wide_limit_[s], layer_[name]);
+    }
+  }
+}
+
+std::vector<std::uint32_t> preservation_engine::test_order() {
+  const dependency_list& dependencies = *dependencies_;
+  enabled_.assign(dependencies.size(), 0);
+  std::vector<std::uint32_t> order;
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    if (embedding_schema(dependencies[r]) != no_entry) {
+      enabled_[r] = 1;
+    } else {
+      order.push_back(static_cast<std::uint32_t>(r));
+    }
+  }
+  if (order.empty()) return order;
+  if (!closure_) build_closures();
+  shortcut_.emplace(*closure_);
+  build_unit_components();
+  // A record shown preserved serves the tests after it whose z reaches its
+  // left side; z reaches names of larger layers from smaller ones, so those
+  // of the larger left sides go first. A left-side name on no right side
+  // counts as layer 0.
+  std::vector<std::uint32_t> key(dependencies.size(), 0);
+  for (const std::uint32_t r : order) {
+    for (const name_id name : dependencies[r].left) {
+      if (layer_[name] != undetermined) key[r] = std::max(key[r], layer_[name]);
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), [&key](std::uint32_t x, std::uint32_t y) { return key[x] > key[y]; });
+  return order;
+}
+
+void preservation_engine::build_unit_components() {
+  const dependency_list& dependencies = *dependencies_;
+  // The graph of the shortcuts with one left-side name, as arrays.
+  std::vector<std::uint32_t> begin(names_ + 1, 0);
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    if (enabled_[r] != 0 && dependencies[r].left.size() == 1) {
+      begin[dependencies[r].left[0] + std::size_t{1}] += static_cast<std::uint32_t>(dependencies[r].right.size());
+    }
+  }
+  for (std::size_t n = 0; n < names_; ++n) begin[n + 1] += begin[n];
+  std::vector<name_id> targets(begin[names_]);
+  {
+    std::vector<std::uint32_t> fill(begin.begin(), begin.end() - 1);
+    for (std::size_t r = 0; r < dependencies.size(); ++r) {
+      if (enabled_[r] == 0 || dependencies[r].left.size() != 1) continue;
+      for (const name_id name : dependencies[r].right) targets[fill[dependencies[r].left[0]]++] = name;
+    }
+  }
+  unit_component_ = strong_components(
+      names_, [&](std::uint32_t v) { return begin[v + 1] - begin[v]; },
+      [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; });
+  std::uint32_t count = 0;
+  for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
+  component_mark_.assign(count, 0);
+
+  std::vector<std::uint32_t> size(count, 0);
+  for (const std::uint32_t c : unit_component_) ++size[c];
+  std::vector<std::uint32_t> members_begin(std::size_t{count} + 1, 0);
+  for (std::size_t c = 0; c < count; ++c) members_begin[c + 1] = members_begin[c] + size[c];
+  std::vector<name_id> members(names_);
+  {
+    std::vector<std::uint32_t> fill(members_begin.begin(), members_begin.end() - 1);
+    for (std::size_t n = 0; n < names_; ++n) members[fill[unit_component_[n]]++] = static_cast<name_id>(n);
+  }
+  std::vector<std::uint32_t> largest;
+  for (std::uint32_t c = 0; c < count; ++c) {
+    if (size[c] >= 2) largest.push_back(c);
+  }
+  std::sort(largest.begin(), largest.end(), [&size](std::uint32_t x, std::uint32_t y) { return size[x] > size[y]; });
+  closure_of_component_.assign(count, no_entry);
+  // Twice the names in all: a few words a name.
+  std::size_t budget = 2 * names_ + 1024;
+  for (const std::uint32_t c : largest) {
+    std::vector<name_id> closed(members.begin() + members_begin[c], members.begin() + members_begin[c + 1]);
+    if (closed.size() > budget) break;
+    shortcut_->clear();
+    for (const name_id name : closed) shortcut_->add_enabled(name, enabled_);
+    shortcut_->run_admitting([](name_id) { return true; },
+                             [&](name_id name) {
+                               closed.push_back(name);
+                               return closed.size() > budget;
+                             },
+                             &enabled_);
+    if (closed.size() > budget) break;
+    budget -= closed.size();
+    std::sort(closed.begin(), closed.end());
+    closure_of_component_[c] = static_cast<std::uint32_t>(component_closures_.size());
+    component_closures_.push_back(std::move(closed));
+  }
+  closure_checked_.assign(component_closures_.size(), 0);
+}
+
+void preservation_engine::check_component_closure(name_id name) {
+  const std::uint32_t k = closure_of_component_[unit_component_[name]];
+  if (k == no_entry || closure_checked_[k] == generation_) return;
+  closure_checked_[k] = generation_;
+  const std::vector<name_id>& closed = component_closures_[k];
+  const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
+    return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
+  });
+  if (all) missing_ = 0;
+}
+
+bool preservation_engine::within_left_components(dependency_view record) {
+  for (const name_id name : record.left) component_mark_[unit_component_[name]] = generation_;
+  return std::all_of(record.right.begin(), record.right.end(), [&](name_id name) {
+    return marks_[name] != wanted_mark() || component_mark_[unit_component_[name]] == generation_;
+  });
+}
+
+// A dependency whose names all lie in one schema holds in that schema.
+std::uint32_t preservation_engine::embedding_schema(dependency_view record) const {
+  // Try only the schemas of the name held by the fewest.
+  name_id rarest = 0;
+  auto fewest = static_cast<std::size_t>(-1);
+  for (const attribute_span side : {record.left, record.right}) {
+    for (const name_id name : side) {
+      if (holders_.holding(name).size() < fewest) {
+        fewest = holders_.holding(name).size();
+        rarest = name;
+      }
+    }
+  }
+  if (fewest == static_cast<std::size_t>(-1)) return no_entry;  // no name at all
+  for (const std::uint32_t schema : holders_.holding(rarest)) {
+    const auto held = [&](name_id name) { return holders_.holds(schema, name); };
+    if (std::all_of(record.left.begin(), record.left.end(), held) &&
+        std::all_of(record.right.begin(), record.right.end(), held)) {
+      return schema;
+    }
+  }
+  return no_entry;
+}
+
+void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
+  if (in_z(name)) return;
+  if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
+  marks_[name] = in_z_mark();
+  if (shortcuts_) {
+    if (closing_schema != from_shortcut) shortcut_->add_enabled(name, enabled_);
+    check_component_closure(name);
+  }
+  if (recording_) {
+    if (closing_schema == no_entry) {
+      gained_by_[name] = from_left;
+    } else {
+      gained_by_[name] = static_cast<std::uint32_t>(steps_.size());
+      log_.push_back(name);
+    }
+  }
+  for (const std::uint32_t schema : holders_.holding(name)) {
+    if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
+    if (is_wide(schema)) {
+      gained_.push_back({name, first_gained_[schema]});
+      first_gained_[schema] = static_cast<std::uint32_t>(gained_.size() - 1);
+    }
+    // The schema being closed already sees the names its own closure adds.
+    if (schema != closing_schema && queued_[schema] == 0) {
+      queued_[schema] = 1;
+      work_.push_back(schema);
+    }
+  }
+}
+
+void preservation_engine::run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside,
+                                      std::uint32_t limit) {
+  const std::size_t width = (*schemas_)[schema].size();
+  state.run_admitting([this, limit](name_id name) { return layer_[name] <= limit; },
+                      [&](name_id name) {
+                        if (holders_.holds(schema, name)) {
+                          ++inside;
+                          gain(name, schema);
+                        }
+                        return missing_ == 0 || inside == width;
+                      });
+}
+
+void preservation_engine::close(std::uint32_t schema) {
+  std::size_t inside = base_inside_[schema] + gained_inside_[schema];
+  if (inside == (*schemas_)[schema].size()) return;  // z covers the schema: nothing to gain
+  if (is_wide(schema)) {
+    close_wide(schema, inside);
+    return;
+  }
+  closure_->clear();
+  // Names of C0 are in the closure's base already. No name above the
+  // largest layer of a name R may still gain is needed to gain it.
+  std::uint32_t limit = 0;
+  bool gainable = false;
+  for (const name_id name : (*schemas_)[schema]) {
+    if (marks_[name] == in_z_mark()) {
+      closure_->add(name, true);
+    } else if (layer_[name] != undetermined && !in_z(name)) {
+      limit = std::max(limit, layer_[name]);
+      gainable = true;
+    }
+  }
+  if (gainable) run_closure(*closure_, schema, inside, std::min(limit, limit_));
+}
+
+void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) {
+  closings& counted = closings_[schema];
+  if (counted.test != generation_) counted = {generation_, 0};
+  const bool repeated = ++counted.count >= 3;
+  kept_closure* kept = nullptr;
+  for (kept_closure& candidate : kept_) {
+    if (candidate.schema == schema && candidate.test == generation_) kept = &candidate;
+  }
+  if (kept != nullptr) {
+    // Only the names gained since: the chain is newest first.
+    for (std::uint32_t e = first_gained_[schema]; e != kept->chain_seen; e = gained_[e].next) {
+      kept->state.add(gained_[e].name, true);
+    }
+  } else {
+    // The first closings take the shared state; later ones are kept.
+    if (repeated && kept_.size() < most_kept) {
+      kept_.push_back({*closure_, no_entry, 0, no_entry, 0});  // a copy of the base
+    }
+    if (repeated) {
+      kept = &*std::min_element(kept_.begin(), kept_.end(),
+                                [](const kept_closure& x, const kept_closure& y) { return x.used < y.used; });
+      kept->schema = schema;
+      kept->test = generation_;
+    }
+    closure_state& state = kept == nullptr ? *closure_ : kept->state;
+    state.clear();
+    for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
+      state.add(gained_[e].name, true);
+    }
+  }
+  // The same limit at every closing of R within a test, as a kept closure
+  // needs: a name once refused stays refused.
+  const std::uint32_t limit = std::min(wide_limit_[schema], limit_);
+  if (kept == nullptr) {
+    run_closure(*closure_, schema, inside, limit);
+    return;
+  }
+  kept->used = ++uses_;
+  run_closure(kept->state, schema, inside, limit);
+  // Taken in: the names it gained itself are in the closure already.
+  kept->chain_seen = first_gained_[schema];
+}
+
+void preservation_engine::reset() {
+  for (const std::uint32_t schema : touched_) {
+    first_gained_[schema] = no_entry;
+    gained_inside_[schema] = 0;
+  }
+  for (const std::uint32_t schema : work_) queued_[schema] = 0;
+  touched_.clear();
+  gained_.clear();
+  work_.clear();
+}
+
+bool preservation_engine::preserved(std::size_t record) {
+  const bool held = test(record, false);
+  if (held && !enabled_.empty()) enabled_[record] = 1;
+  return held;
+}
+
+bool preservation_engine::preserved_recording(std::size_t record) { return test(record, true); }
+
+void preservation_engine::run_shortcuts() {
+  shortcut_->run_admitting([this](name_id name) { return layer_[name] <= limit_; },
+                           [this](name_id name) {
+                             gain(name, from_shortcut);
+                             return missing_ == 0;
+                           },
+                           &enabled_);
+}
+
+std::uint32_t preservation_engine::origin(name_id name) const {
+  if (marks_[name] == in_z_mark()) return gained_by_[name];
+  return in_z(name) ? from_base : outside;
+}
+
+bool preservation_engine::test(std::size_t number, bool recording) {
+  const dependency_view record = (*dependencies_)[number];
+  if (in_z_mark() == 0xffffffffU) {
+    std::fill(marks_.begin(), marks_.end(), 0);
+    std::fill(component_mark_.begin(), component_mark_.end(), 0);
+    closings_.clear();
+    for (kept_closure& kept : kept_) kept.test = 0;
+    generation_ = 0;
+  }
+  ++generation_;
+  recording_ = recording;
+  if (recording) {
+    steps_.clear();
+    log_.clear();
+    if (gained_by_.empty()) gained_by_.assign(names_, outside);
+  }
+  for (const name_id name : record.left) marks_[name] = in_z_mark();
+  missing_ = 0;
+  for (const name_id name : record.right) {
+    if (in_z(name)) continue;
+    // z only ever gains names of the schemas; a recorded test goes on to
+    // find all of z.
+    if (!holders_.in_some_schema(name) && !recording) return false;
+    marks_[name] = wanted_mark();
+    ++missing_;
+  }
+  if (missing_ == 0) return true;
+  shortcuts_ = !recording && !enabled_.empty();
+  if (!recording) {
+    if (shortcuts_ ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
+    if (shortcuts_ && within_left_components(record)) return true;
+  }
+
+  if (!closure_) build_closures();
+  limit_ = undetermined;
+  if (!recording) {
+    // Only names up to the largest layer of the wanted names can lead to
+    // them; z stays incomplete above it, which a recorded test must not.
+    // A wanted name that no dependency determines is never gained.
+    limit_ = 0;
+    for (const name_id name : record.right) {
+      if (marks_[name] != wanted_mark()) continue;
+      if (layer_[name] == undetermined) return false;
+      limit_ = std::max(limit_, layer_[name]);
+    }
+  }
+  if (shortcuts_) shortcut_->clear();
+  wanted_ = record.right;
+  // z starts as the left side: the schemas holding its names are closed first.
+  for (const name_id name : record.left) {
+    marks_[name] = 0;
+    gain(name, no_entry);
+  }
+  for (std::size_t next = 0;; ++next) {
+    if (shortcuts_ && missing_ > 0) run_shortcuts();
+    if (missing_ == 0 || next >= work_.size()) break;
+    if (next >= compact_after && 2 * next >= work_.size()) {
+      // Drop the schemas already taken, so the list holds only those waiting.
+      work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));
+      next = 0;
+    }
+    const std::uint32_t schema = work_[next];
+    queued_[schema] = 0;
+    close(schema);
+    if (recording && log_.size() > (steps_.empty() ? 0 : steps_.back().end)) {
+      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+    }
+  }
+  const bool reached = missing_ == 0;
+  shortcuts_ = false;
+  reset();
+  return reached;
+}
+
+}  // namespace fdp
