@@ -1,0 +1,100 @@
+// The page's worker: holds the WebAssembly module and checks one input at a
+// time, so that a big design never blocks the page. It sends back the exact
+// output bytes, the verdict and the explanation, the lists cut to what a
+// page can show.
+'use strict';
+importScripts('fdp_call.js', 'fdpreserve.js');
+
+// How much of a long explanation goes to the page: the DOM of a list of
+// hundreds of thousands of rows would freeze it. The full JSON is still
+// offered as a download.
+const SHOWN_DEPENDENCIES = 300;
+const SHOWN_WARNINGS = 300;
+const SHOWN_JSON_BYTES = 1 << 20;
+
+let wasmBytes = null;
+let modulePromise = null;
+let moduleLog = [];
+
+// A fresh module from the bytes fetched once; printErr is kept, not sent to
+// the console, and goes with the next answer.
+function freshModule() {
+  moduleLog = [];
+  modulePromise = createFdpreserve({
+    wasmBinary: wasmBytes,
+    print: (text) => moduleLog.push(text),
+    printErr: (text) => moduleLog.push(text),
+  });
+  return modulePromise;
+}
+
+async function moduleReady() {
+  if (modulePromise) return modulePromise;
+  const response = await fetch('fdpreserve.wasm');
+  if (!response.ok) throw new Error(`fdpreserve.wasm: HTTP ${response.status}`);
+  wasmBytes = new Uint8Array(await response.arrayBuffer());
+  return freshModule();
+}
+
+// Lost dependencies first, each group in input order.
+function shownDependencies(list) {
+  const order = {lost: 0, derived: 1, embedded: 2, trivial: 3};
+  const sorted = list.map((entry, index) => ({entry, index}));
+  sorted.sort((a, b) => (order[a.entry.status] ?? 4) - (order[b.entry.status] ?? 4) || a.index - b.index);
+  return sorted.slice(0, SHOWN_DEPENDENCIES).map((item) => item.entry);
+}
+
+function summary(report) {
+  const dependencies = Array.isArray(report.dependencies) ? report.dependencies : [];
+  const warnings = Array.isArray(report.warnings) ? report.warnings : [];
+  const counts = {trivial: 0, embedded: 0, derived: 0, lost: 0};
+  for (const entry of dependencies) if (entry.status in counts) counts[entry.status] += 1;
+  return {
+    dependencies: shownDependencies(dependencies),
+    dependencyCount: dependencies.length,
+    counts,
+    warnings: warnings.slice(0, SHOWN_WARNINGS),
+    warningCount: warnings.length,
+  };
+}
+
+async function answer(request) {
+  const module = await moduleReady();
+  const started = performance.now();
+  let result;
+  try {
+    result = fdpCall.check(module, request.name, new Uint8Array(request.bytes));
+  } catch (error) {
+    // Out of memory aborts the module: it cannot be called again.
+    const log = moduleLog.join('\n');
+    await freshModule();
+    return {id: request.id, ok: false, reason: 'too-big', detail: `${error}\n${log}`.trim()};
+  }
+  const checkedMs = performance.now() - started;
+  if (result.tooBig) return {id: request.id, ok: false, reason: 'too-big', detail: ''};
+  const report = JSON.parse(result.reportText);
+  const jsonText = result.reportText.length <= SHOWN_JSON_BYTES ? result.reportText : null;
+  const reportBlob = new Blob([result.reportText], {type: 'application/json'});
+  return {
+    id: request.id,
+    ok: true,
+    preserving: result.preserving,
+    verdict: result.verdict,
+    output: result.output.buffer,
+    reportBlob,
+    jsonText,
+    report: summary(report),
+    checkedMs,
+    inputBytes: request.bytes.byteLength,
+  };
+}
+
+self.onmessage = async (event) => {
+  let reply;
+  try {
+    reply = await answer(event.data);
+  } catch (error) {
+    reply = {id: event.data.id, ok: false, reason: 'error', detail: String(error)};
+  }
+  self.postMessage(reply, reply.output ? [reply.output] : []);
+};
