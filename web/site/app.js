@@ -179,6 +179,8 @@ function finished(reply) {
   if (request && request.id === reply.id && !page.queued) {
     reply.roundTripMs = performance.now() - request.sentAt;
     show(reply);
+    // From the request to the answer on the page: what the timing test reads.
+    $('verdict').dataset.shownMs = (performance.now() - request.sentAt).toFixed(3);
   }
   sendQueued();
   if (!page.inFlight && !page.queued) document.body.dataset.state = 'done';
@@ -363,6 +365,7 @@ function edited() {
     describeSource();
   }
   clearTimeout(page.timer);
+  document.body.dataset.state = 'editing';
   page.timer = setTimeout(requestCheck, DEBOUNCE_MS);
 }
 

@@ -65,7 +65,9 @@ async function answer(request) {
   try {
     result = fdpCall.check(module, request.name, new Uint8Array(request.bytes));
   } catch (error) {
-    // Out of memory aborts the module: it cannot be called again.
+    // Out of memory aborts the module: it cannot be called again. Any
+    // other error is the page's own and is reported as it is.
+    if (!(error instanceof WebAssembly.RuntimeError)) throw error;
     const log = moduleLog.join('\n');
     await freshModule();
     return {id: request.id, ok: false, reason: 'too-big', detail: `${error}\n${log}`.trim()};
