@@ -8,20 +8,20 @@
 #include "analysis/closure.h"
 #include "analysis/preservation.h"
 #include "design_generator.h"
-#include "parsed_design.h"
+#include "input/design_reader.h"
 
 namespace fdp::bench {
 namespace {
 
 constexpr std::uint64_t seed = 1;
 
-parsed_design design_of(family kind, benchmark::State& state) {
-  return parse_design(generate_design(kind, static_cast<std::size_t>(state.range(0)), seed));
+fdp::design design_of(family kind, benchmark::State& state) {
+  return read_design(generate_design(kind, static_cast<std::size_t>(state.range(0)), seed)).result;
 }
 
 // The whole chain a0 -> a1 -> ... -> aN from a0: every dependency fires.
 void closure_of_chain(benchmark::State& state) {
-  const parsed_design design = design_of(family::chain, state);
+  const fdp::design design = design_of(family::chain, state);
   const name_id start = *design.names.find("a0");
   for (auto _ : state) {
     benchmark::DoNotOptimize(attribute_closure(design.dependencies, attribute_span(&start, 1)));
@@ -31,7 +31,7 @@ void closure_of_chain(benchmark::State& state) {
 
 // Closures of the left sides of a random design, one per iteration.
 void closure_of_random_left_sides(benchmark::State& state) {
-  const parsed_design design = design_of(family::random, state);
+  const fdp::design design = design_of(family::random, state);
   std::size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(attribute_closure(design.dependencies, design.dependencies[next].left));
@@ -41,7 +41,7 @@ void closure_of_random_left_sides(benchmark::State& state) {
 }
 
 void preservation(benchmark::State& state, family kind) {
-  const parsed_design design = design_of(kind, state);
+  const fdp::design design = design_of(kind, state);
   for (auto _ : state) {
     if (preserves_dependencies(design.schemas, design.dependencies) != expected_verdict(kind)) {
       state.SkipWithError("wrong verdict");
@@ -60,7 +60,8 @@ void register_all() {
       ->RangeMultiplier(4)
       ->Range(1 << 10, 1 << 18)
       ->Complexity();
-  for (const family kind : {family::embedded, family::chain, family::broken, family::wide, family::random, family::zigzag}) {
+  for (const family kind :
+       {family::embedded, family::chain, family::broken, family::wide, family::random, family::zigzag}) {
     const std::string name = "preserves_dependencies/" + std::string(family_name(kind));
     benchmark::RegisterBenchmark(name.c_str(), preservation, kind)
         ->RangeMultiplier(4)

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/input_parser.h"
 #include "grammar_model.h"
+#include "input/line_grammar.h"
 #include "model/relational_model.h"
 
 namespace {
@@ -56,9 +56,9 @@ using text_set = std::set<std::string>;
 text_set as_set(const name_texts& texts) { return {texts.begin(), texts.end()}; }
 
 void check_schema_line(std::string_view line, fdp::name_table& names, fdp::schema_list& schemas,
-                       std::set<text_set>& seen) {
+                       fdp::line_scratch& scratch, std::set<text_set>& seen) {
   const std::size_t before = schemas.size();
-  fdp::parse_schema_line(line, names, schemas);
+  fdp::parse_schema_line(line, names, schemas, scratch);
   const name_texts expected = fdp::fuzz::model_schema(line);
   const bool is_new = seen.insert(as_set(expected)).second;
   if (schemas.size() != before + (is_new ? 1 : 0)) fail("a schema was kept or dropped wrongly", line);
@@ -66,9 +66,9 @@ void check_schema_line(std::string_view line, fdp::name_table& names, fdp::schem
 }
 
 void check_dependency_line(std::string_view line, fdp::name_table& names, fdp::dependency_list& dependencies,
-                           std::set<std::pair<text_set, text_set>>& seen) {
+                           fdp::line_scratch& scratch, std::set<std::pair<text_set, text_set>>& seen) {
   const std::size_t before = dependencies.size();
-  fdp::parse_dependency_line(line, names, dependencies);
+  fdp::parse_dependency_line(line, names, dependencies, scratch);
   const fdp::fuzz::model_dependency expected = fdp::fuzz::model_dependency_line(line);
   const bool is_new = seen.insert({as_set(expected.left), as_set(expected.right)}).second;
   if (dependencies.size() != before + (is_new ? 1 : 0)) fail("a dependency was kept or dropped wrongly", line);
@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fdp::name_table names;
   fdp::schema_list schemas;
   fdp::dependency_list dependencies;
+  fdp::line_scratch scratch;  // shared over the lines, as in a run
   std::set<text_set> seen_schemas;
   std::set<std::pair<text_set, text_set>> seen_dependencies;
   std::size_t begin = 0;
@@ -95,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string_view::npos) end = input.size();
     const std::string_view line = input.substr(begin, end - begin);
     if (!line.empty()) {
-      check_schema_line(line, names, schemas, seen_schemas);
-      check_dependency_line(line, names, dependencies, seen_dependencies);
+      check_schema_line(line, names, schemas, scratch, seen_schemas);
+      check_dependency_line(line, names, dependencies, scratch, seen_dependencies);
     }
     begin = end + 1;
   }

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +19,10 @@
 #include <string_view>
 
 #include "analysis/preservation.h"
-#include "driver/input_parser.h"
-#include "driver/line_reader.h"
-#include "driver/run.h"
+#include "cli/line_reader.h"
+#include "cli/run.h"
+#include "cli/verdict_text.h"
+#include "input/design_reader.h"
 #include "model/relational_model.h"
 #include "reading_model.h"
 #include "support/reference.h"
@@ -92,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fdp::line_reader reader(in.fd());
   if (!reader.prime()) fail("priming the reader failed");
-  const fdp::run_result result = fdp::run_on(reader, out.fd(), "fdpreserve", "in", "out");
+  // Buffered or line by line, the output is the same: the input picks.
+  const fdp::output_file::mode how =
+      (size % 2 == 0) ? fdp::output_file::mode::buffered : fdp::output_file::mode::line_by_line;
+  const fdp::run_result result = fdp::run_on(reader, out.fd(), how, fdp::hash_key{}, {"fdpreserve", "in", "out"});
   if (result.status != fdp::run_status::verdict_written || !result.message.empty()) fail("the run failed");
 
   const fdp::fuzz::model_sections sections = fdp::fuzz::split_sections(fdp::fuzz::model_lines(input));
@@ -104,13 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the output does not end in exactly one verdict line");
   }
 
-  // The design as the parsers read it, for the definition.
-  fdp::name_table names;
-  fdp::schema_list schemas;
-  fdp::dependency_list dependencies;
-  for (const std::string& line : sections.decomposition) fdp::parse_schema_line(line, names, schemas);
-  for (const std::string& line : sections.dependencies) fdp::parse_dependency_line(line, names, dependencies);
-  if (reference_affordable(names, schemas) && fdp::reference::preserves(schemas, dependencies) != preserving) {
+  // The design as the reader reads it from memory, for the definition.
+  const fdp::read_result read = fdp::read_design(input);
+  const fdp::design& design = read.result;
+  if (read.lines != static_cast<std::size_t>(std::count(sections.echo.begin(), sections.echo.end(), '\n'))) {
+    fail("reading from memory took another number of lines than the run echoed");
+  }
+  if (fdp::preserves_dependencies(design.schemas, design.dependencies) != preserving) {
+    fail("reading from memory gives another verdict than the run");
+  }
+  if (reference_affordable(design.names, design.schemas) &&
+      fdp::reference::preserves(design.schemas, design.dependencies) != preserving) {
     fail("the verdict differs from the definition");
   }
   return 0;

@@ -11,6 +11,7 @@
 
 #include "model/name_table.h"
 #include "model/schema_list.h"
+#include "support/list_operations.h"
 
 namespace fdp {
 namespace {
@@ -115,8 +116,18 @@ TEST(attribute_list, same_schema) {
 }
 
 TEST(attribute_list, set_hash_ignores_the_order) {
-  EXPECT_EQ(set_hash(attribute_list{A, B, C}), set_hash(attribute_list{C, A, B}));
-  EXPECT_EQ(set_hash(range(0, 39)), set_hash(reversed(range(0, 39))));
+  const hash_key key;
+  EXPECT_EQ(set_hash(attribute_list{A, B, C}, key), set_hash(attribute_list{C, A, B}, key));
+  EXPECT_EQ(set_hash(range(0, 39), key), set_hash(reversed(range(0, 39)), key));
+}
+
+// The key changes every hash: what collides under one key is apart under
+// another, so an input cannot be made to collide without knowing the key.
+TEST(attribute_list, set_hash_depends_on_the_key) {
+  const hash_key one{1, 2};
+  const hash_key other{3, 4};
+  EXPECT_NE(set_hash(attribute_list{A, B}, one), set_hash(attribute_list{A, B}, other));
+  EXPECT_NE(set_hash(attribute_list{A, B}, one), set_hash(attribute_list{A, C}, one));
 }
 
 struct list_case {
@@ -232,12 +243,9 @@ TEST(schema_list, keeps_one_schema_per_set_in_input_order) {
     schema_list schemas;
     for (const schema_add& add : c.adds) EXPECT_EQ(schemas.add(add.schema), add.added);
     ASSERT_EQ(schemas.size(), c.expected.size());
-    std::size_t total = 0;
     for (std::size_t i = 0; i < schemas.size(); ++i) {
       EXPECT_EQ(attribute_list(schemas[i].begin(), schemas[i].end()), c.expected[i]);
-      total += c.expected[i].size();
     }
-    EXPECT_EQ(schemas.total_names(), total);
   }
 }
 

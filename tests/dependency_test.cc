@@ -10,6 +10,7 @@
 
 #include "model/dependency_list.h"
 #include "model/name_table.h"
+#include "support/list_operations.h"
 #include "support/named_lists.h"
 
 namespace fdp {
@@ -114,7 +115,10 @@ TEST(dependency_list, keeps_one_record_per_equal_pair_of_sides) {
     SCOPED_TRACE(c.what);
     name_table names;
     dependency_list dependencies;
-    for (const dependency_add& add : c.adds) EXPECT_EQ(dependencies.add(make(names, add.record)), add.added);
+    for (const dependency_add& add : c.adds) {
+      const dependency record = make(names, add.record);
+      EXPECT_EQ(dependencies.add(record.left, record.right), add.added);
+    }
     ASSERT_EQ(dependencies.size(), c.expected.size());
     for (std::size_t i = 0; i < dependencies.size(); ++i) {
       SCOPED_TRACE(i);

@@ -1,15 +1,15 @@
 // The two line grammars, row by row, and the dropping of lines that repeat
 // an earlier schema or record as a set.
-#include "driver/input_parser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "input/line_grammar.h"
 #include "model/relational_model.h"
 #include "support/named_lists.h"
+#include "support/parse_line.h"
 
 namespace fdp {
 namespace {

@@ -1,6 +1,6 @@
 // Line splitting on real descriptors: temporary files for whole inputs,
 // pipes for inputs that arrive in pieces.
-#include "driver/line_reader.h"
+#include "cli/line_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -182,11 +182,11 @@ TEST(line_reader, a_read_error_is_reported_with_its_cause) {
     line_reader reader(fd);
     errno = 0;
     EXPECT_FALSE(reader.prime());
-    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(reader.error(), EISDIR);
     std::string_view line = "stale";
     errno = 0;
     EXPECT_EQ(reader.next(line), line_reader::status::error);
-    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(reader.error(), EISDIR);
     EXPECT_TRUE(line.empty());
   }
   {
@@ -194,7 +194,7 @@ TEST(line_reader, a_read_error_is_reported_with_its_cause) {
     std::string_view line;
     errno = 0;
     EXPECT_EQ(reader.next(line), line_reader::status::error);
-    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(reader.error(), EISDIR);
   }
   ::close(fd);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/verdict_text.h"
 #include "model/relational_model.h"
 #include "support/named_lists.h"
 

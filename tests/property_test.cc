@@ -6,12 +6,11 @@
 #include <numeric>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "analysis/closure.h"
 #include "analysis/preservation.h"
-#include "driver/input_parser.h"
+#include "input/design_reader.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
 
@@ -161,21 +160,9 @@ TEST(property, parsed_designs_give_the_same_verdict) {
   std::mt19937 random(42);
   for (std::size_t i = 0; i < 5000; ++i) {
     const random_design design = make_design(random);
-    name_table names;
-    schema_list schemas;
-    dependency_list dependencies;
-    std::istringstream lines(design.text);
-    std::string line;
-    bool first_section = true;
-    while (std::getline(lines, line)) {
-      if (line.empty()) {
-        first_section = false;
-      } else if (first_section) {
-        parse_schema_line(line, names, schemas);
-      } else {
-        parse_dependency_line(line, names, dependencies);
-      }
-    }
+    const read_result read = read_design(design.text);
+    const schema_list& schemas = read.result.schemas;
+    const dependency_list& dependencies = read.result.dependencies;
     ASSERT_EQ(preserves_dependencies(schemas, dependencies), reference::preserves(schemas, dependencies))
         << "case " << i << ":\n"
         << design.text;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 #include "model/attribute_list.h"
@@ -19,7 +18,9 @@ namespace fdp {
 class name_index {
  public:
   // `list_of(e)` is the list of entry e, for e below `entries`; every name
-  // in it is below `name_count`.
+  // in it is below `name_count`. The collections keep their entries and
+  // their names in all below 2^32 - 1 (list_store::fits), so 32 bits count
+  // them.
   template <typename ListOf>
   name_index(std::size_t entries, std::size_t name_count, ListOf list_of) : begin_(name_count + 1, 0) {
     std::size_t total = 0;
@@ -27,7 +28,6 @@ class name_index {
       for (const name_id name : list_of(e)) ++begin_[name];
       total += list_of(e).size();
     }
-    if (total >= 0xffffffffU) throw std::length_error("too many names to index");
     for (std::size_t n = 1; n <= name_count; ++n) begin_[n] += begin_[n - 1];
     entries_.resize(total);
     for (std::size_t e = entries; e-- > 0;) {

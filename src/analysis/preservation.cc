@@ -11,12 +11,6 @@
 
 namespace fdp {
 
-std::string_view verdict_text(bool preserving) {
-  // "nem függőségőrző" in ISO 8859-2; the true verdict is its tail.
-  static constexpr std::string_view negative = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
-  return preserving ? negative.substr(4) : negative;
-}
-
 namespace {
 
 // For each name, the schemas that hold it, in list order.

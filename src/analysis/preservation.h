@@ -1,8 +1,6 @@
 #ifndef FDPRESERVE_ANALYSIS_PRESERVATION_H
 #define FDPRESERVE_ANALYSIS_PRESERVATION_H
 
-#include <string_view>
-
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -14,10 +12,6 @@ namespace fdp {
 // closures taken under the whole list, until nothing more is added; X->Y is
 // preserved exactly when Y lies within the final z.
 [[nodiscard]] bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies);
-
-// The verdict line without its line feed, in ISO 8859-2:
-// "függőségőrző" when preserving, "nem függőségőrző" when not.
-[[nodiscard]] std::string_view verdict_text(bool preserving);
 
 }  // namespace fdp
 

@@ -3,8 +3,8 @@
 namespace fdp {
 
 bool same_dependency(dependency_view x, dependency_view y) {
-  return x.left.size() == y.left.size() && x.right.size() == y.right.size() &&
-         same_schema(x.left, y.left) && same_schema(x.right, y.right);
+  return x.left.size() == y.left.size() && x.right.size() == y.right.size() && same_schema(x.left, y.left) &&
+         same_schema(x.right, y.right);
 }
 
 namespace {

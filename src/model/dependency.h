@@ -9,20 +9,11 @@
 namespace fdp {
 
 // A look at the two sides of a functional dependency left -> right, owned
-// elsewhere (by a `dependency` or a `dependency_list`).
+// by a `dependency_list` or by the caller. Each side holds a name at most
+// once; either side may be empty.
 struct dependency_view {
   attribute_span left;
   attribute_span right;
-};
-
-// A functional dependency as a value. Each side holds a name at most once;
-// either side may be empty.
-struct dependency {
-  attribute_list left;
-  attribute_list right;
-
-  // NOLINTNEXTLINE(google-explicit-constructor): a record is usable wherever a view is.
-  operator dependency_view() const { return {left, right}; }
 };
 
 // Equal sides as sets, with equal side lengths.

@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "model/dependency.h"
+#include "model/entry_index.h"
+#include "model/hash.h"
 #include "model/list_store.h"
 
 namespace fdp {
@@ -11,18 +13,26 @@ namespace fdp {
 // The dependencies in input order, no two `same_dependency`.
 class dependency_list {
  public:
+  dependency_list() = default;
+  explicit dependency_list(hash_key key) : key_(key) {}
+
+  // Whether a record of `names` names over both sides still fits (see
+  // list_store::fits).
+  [[nodiscard]] bool fits(std::size_t names) const { return sides_.fits(2, names); }
+
   // Appends left -> right, each side made repeat-free, unless an equal
-  // record is listed already. Returns whether it was appended.
+  // record is listed already. Returns whether it was appended. The caller
+  // checks `fits` first.
   bool add(attribute_span left, attribute_span right);
-  bool add(dependency_view record) { return add(record.left, record.right); }
+  // The same for sides that hold no name twice, as the reader makes them.
+  bool add_unique(attribute_span left, attribute_span right);
 
   [[nodiscard]] std::size_t size() const { return sides_.size() / 2; }
   [[nodiscard]] bool empty() const { return sides_.size() == 0; }
-  [[nodiscard]] dependency_view operator[](std::size_t i) const {
-    return {sides_[2 * i], sides_[2 * i + 1]};
-  }
+  [[nodiscard]] dependency_view operator[](std::size_t i) const { return {sides_[2 * i], sides_[2 * i + 1]}; }
 
  private:
+  hash_key key_;
   list_store sides_;  // left of record i at 2i, right at 2i + 1
   entry_index index_;
 };

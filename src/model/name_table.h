@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "model/entry_index.h"
+#include "model/hash.h"
 #include "model/offset_list.h"
 
 namespace fdp {
@@ -19,11 +20,18 @@ using name_id = std::uint32_t;
 // Every distinct attribute name of a run, stored once. Names are byte
 // strings compared byte for byte; the empty name is a name like any other.
 // The bytes of all names live back to back in one buffer and the hash index
-// holds only ids, so a name costs its bytes plus about 12 bytes however
-// often it occurs in the input.
+// holds only ids and hash fragments, so a name costs its bytes plus about
+// 15 bytes however often it occurs in the input.
 class name_table {
  public:
-  // Returns the id of `name`, adding it when it is new.
+  // The most names a table holds: ids stay below `no_entry`.
+  static constexpr std::size_t max_names = no_entry - 1;
+
+  name_table() = default;
+  explicit name_table(hash_key key) : key_(key) {}
+
+  // Returns the id of `name`, adding it when it is new. The caller keeps
+  // the table below `max_names` (see `full`).
   name_id intern(std::string_view name);
 
   // Returns the id of `name` when it has been interned.
@@ -31,14 +39,14 @@ class name_table {
 
   [[nodiscard]] std::string_view text(name_id id) const;
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
+  [[nodiscard]] bool full() const { return size() >= max_names; }
+  [[nodiscard]] hash_key key() const { return key_; }
 
  private:
-  [[nodiscard]] std::size_t slot_of(std::string_view name, std::size_t hash) const;
-  void grow();
-
+  hash_key key_;
   std::string bytes_;
-  offset_list ends_;                   // ends_[id]: end of the name's bytes
-  std::vector<std::uint32_t> slots_;   // open addressing: 0 = free, else id + 1
+  offset_list ends_;  // ends_[id]: end of the name's bytes
+  entry_index index_;
 };
 
 }  // namespace fdp

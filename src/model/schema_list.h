@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "model/attribute_list.h"
+#include "model/entry_index.h"
+#include "model/hash.h"
 #include "model/list_store.h"
 
 namespace fdp {
@@ -11,18 +13,25 @@ namespace fdp {
 // The decomposition: schemas in input order, no two equal as sets.
 class schema_list {
  public:
+  schema_list() = default;
+  explicit schema_list(hash_key key) : key_(key) {}
+
+  // Whether a schema of `names` names still fits (see list_store::fits).
+  [[nodiscard]] bool fits(std::size_t names) const { return store_.fits(1, names); }
+
   // Appends the repeat-free form of `schema` unless an equal set is listed
   // already, in which case the earlier one keeps its place and its order.
-  // Returns whether it was appended.
+  // Returns whether it was appended. The caller checks `fits` first.
   bool add(attribute_span schema);
+  // The same for a schema that holds no name twice, as the reader makes them.
+  bool add_unique(attribute_span schema);
 
   [[nodiscard]] std::size_t size() const { return store_.size(); }
   [[nodiscard]] bool empty() const { return store_.size() == 0; }
   [[nodiscard]] attribute_span operator[](std::size_t i) const { return store_[i]; }
-  // The number of names over all schemas, counted per schema.
-  [[nodiscard]] std::size_t total_names() const { return store_.total_names(); }
 
  private:
+  hash_key key_;
   list_store store_;
   entry_index index_;
 };

@@ -1,14 +1,16 @@
-#include "driver/line_reader.h"
+#include "cli/line_reader.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "input/line_end.h"
+
 namespace fdp {
 
 bool line_reader::fill() {
-  if (at_eof_ || failed_) return false;
+  if (at_eof_ || error_ != 0) return false;
   if (begin_ == end_) {
     begin_ = end_ = 0;
   } else if (end_ == buffer_.size()) {
@@ -31,8 +33,7 @@ bool line_reader::fill() {
       return false;
     }
     if (errno == EINTR) continue;
-    failed_ = true;
-    error_ = errno;
+    error_ = errno == 0 ? EIO : errno;
     return false;
   }
 }
@@ -40,8 +41,7 @@ bool line_reader::fill() {
 bool line_reader::prime() {
   if (begin_ != end_) return true;
   fill();
-  if (failed_) errno = error_;
-  return !failed_;
+  return error_ == 0;
 }
 
 line_reader::status line_reader::next(std::string_view& line) {
@@ -52,9 +52,7 @@ line_reader::status line_reader::next(std::string_view& line) {
     const void* feed = std::memchr(start, '\n', end_ - scanned);
     if (feed != nullptr) {
       const auto stop = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
-      std::size_t length = stop - begin_;
-      if (length > 0 && buffer_[stop - 1] == '\r') --length;
-      line = std::string_view(buffer_.data() + begin_, length);
+      line = line_text(std::string_view(buffer_.data() + begin_, stop - begin_));
       begin_ = stop + 1;
       return status::line;
     }
@@ -62,14 +60,9 @@ line_reader::status line_reader::next(std::string_view& line) {
     if (!fill()) break;
     scanned = begin_ + pending;  // fill may have moved the pending bytes
   }
-  if (failed_) {
-    errno = error_;
-    return status::error;
-  }
+  if (error_ != 0) return status::error;
   if (begin_ == end_) return status::end;
-  std::size_t length = end_ - begin_;
-  if (buffer_[end_ - 1] == '\r') --length;  // a CR as the file's last byte
-  line = std::string_view(buffer_.data() + begin_, length);
+  line = line_text(std::string_view(buffer_.data() + begin_, end_ - begin_));  // the input's last bytes
   begin_ = end_;
   return status::line;
 }

@@ -1,5 +1,5 @@
-#ifndef FDPRESERVE_DRIVER_LINE_READER_H
-#define FDPRESERVE_DRIVER_LINE_READER_H
+#ifndef FDPRESERVE_CLI_LINE_READER_H
+#define FDPRESERVE_CLI_LINE_READER_H
 
 #include <cstddef>
 #include <string_view>
@@ -7,11 +7,11 @@
 
 namespace fdp {
 
-// Reads a file descriptor line by line. A line is every byte up to the next
-// line feed, however long, NUL bytes included; a carriage return right
-// before the line feed, or as the very last byte of the input, belongs to
-// the line end and is dropped, so files saved with Windows line ends read
-// like their Unix twins. A last line without a line feed is a line.
+// Reads a file descriptor line by line, by the rules of input/line_end.h:
+// a line is every byte up to the next line feed, however long, NUL bytes
+// included, and a carriage return right before the line feed, or as the
+// very last byte of the input, belongs to the line end. A last line without
+// a line feed is a line.
 //
 // Reads block only when the buffered bytes hold no complete line, so a
 // terminal or a pipe is echoed line by line as it is typed.
@@ -23,12 +23,15 @@ class line_reader {
 
   // Fills the buffer before the first line is asked for, so a file that
   // opens but cannot be read is found before anything else is done.
-  // Returns false on a read error (errno is left set).
+  // Returns false on a read error (see `error`).
   bool prime();
 
   // Points `line` at the next line, valid until the next call. On `end`
-  // and `error` the line is empty; after `error`, errno tells why.
+  // and `error` the line is empty.
   status next(std::string_view& line);
+
+  // The errno value of the read that failed; 0 while none has.
+  [[nodiscard]] int error() const { return error_; }
 
  private:
   // Reads more bytes after those still buffered; false on end or error.
@@ -39,10 +42,9 @@ class line_reader {
   std::size_t begin_ = 0;  // first unconsumed byte
   std::size_t end_ = 0;    // one past the last buffered byte
   bool at_eof_ = false;
-  bool failed_ = false;
   int error_ = 0;
 };
 
 }  // namespace fdp
 
-#endif  // FDPRESERVE_DRIVER_LINE_READER_H
+#endif  // FDPRESERVE_CLI_LINE_READER_H

@@ -1,11 +1,13 @@
-#ifndef FDPRESERVE_DRIVER_RUN_H
-#define FDPRESERVE_DRIVER_RUN_H
+#ifndef FDPRESERVE_CLI_RUN_H
+#define FDPRESERVE_CLI_RUN_H
 
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "driver/line_reader.h"
+#include "cli/line_reader.h"
+#include "cli/output_file.h"
+#include "model/hash.h"
 
 namespace fdp {
 
@@ -28,12 +30,18 @@ struct run_result {
 // file, so a failed run destroys no file.
 [[nodiscard]] run_result run(std::span<const std::string_view> args);
 
+// What names a run's files in its messages.
+struct run_names {
+  std::string_view program;
+  std::string_view input;
+  std::string_view output;
+};
+
 // The echo, parse and verdict on an input and an output that are already
-// open: `program`, `input_name` and `output_name` serve only the messages.
-// The output descriptor stays open.
-[[nodiscard]] run_result run_on(line_reader& reader, int output_fd, std::string_view program,
-                                std::string_view input_name, std::string_view output_name);
+// open. The output descriptor stays open.
+[[nodiscard]] run_result run_on(line_reader& reader, int output_fd, output_file::mode how, hash_key key,
+                                const run_names& names);
 
 }  // namespace fdp
 
-#endif  // FDPRESERVE_DRIVER_RUN_H
+#endif  // FDPRESERVE_CLI_RUN_H

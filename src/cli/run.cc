@@ -1,4 +1,4 @@
-#include "driver/run.h"
+#include "cli/run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,9 @@
 #include <utility>
 
 #include "analysis/preservation.h"
-#include "driver/input_parser.h"
-#include "driver/line_reader.h"
-#include "driver/output_file.h"
-#include "model/relational_model.h"
+#include "cli/random_key.h"
+#include "cli/verdict_text.h"
+#include "input/design_reader.h"
 
 namespace fdp {
 
@@ -51,34 +50,29 @@ class descriptor {
   int fd_;
 };
 
-enum class section { decomposition, dependencies };
-
 }  // namespace
 
-run_result run_on(line_reader& reader, int output_fd, std::string_view program, std::string_view input_name,
-                  std::string_view output_name) {
-  output_file output(output_fd);
-  name_table names;
-  schema_list schemas;
-  dependency_list dependencies;
-
-  // Each section ends at its first empty line or at the end of the input;
-  // the line that ends it is echoed like every other.
-  for (const section part : {section::decomposition, section::dependencies}) {
-    for (;;) {
-      std::string_view line;
-      if (reader.next(line) == line_reader::status::error) return input_failure(program, input_name, errno);
-      if (!output.write_line(line)) return output_failure(program, output_name, errno);
-      if (line.empty()) break;
-      if (part == section::decomposition) {
-        parse_schema_line(line, names, schemas);
-      } else {
-        parse_dependency_line(line, names, dependencies);
-      }
-    }
+run_result run_on(line_reader& reader, int output_fd, output_file::mode how, hash_key key, const run_names& names) {
+  output_file output(output_fd, how);
+  // Everything read is in the output before a failure is reported, so a
+  // buffered output ends up as a line-by-line one would; a write that
+  // failed first is the failure to report, as it would have been there.
+  const auto fail_input = [&](int error) {
+    if (!output.flush()) return output_failure(names.program, names.output, output.error());
+    return input_failure(names.program, names.input, error);
+  };
+  design_reader design(key, /*keep_lines=*/false);
+  for (;;) {
+    std::string_view line;
+    if (reader.next(line) == line_reader::status::error) return fail_input(reader.error());
+    if (!output.write_line(line)) return output_failure(names.program, names.output, output.error());
+    const read_status status = design.feed(line);
+    if (status == read_status::too_large) return fail_input(EFBIG);
+    if (status == read_status::complete) break;
   }
-  if (!output.write_line(verdict_text(preserves_dependencies(schemas, dependencies)))) {
-    return output_failure(program, output_name, errno);
+  const fdp::design& read = design.current();
+  if (!output.write_line(verdict_text(preserves_dependencies(read.schemas, read.dependencies))) || !output.flush()) {
+    return output_failure(names.program, names.output, output.error());
   }
   return {run_status::verdict_written, {}};
 }
@@ -99,7 +93,7 @@ run_result run(std::span<const std::string_view> args) {
   if (::fstat(input.get(), &input_status) != 0) return input_failure(program, input_name, errno);
   if (S_ISDIR(input_status.st_mode)) return input_failure(program, input_name, EISDIR);
   line_reader reader(input.get());
-  if (!reader.prime()) return input_failure(program, input_name, errno);
+  if (!reader.prime()) return input_failure(program, input_name, reader.error());
 
   // Opened without truncation, so that an output that is the input itself
   // (by name, link or hard link) is found before it is emptied.
@@ -115,7 +109,11 @@ run_result run(std::span<const std::string_view> args) {
     return output_failure(program, output_name, errno);
   }
 
-  run_result result = run_on(reader, output.get(), program, input_name, output_name);
+  // Nobody watches a regular file fill while the tool runs: its lines may
+  // go out in large writes. Anything else is written line by line.
+  const output_file::mode how =
+      S_ISREG(output_status.st_mode) ? output_file::mode::buffered : output_file::mode::line_by_line;
+  run_result result = run_on(reader, output.get(), how, random_hash_key(), {program, input_name, output_name});
   if (::close(output.release()) != 0 && result.status == run_status::verdict_written) {
     return output_failure(program, output_name, errno);
   }

@@ -1,0 +1,66 @@
+#ifndef FDPRESERVE_INPUT_DESIGN_READER_H
+#define FDPRESERVE_INPUT_DESIGN_READER_H
+
+#include <cstddef>
+#include <string_view>
+
+#include "input/line_grammar.h"
+#include "model/design.h"
+#include "model/hash.h"
+
+namespace fdp {
+
+enum class read_status {
+  more,       // give the next line
+  complete,   // the line just fed ended the second section: read no more
+  too_large,  // a size limit was passed; the design holds what came before
+};
+
+// The reading rules of the input's two sections, fed a line at a time, with
+// no I/O of its own: the command feeds it the lines of a file as it echoes
+// them, and read_design the lines of bytes in memory.
+//
+// The first section holds one schema a line and ends at its first empty
+// line; the second holds one dependency a line and ends the same way.
+// The end of the input reads as an empty line, so the caller feeds an
+// empty line for it, as often as the reader asks.
+class design_reader {
+ public:
+  design_reader() = default;
+  // `keep_lines`: note the line of each kept entry in the design (the
+  // explanation points at them; the verdict alone does not need them).
+  explicit design_reader(hash_key key, bool keep_lines = true) : design_(key), keep_lines_(keep_lines) {}
+
+  // `line` is the line's text, its line end removed (see line_end.h).
+  read_status feed(std::string_view line);
+
+  [[nodiscard]] const design& current() const { return design_; }
+  // Moves the design out; the reader is done.
+  [[nodiscard]] design take() { return std::move(design_); }
+  [[nodiscard]] std::size_t lines() const { return lines_; }
+  // Whether the line just fed belonged to the dependencies (or ended them).
+  [[nodiscard]] bool in_dependencies() const { return section_ != section::schemas; }
+
+ private:
+  enum class section { schemas, dependencies, done };
+
+  design design_;
+  line_scratch scratch_;
+  section section_ = section::schemas;
+  std::size_t lines_ = 0;
+  bool keep_lines_ = true;
+};
+
+struct read_result {
+  design result;
+  read_status status = read_status::complete;  // complete or too_large
+  std::size_t consumed = 0;                    // bytes taken by the lines fed, their line ends included
+  std::size_t lines = 0;                       // lines fed, the empty ones the end of the bytes gave included
+};
+
+// Reads `bytes` exactly as the command reads a file of these bytes.
+[[nodiscard]] read_result read_design(std::string_view bytes, hash_key key = {});
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_INPUT_DESIGN_READER_H
