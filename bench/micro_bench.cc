@@ -2,10 +2,13 @@
 // designs, across sizes; ->Complexity() prints the fitted order of growth.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/closure.h"
+#include "analysis/explanation.h"
 #include "analysis/preservation.h"
 #include "design_generator.h"
 #include "input/design_reader.h"
@@ -51,6 +54,22 @@ void preservation(benchmark::State& state, family kind) {
   state.SetComplexityN(state.range(0));
 }
 
+// Every record's answer with its reason: the explanation path, to be set
+// beside the verdict alone on the same design.
+void explanation(benchmark::State& state, family kind) {
+  const parsed_design design = design_of(kind, state);
+  for (auto _ : state) {
+    const std::vector<dependency_answer> answers = explain_dependencies(design.schemas, design.dependencies);
+    const bool lost = std::any_of(answers.begin(), answers.end(),
+                                  [](const dependency_answer& a) { return a.status == dependency_status::lost; });
+    if (lost == expected_verdict(kind)) {
+      state.SkipWithError("wrong verdict");
+      break;
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 void register_all() {
   benchmark::RegisterBenchmark("attribute_closure/chain", closure_of_chain)
       ->RangeMultiplier(4)
@@ -64,6 +83,12 @@ void register_all() {
        {family::embedded, family::chain, family::broken, family::wide, family::random, family::zigzag}) {
     const std::string name = "preserves_dependencies/" + std::string(family_name(kind));
     benchmark::RegisterBenchmark(name.c_str(), preservation, kind)
+        ->RangeMultiplier(4)
+        ->Range(1 << 10, kind == family::wide ? 1 << 18 : 1 << 17)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity();
+    const std::string explained = "explain_dependencies/" + std::string(family_name(kind));
+    benchmark::RegisterBenchmark(explained.c_str(), explanation, kind)
         ->RangeMultiplier(4)
         ->Range(1 << 10, kind == family::wide ? 1 << 18 : 1 << 17)
         ->Unit(benchmark::kMillisecond)

@@ -48,7 +48,7 @@ name_mask closure(const dependency_list& dependencies, name_mask start) {
   return close_under(masks_of(dependencies), start);
 }
 
-bool preserves(const schema_list& schemas, const dependency_list& dependencies) {
+std::vector<bool> preserved_records(const schema_list& schemas, const dependency_list& dependencies) {
   const std::vector<mask_dependency> f = masks_of(dependencies);
   std::vector<mask_dependency> g;
   for (std::size_t s = 0; s < schemas.size(); ++s) {
@@ -59,10 +59,31 @@ bool preserves(const schema_list& schemas, const dependency_list& dependencies) 
       if (subset == 0) break;
     }
   }
-  for (const auto& [left, right] : f) {
-    if ((right & ~close_under(g, left)) != 0) return false;
+  std::vector<bool> preserved;
+  for (const auto& [left, right] : f) preserved.push_back((right & ~close_under(g, left)) == 0);
+  return preserved;
+}
+
+bool preserves(const schema_list& schemas, const dependency_list& dependencies) {
+  const std::vector<bool> preserved = preserved_records(schemas, dependencies);
+  return std::all_of(preserved.begin(), preserved.end(), [](bool held) { return held; });
+}
+
+name_mask reached_by_passes(const schema_list& schemas, const dependency_list& dependencies, name_mask start) {
+  const std::vector<mask_dependency> f = masks_of(dependencies);
+  name_mask z = start;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t s = 0; s < schemas.size(); ++s) {
+      const name_mask schema = mask_of(schemas[s]);
+      const name_mask added = close_under(f, z & schema) & schema & ~z;
+      if (added != 0) {
+        z |= added;
+        grew = true;
+      }
+    }
   }
-  return true;
+  return z;
 }
 
 namespace {

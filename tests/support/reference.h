@@ -5,6 +5,7 @@
 // the fast inside of the tool on small inputs (name ids below 64).
 
 #include <cstdint>
+#include <vector>
 
 #include "model/relational_model.h"
 
@@ -22,6 +23,15 @@ using name_mask = std::uint64_t;
 // onto each schema by closing every subset of it, unite the projections
 // into G, and check that every X->Y follows from G.
 [[nodiscard]] bool preserves(const schema_list& schemas, const dependency_list& dependencies);
+// The same for each record on its own: [r] says whether record r follows
+// from G.
+[[nodiscard]] std::vector<bool> preserved_records(const schema_list& schemas, const dependency_list& dependencies);
+
+// The final z of the iterative test for the left side `start`, done
+// literally with masks: pass over the schemas, adding
+// closure(z ∩ R) ∩ R, until a pass adds nothing.
+[[nodiscard]] name_mask reached_by_passes(const schema_list& schemas, const dependency_list& dependencies,
+                                          name_mask start);
 
 // Preservation by the iterative test, done literally and for any number of
 // names: for X->Y, z starts as X and passes over the schemas, adding

@@ -1,0 +1,118 @@
+#include "analysis/explanation.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "analysis/preservation_engine.h"
+
+namespace fdp {
+
+dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
+    : dependencies_(&dependencies),
+      engine_(std::make_unique<preservation_engine>(schemas, dependencies)),
+      left_(engine_->name_count(), 0),
+      needed_(engine_->name_count(), 0),
+      kept_(schemas.size(), 0) {}
+
+dependency_explainer::~dependency_explainer() = default;
+
+dependency_answer dependency_explainer::explain(std::size_t record) {
+  const dependency_view dependency = (*dependencies_)[record];
+  dependency_answer answer;
+  if (stamp_ == std::numeric_limits<std::uint32_t>::max()) {
+    std::fill(left_.begin(), left_.end(), 0);
+    std::fill(needed_.begin(), needed_.end(), 0);
+    std::fill(kept_.begin(), kept_.end(), 0);
+    stamp_ = 0;
+  }
+  ++stamp_;
+  for (const name_id name : dependency.left) left_[name] = stamp_;
+  if (std::all_of(dependency.right.begin(), dependency.right.end(),
+                  [this](name_id name) { return left_[name] == stamp_; })) {
+    answer.status = dependency_status::trivial;
+    return answer;
+  }
+  if (const std::uint32_t schema = engine_->embedding_schema(dependency); schema != preservation_engine::no_entry) {
+    answer.status = dependency_status::embedded;
+    answer.schema = schema;
+    return answer;
+  }
+  if (engine_->preserved_recording(dependency)) {
+    answer.status = dependency_status::derived;
+    derive(dependency, answer);
+  } else {
+    answer.status = dependency_status::lost;
+    report_loss(dependency, answer);
+  }
+  return answer;
+}
+
+// Prunes the recorded steps, walking back from the right side. A kept step
+// needs every name of its schema that z held before it: those its closure
+// may have started from. Names of C0 are in every closure, so no step needs
+// them; a later step of the same schema needs a superset of what an
+// earlier one needs, so marking the schemas of kept steps is enough: a
+// name is needed when the right side wants it or a schema holding it has a
+// kept step after the one that gained it.
+void dependency_explainer::derive(dependency_view dependency, dependency_answer& answer) {
+  const preservation_engine& engine = *engine_;
+  std::vector<derivation_step> from_base;
+  for (const name_id name : dependency.right) {
+    if (left_[name] == stamp_) continue;
+    const std::uint32_t origin = engine.origin(name);
+    if (origin == preservation_engine::from_base) {
+      // z holds it without a step; replayed from the left side it needs
+      // one: any schema holding it gains it, from any start.
+      const std::uint32_t schema = engine.holders().holding(name).front();
+      if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
+      from_base.back().adds.push_back(name);
+    } else {
+      needed_[name] = stamp_;
+    }
+  }
+  const auto steps = engine.steps();
+  const auto gained = engine.gained();
+  const auto is_needed = [&](name_id name) {
+    if (needed_[name] == stamp_) return true;
+    const auto holding = engine.holders().holding(name);
+    return std::any_of(holding.begin(), holding.end(), [this](std::uint32_t s) { return kept_[s] == stamp_; });
+  };
+  for (std::size_t k = steps.size(); k-- > 0;) {
+    const std::size_t begin = k == 0 ? 0 : steps[k - 1].end;
+    attribute_list adds;
+    for (std::size_t i = begin; i < steps[k].end; ++i) {
+      if (is_needed(gained[i])) adds.push_back(gained[i]);
+    }
+    if (adds.empty()) continue;
+    kept_[steps[k].schema] = stamp_;
+    answer.steps.push_back({steps[k].schema, std::move(adds)});
+  }
+  std::reverse(answer.steps.begin(), answer.steps.end());
+  answer.steps.insert(answer.steps.begin(), std::make_move_iterator(from_base.begin()),
+                      std::make_move_iterator(from_base.end()));
+}
+
+void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {
+  const preservation_engine& engine = *engine_;
+  answer.reached.assign(dependency.left.begin(), dependency.left.end());
+  for (const name_id name : engine.base_names()) {
+    if (left_[name] != stamp_) answer.reached.push_back(name);
+  }
+  answer.reached.insert(answer.reached.end(), engine.gained().begin(), engine.gained().end());
+  for (const name_id name : dependency.right) {
+    if (left_[name] != stamp_ && engine.origin(name) == preservation_engine::outside) answer.missing.push_back(name);
+  }
+  for (const name_id name : dependency.left) {
+    if (!engine.holders().in_some_schema(name)) answer.unheld.push_back(name);
+  }
+}
+
+std::vector<dependency_answer> explain_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
+  std::vector<dependency_answer> answers;
+  answers.reserve(dependencies.size());
+  dependency_explainer explainer(schemas, dependencies);
+  for (std::size_t r = 0; r < dependencies.size(); ++r) answers.push_back(explainer.explain(r));
+  return answers;
+}
+
+}  // namespace fdp

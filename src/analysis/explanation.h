@@ -1,0 +1,82 @@
+#ifndef FDPRESERVE_ANALYSIS_EXPLANATION_H
+#define FDPRESERVE_ANALYSIS_EXPLANATION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/relational_model.h"
+
+namespace fdp {
+
+class preservation_engine;
+
+// Why one dependency record holds in the decomposition, or why not. The
+// status is the first that applies, in this order.
+enum class dependency_status {
+  trivial,   // the right side lies within the left (an empty right side too)
+  embedded,  // some schema holds every name of both sides
+  derived,   // the iterative test reaches the right side: the steps show how
+  lost,      // it does not: the final z shows where it stops
+};
+
+struct derivation_step {
+  std::uint32_t schema;  // index into the schema_list
+  attribute_list adds;   // names of that schema this step adds to z
+};
+
+struct dependency_answer {
+  dependency_status status = dependency_status::trivial;
+  // embedded: a schema holding all its names.
+  std::uint32_t schema = 0;
+  // derived: replayed in order from z = left side, each step's adds lie in
+  // closure(z ∩ R) ∩ R (closure under the whole list), and after the last
+  // step the right side lies in z. Only the steps that matter are kept:
+  // walking back from the right side, a step is kept when it added a name
+  // the right side or a later kept step needs, and it lists only those.
+  std::vector<derivation_step> steps;
+  // lost: the final z (left side included), closed under every schema.
+  attribute_list reached;
+  // lost: right − reached, in right-side order.
+  attribute_list missing;
+  // lost: left-side names that no schema holds, in left order.
+  attribute_list unheld;
+};
+
+// The answers of one design's records, sharing the indexes and scratch of
+// the same engine as preserves_dependencies. Holds pointers into the two
+// lists, which must outlive it; neither copyable nor movable.
+class dependency_explainer {
+ public:
+  dependency_explainer(const schema_list& schemas, const dependency_list& dependencies);
+  dependency_explainer(const dependency_explainer&) = delete;
+  dependency_explainer& operator=(const dependency_explainer&) = delete;
+  dependency_explainer(dependency_explainer&&) = delete;
+  dependency_explainer& operator=(dependency_explainer&&) = delete;
+  ~dependency_explainer();
+
+  // The answer for record number `record` of the list.
+  [[nodiscard]] dependency_answer explain(std::size_t record);
+
+ private:
+  void derive(dependency_view record, dependency_answer& answer);
+  void report_loss(dependency_view record, dependency_answer& answer);
+
+  const dependency_list* dependencies_;
+  std::unique_ptr<preservation_engine> engine_;
+  // Stamped marks of one answer: left-side names, names a kept step or the
+  // right side needs, schemas of kept steps.
+  std::uint32_t stamp_ = 0;
+  std::vector<std::uint32_t> left_;
+  std::vector<std::uint32_t> needed_;
+  std::vector<std::uint32_t> kept_;
+};
+
+// Every record's answer, in list order.
+[[nodiscard]] std::vector<dependency_answer> explain_dependencies(const schema_list& schemas,
+                                                                  const dependency_list& dependencies);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_ANALYSIS_EXPLANATION_H

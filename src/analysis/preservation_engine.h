@@ -1,0 +1,178 @@
+#ifndef FDPRESERVE_ANALYSIS_PRESERVATION_ENGINE_H
+#define FDPRESERVE_ANALYSIS_PRESERVATION_ENGINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/closure.h"
+#include "analysis/name_index.h"
+#include "model/relational_model.h"
+
+namespace fdp {
+
+// For each name, the schemas that hold it, in list order.
+class schema_index {
+ public:
+  schema_index(const schema_list& schemas, std::size_t name_count)
+      : schemas_(schemas.size(), name_count, [&schemas](std::size_t s) { return schemas[s]; }) {}
+
+  [[nodiscard]] std::span<const std::uint32_t> holding(name_id name) const { return schemas_.of(name); }
+  [[nodiscard]] bool in_some_schema(name_id name) const { return !holding(name).empty(); }
+  [[nodiscard]] bool holds(std::uint32_t schema, name_id name) const;
+
+ private:
+  name_index schemas_;
+};
+
+// The test of one dependency after another, sharing every index and every
+// scratch array: the one implementation of the iterative test, used by the
+// verdict (preserves_dependencies) and by the explanations. The closure of
+// the empty set, C0, is in every closure, so it is computed once as the
+// closure state's base; and since z gains C0 ∩ R from every schema R, the
+// names of C0 that some schema holds are taken as part of every z without
+// being listed.
+//
+// z grows by a work list of schemas: a schema is closed again only when z
+// has gained a name it holds since it was last closed, a schema that z
+// covers is never closed, a closure stops once it holds its whole schema,
+// and the test stops once the right side is reached.
+//
+// A test can record its growth: each closing that gained names becomes a
+// step (the schema and the names, in the order gained). A recorded test
+// also goes on past a right-side name that no schema holds, so that a lost
+// dependency's z ends closed under every schema.
+//
+// Neither copyable nor movable: the closure states point into the index
+// held here.
+class preservation_engine {
+ public:
+  static constexpr std::uint32_t no_entry = 0xffffffffU;
+  // What `origin` says of names that no step gained.
+  static constexpr std::uint32_t from_left = 0xfffffffdU;  // put in z as the left side
+  static constexpr std::uint32_t from_base = 0xfffffffeU;  // in C0 and in some schema
+  static constexpr std::uint32_t outside = no_entry;       // not in z
+
+  struct step {
+    std::uint32_t schema;
+    std::uint32_t end;  // one past its last name in gained()
+  };
+
+  preservation_engine(const schema_list& schemas, const dependency_list& dependencies);
+  preservation_engine(const preservation_engine&) = delete;
+  preservation_engine& operator=(const preservation_engine&) = delete;
+  preservation_engine(preservation_engine&&) = delete;
+  preservation_engine& operator=(preservation_engine&&) = delete;
+  ~preservation_engine() = default;
+
+  // Whether `record` follows from the projections of the dependencies.
+  [[nodiscard]] bool preserved(dependency_view record);
+  // The same test without the embedded shortcut, recording each step. What
+  // the accessors below say holds until the next test.
+  [[nodiscard]] bool preserved_recording(dependency_view record);
+
+  // The first schema that holds every name of `record`, or no_entry.
+  [[nodiscard]] std::uint32_t embedding_schema(dependency_view record) const;
+
+  [[nodiscard]] const schema_index& holders() const { return holders_; }
+  // One past the largest name id of the design.
+  [[nodiscard]] std::size_t name_count() const { return names_; }
+  [[nodiscard]] std::span<const step> steps() const { return steps_; }
+  // The names the steps gained, step after step.
+  [[nodiscard]] std::span<const name_id> gained() const { return log_; }
+  // The names of C0 that some schema holds: part of every z.
+  [[nodiscard]] std::span<const name_id> base_names() const { return base_held_; }
+  // After a recorded test: the number of the step that gained `name`, or
+  // from_left, from_base or outside.
+  [[nodiscard]] std::uint32_t origin(name_id name) const;
+
+ private:
+  // A schema of at most this many names finds z ∩ R by scanning itself;
+  // wider ones keep the names z gained in them as a chain, so that closing
+  // one again costs |z ∩ R|, not |R|.
+  static constexpr std::size_t scan_limit = 32;
+  static constexpr std::size_t compact_after = 4096;
+
+  [[nodiscard]] bool is_wide(std::uint32_t schema) const { return (*schemas_)[schema].size() > scan_limit; }
+  [[nodiscard]] bool in_z(name_id name) const {
+    return marks_[name] == in_z_mark() || (closure_ && closure_->in_base(name) && holders_.in_some_schema(name));
+  }
+  [[nodiscard]] bool test(dependency_view record, bool recording);
+  // The index, the closure state with C0 as its base, and the per-schema
+  // counts: all that only closures need. A design whose every dependency is
+  // embedded or trivial never builds them.
+  void build_closures();
+  void gain(name_id name, std::uint32_t closing_schema);
+  void close(std::uint32_t schema);
+  void close_wide(std::uint32_t schema, std::size_t& inside);
+  // Fires what `state` has queued, gaining the names of `schema` it adds.
+  void run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside);
+  void reset();
+
+  const schema_list* schemas_;
+  const dependency_list* dependencies_;
+  std::size_t names_;
+  schema_index holders_;
+  std::optional<dependency_index> index_;
+  std::optional<closure_state> closure_;  // refers to *index_: built in place, never moved
+  std::vector<name_id> base_held_;
+
+  // Scratch of one test, reset by generation or by the touched list.
+  // One mark per name, stamped with the test's number: wanted_mark() for a
+  // name of the right side not yet in z, in_z_mark() for a name of z.
+  std::uint32_t generation_ = 0;
+  [[nodiscard]] std::uint32_t wanted_mark() const { return 2 * generation_; }
+  [[nodiscard]] std::uint32_t in_z_mark() const { return 2 * generation_ + 1; }
+  std::vector<std::uint32_t> marks_;
+  std::size_t missing_ = 0;                   // right-side names not yet in z
+  std::vector<std::uint32_t> base_inside_;    // |C0 ∩ R|, fixed; these four with the closures
+  std::vector<std::uint32_t> gained_inside_;  // |(z \ C0) ∩ R|
+  std::vector<std::uint32_t> first_gained_;   // head of R's chain in gained_
+  struct gained_name {
+    name_id name;
+    std::uint32_t next;
+  };
+  std::vector<gained_name> gained_;  // (z \ C0) ∩ R for each wide R, as chains
+  std::vector<std::uint8_t> queued_;
+  struct closings {
+    std::uint32_t test = 0;  // generation_ of the test that counted them
+    std::uint32_t count = 0;
+  };
+  std::unordered_map<std::uint32_t, closings> closings_;  // of each wide schema closed
+
+  // A wide schema closed again would start over from all of z ∩ R, which
+  // costs |R| each time when z grows a name at a time (two schemas handing
+  // names to each other). The closures of the last wide schemas closed are
+  // kept instead, each taking up where it stopped: a closure is monotone,
+  // so cl(S ∪ T) = cl(cl(S) ∪ T). A kept closure is complete whenever the
+  // schema can be closed again, since a closure stops early only when its
+  // schema is covered or the test is over. They are made only when a wide
+  // schema is closed a third time in one test, so designs that close each
+  // schema once or twice pay nothing.
+  struct kept_closure {
+    closure_state state;
+    std::uint32_t schema = no_entry;
+    std::uint32_t test = 0;               // generation_ when it was closed
+    std::uint32_t chain_seen = no_entry;  // head of the schema's chain it has taken in
+    std::uint64_t used = 0;
+  };
+  static constexpr std::size_t most_kept = 3;
+  std::vector<kept_closure> kept_;
+  std::uint64_t uses_ = 0;
+  std::vector<std::uint32_t> work_;  // schemas to close, first in first out
+  std::vector<std::uint32_t> touched_;
+
+  // The record of a recorded test: its steps, their names, and for each
+  // name of z the step that gained it (valid where marks_ says in z).
+  bool recording_ = false;
+  std::vector<step> steps_;
+  std::vector<name_id> log_;
+  std::vector<std::uint32_t> gained_by_;
+};
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_ANALYSIS_PRESERVATION_ENGINE_H

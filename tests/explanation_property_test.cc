@@ -1,0 +1,265 @@
+// Every answer of the explanation replayed on its own against the textbook
+// definitions, on thousands of seeded random designs: derived steps are
+// replayed from the left side, lost sets are checked closed, and every
+// status is checked against the definition of preservation per record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/explanation.h"
+#include "analysis/preservation.h"
+#include "model/relational_model.h"
+#include "support/reference.h"
+
+namespace fdp {
+namespace {
+
+using reference::mask_of;
+using reference::name_mask;
+
+struct mask_design {
+  schema_list schemas;
+  dependency_list dependencies;
+};
+
+std::string list_text(attribute_span list) {
+  std::string text;
+  for (std::size_t i = 0; i < list.size(); ++i) text += (i == 0 ? "" : ",") + std::to_string(list[i]);
+  return text;
+}
+
+std::string design_text(const mask_design& design) {
+  std::string text;
+  for (std::size_t s = 0; s < design.schemas.size(); ++s) text += list_text(design.schemas[s]) + "\n";
+  text += "\n";
+  for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
+    text += list_text(design.dependencies[r].left) + "->" + list_text(design.dependencies[r].right) + "\n";
+  }
+  return text;
+}
+
+attribute_list random_list(std::mt19937& random, std::size_t names, std::size_t shortest, std::size_t longest) {
+  attribute_list list(std::uniform_int_distribution<std::size_t>(shortest, longest)(random));
+  for (name_id& name : list) {
+    name = static_cast<name_id>(std::uniform_int_distribution<std::size_t>(0, names - 1)(random));
+  }
+  return list;
+}
+
+// Up to 10 names and 5 schemas of up to 5 names, drawn from the first few
+// names so that some occur in dependencies alone; sides may be empty (a
+// left side empty puts its right side in the closure of the empty set).
+mask_design make_small_design(std::mt19937& random) {
+  mask_design design;
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t names = pick(2, 10);
+  const std::size_t schema_names = pick(1, names);
+  for (std::size_t s = pick(0, 5); s > 0; --s) design.schemas.add(random_list(random, schema_names, 1, 5));
+  for (std::size_t d = pick(0, 8); d > 0; --d) {
+    design.dependencies.add(random_list(random, names, 0, 3), random_list(random, names, 0, 3));
+  }
+  return design;
+}
+
+// Wide schemas (more than 32 names, the engine's wide path) that hand a
+// chain to each other a name at a time, as in the verdict's property tests,
+// within the 64 names the masks allow; links left out now and then, and a
+// few random records and small schemas besides.
+mask_design make_wide_design(std::mt19937& random) {
+  mask_design design;
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t wide_count = pick(2, 3);
+  const std::size_t names = pick(40, 64);
+  attribute_list shared(names - wide_count);
+  std::iota(shared.begin(), shared.end(), static_cast<name_id>(wide_count));
+  for (std::size_t s = 0; s < wide_count; ++s) {
+    attribute_list schema{static_cast<name_id>(s)};
+    for (const name_id name : shared) {
+      if (schema.size() < 34 || pick(0, 30) != 0) schema.push_back(name);
+    }
+    std::shuffle(schema.begin(), schema.end(), random);
+    design.schemas.add(schema);
+  }
+  for (std::size_t s = pick(0, 4); s > 0; --s) design.schemas.add(random_list(random, names, 1, 4));
+  std::shuffle(shared.begin(), shared.end(), random);
+  const std::size_t chain = pick(2, shared.size());
+  for (std::size_t i = 0; i + 1 < chain; ++i) {
+    if (pick(0, 40) == 0) continue;
+    const attribute_list left{shared[i], static_cast<name_id>(pick(0, wide_count - 1))};
+    design.dependencies.add(left, attribute_span(shared).subspan(i + 1, 1));
+  }
+  attribute_list goal_left(wide_count);
+  std::iota(goal_left.begin(), goal_left.end(), name_id{0});
+  goal_left.push_back(shared[0]);
+  design.dependencies.add(goal_left, attribute_span(shared).subspan(chain - 1, 1));
+  for (std::size_t d = pick(0, 6); d > 0; --d) {
+    design.dependencies.add(random_list(random, names, 0, 3), random_list(random, names, 0, 2));
+  }
+  return design;
+}
+
+bool has_repeats(attribute_span list) {
+  attribute_list sorted(list.begin(), list.end());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+// What is wrong with `answer` for record `r`, or "" when nothing is.
+// `preserved` is the textbook verdict of the record.
+std::string answer_fault(const mask_design& design, std::size_t r, const dependency_answer& answer, bool preserved) {
+  const dependency_view record = design.dependencies[r];
+  const name_mask left = mask_of(record.left);
+  const name_mask right = mask_of(record.right);
+  const schema_list& schemas = design.schemas;
+  const dependency_list& dependencies = design.dependencies;
+  const auto closed_part = [&](name_mask z, std::size_t s) {
+    return reference::closure(dependencies, z & mask_of(schemas[s])) & mask_of(schemas[s]);
+  };
+  std::size_t embedding = schemas.size();
+  for (std::size_t s = 0; s < schemas.size() && embedding == schemas.size(); ++s) {
+    if (((left | right) & ~mask_of(schemas[s])) == 0) embedding = s;
+  }
+  dependency_status expected = dependency_status::lost;
+  if ((right & ~left) == 0) {
+    expected = dependency_status::trivial;
+  } else if (embedding < schemas.size()) {
+    expected = dependency_status::embedded;
+  } else if (preserved) {
+    expected = dependency_status::derived;
+  }
+  if (answer.status != expected) {
+    return "status " + std::to_string(static_cast<int>(answer.status)) + ", expected " +
+           std::to_string(static_cast<int>(expected));
+  }
+  if (expected == dependency_status::embedded) {
+    if (answer.schema >= schemas.size() || ((left | right) & ~mask_of(schemas[answer.schema])) != 0) {
+      return "the embedding schema does not hold every name";
+    }
+  }
+  if (expected == dependency_status::derived) {
+    name_mask z = left;
+    for (std::size_t k = 0; k < answer.steps.size(); ++k) {
+      const derivation_step& step = answer.steps[k];
+      const std::string where = "step " + std::to_string(k) + ": ";
+      if (step.schema >= schemas.size()) return where + "no such schema";
+      if (step.adds.empty() || has_repeats(step.adds)) return where + "adds nothing, or a name twice";
+      const name_mask adds = mask_of(step.adds);
+      if ((adds & ~closed_part(z, step.schema)) != 0) return where + "adds a name outside closure(z ∩ R) ∩ R";
+      if ((adds & z) != 0) return where + "adds a name z holds already";
+      z |= adds;
+    }
+    if ((right & ~z) != 0) return "the steps end without the right side";
+  }
+  if (expected == dependency_status::lost) {
+    const name_mask z = mask_of(answer.reached);
+    if (has_repeats(answer.reached)) return "reached lists a name twice";
+    if ((left & ~z) != 0) return "reached lacks a left-side name";
+    for (std::size_t s = 0; s < schemas.size(); ++s) {
+      if ((closed_part(z, s) & ~z) != 0) return "reached is not closed under schema " + std::to_string(s);
+    }
+    if (z != reference::reached_by_passes(schemas, dependencies, left)) return "reached is not the final z";
+    attribute_list missing;
+    attribute_list unheld;
+    for (const name_id name : record.right) {
+      if ((z & mask_of(attribute_span(&name, 1))) == 0) missing.push_back(name);
+    }
+    for (const name_id name : record.left) {
+      bool held = false;
+      for (std::size_t s = 0; s < schemas.size(); ++s) held = held || contains(schemas[s], name);
+      if (!held) unheld.push_back(name);
+    }
+    if (answer.missing != missing) return "missing " + list_text(answer.missing) + ", expected " + list_text(missing);
+    if (answer.unheld != unheld) return "unheld " + list_text(answer.unheld) + ", expected " + list_text(unheld);
+  }
+  return "";
+}
+
+// Explains every record of `cases` designs made by `make` from `seed` and
+// checks each answer, the per-record verdicts given by `verdicts`. Each of
+// the four statuses must turn up at least `least` times, so that every
+// check above is exercised.
+template <typename Make, typename Verdicts>
+void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verdicts verdicts, std::size_t least) {
+  std::mt19937 random(seed);
+  std::vector<std::size_t> seen(4, 0);
+  for (std::size_t i = 0; i < cases; ++i) {
+    const mask_design design = make(random);
+    const std::vector<bool> preserved = verdicts(design);
+    const std::vector<dependency_answer> answers = explain_dependencies(design.schemas, design.dependencies);
+    ASSERT_EQ(answers.size(), design.dependencies.size());
+    bool none_lost = true;
+    for (std::size_t r = 0; r < answers.size(); ++r) {
+      ASSERT_EQ(answer_fault(design, r, answers[r], preserved[r]), "") << "case " << i << ", record " << r << ":\n"
+                                                                       << design_text(design);
+      ++seen[static_cast<std::size_t>(answers[r].status)];
+      none_lost = none_lost && answers[r].status != dependency_status::lost;
+    }
+    // The verdict and the answers come from the same engine, by two paths.
+    ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies), none_lost) << "case " << i << ":\n"
+                                                                                      << design_text(design);
+  }
+  for (std::size_t status = 0; status < seen.size(); ++status) {
+    EXPECT_GE(seen[status], least) << "status " << status << " too rare";
+  }
+}
+
+std::vector<bool> by_definition(const mask_design& design) {
+  return reference::preserved_records(design.schemas, design.dependencies);
+}
+
+// The literal passes serve where schemas are too wide to enumerate; they
+// agree with the definition (see property_test.cc).
+std::vector<bool> by_passes(const mask_design& design) {
+  std::vector<bool> preserved;
+  for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
+    const dependency_view record = design.dependencies[r];
+    const name_mask z = reference::reached_by_passes(design.schemas, design.dependencies, mask_of(record.left));
+    preserved.push_back((mask_of(record.right) & ~z) == 0);
+  }
+  return preserved;
+}
+
+TEST(explanation_property, small_designs_replay_against_the_definition) {
+  expect_sound_answers(20261220, 20000, make_small_design, by_definition, 2000);
+}
+
+TEST(explanation_property, wide_designs_replay_against_the_literal_passes) {
+  expect_sound_answers(4321, 1500, make_wide_design, by_passes, 100);
+}
+
+// The explainer asked out of order, and again, gives the same answers:
+// nothing of one answer leaks into the next.
+TEST(explanation_property, answers_do_not_depend_on_the_order_asked) {
+  std::mt19937 random(77);
+  for (std::size_t i = 0; i < 2000; ++i) {
+    const mask_design design = i % 4 == 0 ? make_wide_design(random) : make_small_design(random);
+    const std::vector<dependency_answer> in_order = explain_dependencies(design.schemas, design.dependencies);
+    dependency_explainer explainer(design.schemas, design.dependencies);
+    for (std::size_t r = design.dependencies.size(); r-- > 0;) {
+      for (int again = 0; again < 2; ++again) {
+        const dependency_answer answer = explainer.explain(r);
+        ASSERT_EQ(answer.status, in_order[r].status) << "case " << i << ", record " << r;
+        ASSERT_EQ(answer.schema, in_order[r].schema);
+        ASSERT_EQ(answer.reached, in_order[r].reached);
+        ASSERT_EQ(answer.missing, in_order[r].missing);
+        ASSERT_EQ(answer.unheld, in_order[r].unheld);
+        ASSERT_EQ(answer.steps.size(), in_order[r].steps.size());
+        for (std::size_t k = 0; k < answer.steps.size(); ++k) {
+          ASSERT_EQ(answer.steps[k].schema, in_order[r].steps[k].schema);
+          ASSERT_EQ(answer.steps[k].adds, in_order[r].steps[k].adds);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fdp
