@@ -1,6 +1,6 @@
 #include "page_check.h"
 
-#include <utility>
+#include <vector>
 
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
@@ -14,33 +14,32 @@ namespace fdp::web {
 
 page_result check_design(std::string_view file, std::string_view bytes) {
   page_result page;
-  // The echo is built line by line as the reader takes the lines, as the
-  // command writes it: every line fed, the empty ones that the end of the
-  // bytes stands for included, ends in a plain LF.
-  page.output.reserve(bytes.size() + 32);
-  memory_lines lines(bytes);
-  design_reader reader;
-  read_status status = read_status::more;
-  while (status == read_status::more) {
-    std::string_view line;
-    static_cast<void>(lines.next(line));  // at the end of the bytes: an empty line
-    page.output.append(line);
-    page.output.push_back('\n');
-    status = reader.feed(line);
-  }
-  if (status == read_status::too_large) {
+  const read_result read = read_design(bytes);
+  if (read.status == read_status::too_large) {
     page.complete = false;
     return page;
   }
-  const read_result read{reader.take(), status, lines.position()};
+  // The command echoes every line it feeds the reader, each with a plain
+  // LF: the lines of the bytes it took, then one empty line for each time
+  // the end of the bytes stood for one.
+  page.output.reserve(read.consumed + read.lines + 32);
+  memory_lines lines(bytes.substr(0, read.consumed));
+  for (std::size_t fed = 0; fed < read.lines; ++fed) {
+    std::string_view line;
+    static_cast<void>(lines.next(line));  // past the taken bytes: an empty line
+    page.output.append(line);
+    page.output.push_back('\n');
+  }
   const design& input = read.result;
+  // The verdict as the command finds it; the explanation is the second
+  // command's, and the tests hold the two to each other.
   page.preserving = preserves_dependencies(input.schemas, input.dependencies);
   page.output.append(verdict_text(page.preserving));
   page.output.push_back('\n');
 
   const std::vector<dependency_answer> answers = explain_dependencies(input.schemas, input.dependencies);
   const std::vector<input_warning> warnings = find_warnings(bytes, read);
-  page.report = design_report(file, bytes, read, answers, warnings).dump();
+  page.report = dump_report(design_report(file, bytes, read, answers, warnings));
   return page;
 }
 

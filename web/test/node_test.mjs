@@ -25,6 +25,7 @@ function checkAgainstNative(label, file, bytes) {
     `${label}: the output differs from fdpreserve's\n page:   ${JSON.stringify(Buffer.from(result.output).toString('latin1'))}\n native: ${JSON.stringify(expected.toString('latin1'))}`);
   assert.equal(result.verdict, VERDICTS[result.preserving], `${label}: verdict text and flag disagree`);
   const report = JSON.parse(result.reportText);
+  assert.equal(report.verdict, result.preserving ? 'preserving' : 'not-preserving', `${label}: the explanation's verdict`);
   const explained = nativeExplanation(tools, file);
   if (explained !== null) assert.deepEqual(report, explained, `${label}: the explanation differs from fdpreserve-explain's`);
   return result;

@@ -33,11 +33,10 @@ export function fixtures(source) {
 }
 
 export function nativeTools(native) {
-  const bin = path.join(native, 'bin');
-  const tool = (name) => {
-    const file = path.join(bin, name);
-    return fs.existsSync(file) ? file : null;
-  };
+  // fdpreserve-explain stays in its project's folder, beside its catalogs.
+  const places = [path.join(native, 'bin'), path.join(native, 'fdpreserve')];
+  const tool = (name) => places.map((place) => path.join(place, name)).find((file) => fs.existsSync(file)) ?? null;
+  const bin = places[0];
   const tools = {fdpreserve: tool('fdpreserve'), explain: tool('fdpreserve-explain'), page: tool('fdpreserve_page_native')};
   if (!tools.fdpreserve || !tools.page) throw new Error(`the native tools are not built in ${bin}`);
   return tools;
@@ -74,8 +73,11 @@ export function nativeExplanation(tools, input) {
     encoding: 'utf8',
     maxBuffer: 1 << 30,
   });
-  if (run.status !== 0) throw new Error(`fdpreserve-explain ${input}: exit ${run.status}: ${run.stderr}`);
-  return JSON.parse(run.stdout);
+  // Exit status 0: preserving, 1: not preserving; anything else is trouble.
+  if (run.status !== 0 && run.status !== 1) throw new Error(`fdpreserve-explain ${input}: exit ${run.status}: ${run.stderr}`);
+  const report = JSON.parse(run.stdout);
+  if ((report.verdict === 'preserving') !== (run.status === 0)) throw new Error(`fdpreserve-explain ${input}: exit ${run.status} for ${report.verdict}`);
+  return report;
 }
 
 // The page's check run natively on the file's bytes in memory.
