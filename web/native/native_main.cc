@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     best = run == 0 ? took.count() : std::min(best, took.count());
   }
-  std::printf("{\"bytes\":%zu,\"runs\":%d,\"best_ms\":%.3f,\"preserving\":%s,\"output_bytes\":%zu,\"report_bytes\":%zu}\n",
-              bytes.size(), runs, best, result.preserving ? "true" : "false", result.output.size(),
-              result.report.size());
+  std::printf(
+      "{\"bytes\":%zu,\"runs\":%d,\"best_ms\":%.3f,\"preserving\":%s,\"output_bytes\":%zu,\"report_bytes\":%zu}\n",
+      bytes.size(), runs, best, result.preserving ? "true" : "false", result.output.size(), result.report.size());
   return 0;
 }

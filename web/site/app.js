@@ -28,7 +28,7 @@ const TEXT = {
     fileHidden: 'A fájl túl nagy a szövegdobozhoz, ezért nem jelenik meg benne.',
     checking: 'Ellenőrzés folyamatban…',
     loading: 'A WebAssembly modul betöltése…',
-    took: (ms, bytes) => `${bytes} bájt, ${ms} ms alatt.`,
+    took: (bytes, ms) => `${bytes} bájt, ${ms} ms alatt.`,
     tooBig: 'A bemenet túl nagy a böngészőben futó modul memóriájához (legfeljebb 2 GiB). Az oldal új modullal folytatja; ekkora fájlhoz használd az fdpreserve parancsot.',
     failed: (detail) => `Hiba történt: ${detail}`,
     counts: (c, total) => `${total} függőség: ${c.lost} elveszett, ${c.derived} levezethető, ${c.embedded} egy sémán belüli, ${c.trivial} triviális.`,
@@ -48,6 +48,22 @@ const TEXT = {
     unheld: 'egyik séma sem tartalmazza:',
     schema: (index, line) => `a(z) ${index}. séma (${line}. sor)`,
     none: 'semmi',
+    kinds: {
+      'byte-order-mark': 'A fájl UTF-8 bájtsorrendjellel (BOM) kezdődik: az az első név része.',
+      'carriage-return': 'CR a sor belsejében: a magában álló CR nem zár sort, a név része.',
+      'blank-first-line': 'Az első sor üres: nincs séma, a sémákat függőségként olvasom.',
+      'blank-schema-line': 'Csak szóközökből álló sor: nem zárja le a sémákat, egy egynevű séma.',
+      'blank-dependency-line': 'Csak szóközökből álló sor: nem zárja le a függőségeket.',
+      'arrow-in-schema': 'Nyíl egy sémasorban: a függőségeket is sémaként olvasom (hiányzik az üres sor?).',
+      'arrow-lookalike': 'Nyílnak látszó jel, de nem ->: a sorban nincs nyíl.',
+      'joined-letters': 'Nagybetűkből álló név vessző nélkül: AB egyetlen név, nem A,B.',
+      'spaced-name': 'Szóközzel kezdődő vagy végződő név: a szóköz a név része.',
+      'space-variant': 'Két név csak a szóközökben különbözik: két különböző név.',
+      'empty-name': 'Üres név: vessző az elején, két vessző egymás után, vagy -> a sor elején.',
+      'empty-right-side': 'A jobb oldal üres: a függőség mindig teljesül.',
+      'unheld-name': 'A nevet egyik séma sem tartalmazza: amely függőség bal oldalán áll, soha nem teljesül.',
+      'text-after-end': 'Szöveg a függőségeket lezáró sor után: nem olvasom.',
+    },
   },
   en: {
     title: 'Does the decomposition preserve the dependencies?',
@@ -73,7 +89,7 @@ const TEXT = {
     fileHidden: 'The file is too big for the text box, so it is not shown there.',
     checking: 'Checking…',
     loading: 'Loading the WebAssembly module…',
-    took: (ms, bytes) => `${bytes} bytes in ${ms} ms.`,
+    took: (bytes, ms) => `${bytes} bytes in ${ms} ms.`,
     tooBig: 'The input is too big for the memory of the module in the browser (2 GiB at most). The page goes on with a fresh module; use the fdpreserve command for a file this big.',
     failed: (detail) => `Something went wrong: ${detail}`,
     counts: (c, total) => `${total} dependencies: ${c.lost} lost, ${c.derived} derived, ${c.embedded} embedded, ${c.trivial} trivial.`,
@@ -93,6 +109,7 @@ const TEXT = {
     unheld: 'no schema holds:',
     schema: (index, line) => `schema ${index} (line ${line})`,
     none: 'nothing',
+    kinds: {},
   },
 };
 
@@ -220,10 +237,9 @@ function namesNode(names, marked) {
   return node;
 }
 
-function schemaLabel(report, index) {
-  const schema = report.schemas ? report.schemas[index] : undefined;
-  const line = schema && schema.line !== undefined ? schema.line : '?';
-  return t().schema(index + 1, line);
+// Schemas are named by their line, as in the JSON, and by their place.
+function schemaLabel(report, line) {
+  return t().schema(report.schemaOrdinals[line] ?? '?', line);
 }
 
 function dependencyNode(entry, report) {
@@ -267,11 +283,20 @@ function dependencyNode(entry, report) {
   return item;
 }
 
+// A warning beside its line: the line's number and text, then the words.
+// The JSON's message is English; Hungarian has its own words for each kind,
+// with the English message (which names the names) below them.
 function warningNode(warning) {
+  const words = t();
   const item = element('li', 'warning');
-  item.append(element('span', 'line', t().line(warning.line)));
-  if (warning.text !== undefined) item.append(element('code', 'source-line', warning.text));
-  item.append(element('span', 'message', warning.message));
+  item.dataset.kind = warning.kind;
+  item.append(element('span', 'line', words.line(warning.line)));
+  const body = element('div', 'body');
+  if (warning.text !== undefined) body.append(element('code', 'source-line', warning.text));
+  const own = words.kinds[warning.kind];
+  body.append(element('span', 'message', own || warning.message));
+  if (own) body.append(element('span', 'original', warning.message));
+  item.append(body);
   return item;
 }
 

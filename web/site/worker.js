@@ -44,16 +44,47 @@ function shownDependencies(list) {
   return sorted.slice(0, SHOWN_DEPENDENCIES).map((item) => item.entry);
 }
 
-function summary(report) {
+// The text of the given lines (1-based) of the input, for the warnings,
+// decoded as the report read the names (UTF-8 or ISO 8859-2).
+function lineTexts(bytes, wanted, encoding) {
+  const texts = new Map();
+  const decoder = new TextDecoder(encoding === 'ISO-8859-2' ? 'iso-8859-2' : 'utf-8');
+  const last = Math.max(0, ...wanted);
+  let start = 0;
+  for (let line = 1; line <= last && start <= bytes.length; ++line) {
+    let end = bytes.indexOf(0x0a, start);
+    if (end < 0) end = bytes.length;
+    if (wanted.has(line)) texts.set(line, decoder.decode(bytes.subarray(start, Math.min(end, start + 500))));
+    start = end + 1;
+  }
+  return texts;
+}
+
+function summary(report, bytes) {
   const dependencies = Array.isArray(report.dependencies) ? report.dependencies : [];
   const warnings = Array.isArray(report.warnings) ? report.warnings : [];
   const counts = {trivial: 0, embedded: 0, derived: 0, lost: 0};
   for (const entry of dependencies) if (entry.status in counts) counts[entry.status] += 1;
+  const shown = shownDependencies(dependencies);
+  // The place of each schema a shown answer names by its line.
+  const schemaOrdinals = {};
+  const named = new Set();
+  for (const entry of shown) {
+    if (entry.schema !== undefined) named.add(entry.schema);
+    for (const step of entry.steps || []) named.add(step.schema);
+  }
+  (report.schemas || []).forEach((schema, index) => {
+    if (named.has(schema.line)) schemaOrdinals[schema.line] = index + 1;
+  });
+  const shownWarnings = warnings.slice(0, SHOWN_WARNINGS);
+  const texts = lineTexts(bytes, new Set(shownWarnings.map((warning) => warning.line)), report.encoding);
   return {
-    dependencies: shownDependencies(dependencies),
+    verdict: report.verdict,
+    dependencies: shown,
     dependencyCount: dependencies.length,
     counts,
-    warnings: warnings.slice(0, SHOWN_WARNINGS),
+    schemaOrdinals,
+    warnings: shownWarnings.map((warning) => ({...warning, text: texts.get(warning.line)})),
     warningCount: warnings.length,
   };
 }
@@ -61,9 +92,10 @@ function summary(report) {
 async function answer(request) {
   const module = await moduleReady();
   const started = performance.now();
+  const bytes = new Uint8Array(request.bytes);
   let result;
   try {
-    result = fdpCall.check(module, request.name, new Uint8Array(request.bytes));
+    result = fdpCall.check(module, request.name, bytes);
   } catch (error) {
     // Out of memory aborts the module: it cannot be called again. Any
     // other error is the page's own and is reported as it is.
@@ -85,7 +117,7 @@ async function answer(request) {
     output: result.output.buffer,
     reportBlob,
     jsonText,
-    report: summary(report),
+    report: summary(report, bytes),
     checkedMs,
     inputBytes: request.bytes.byteLength,
   };

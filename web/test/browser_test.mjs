@@ -156,7 +156,8 @@ async function main() {
   }
 
   // What the page shows for an input equals what the commands give for it.
-  async function expectNative(label, file, shown) {
+  // `typed`: the input came from the text box, which the page names input.txt.
+  async function expectNative(label, file, shown, typed = false) {
     const expected = nativeOutput(tools, file);
     assert.equal(shown.reason, null, `${label}: refused`);
     assert.equal(shown.verdict, verdictOf(expected), `${label}: verdict`);
@@ -165,7 +166,10 @@ async function main() {
     assert.ok(downloaded.bytes.equals(expected), `${label}: the downloaded bytes differ from fdpreserve's output`);
     const report = JSON.parse(shown.json);
     const explained = nativeExplanation(tools, file);
-    if (explained !== null) assert.deepEqual(report, explained, `${label}: explanation`);
+    if (explained !== null) {
+      if (typed) explained.file = 'input.txt';
+      assert.deepEqual(report, explained, `${label}: explanation`);
+    }
     // Lost dependencies come first, and every shown one has its status.
     const statuses = shown.shown.map((name) => name.split(' ')[1]);
     const firstKept = statuses.findIndex((status) => status !== 'lost');
@@ -179,7 +183,7 @@ async function main() {
   // The Overview's example is there on opening, and checked.
   const opening = await checked(0);
   assert.equal(opening.verdict, 'függőségőrző');
-  await expectNative('opening example', path.join(options.source, 'examples/overview.txt'), opening);
+  await expectNative('opening example', path.join(options.source, 'examples/overview.txt'), opening, true);
 
   // Every fixture, picked; typed too when a text box keeps its bytes.
   let typed = 0;
@@ -194,7 +198,7 @@ async function main() {
       // Not UTF-8: only picked.
     }
     if (text !== null && !/[\r\0]/.test(text) && text.length < 400) {
-      await expectNative(`${fixture.label} typed`, fixture.path, await type(text));
+      await expectNative(`${fixture.label} typed`, fixture.path, await type(text), true);
       ++typed;
     }
   }
@@ -226,7 +230,7 @@ async function main() {
   {
     const text = 'Név,Neptun-kód\nNeptun-kód,Szak\n\nNeptun-kód->Név,Szak\nNév->Szak,Hőfok\n\n';
     const utf8 = scratchFile(Buffer.from(text, 'utf8'), 'nevek.txt');
-    await expectNative('UTF-8 names typed', utf8, await type(text));
+    await expectNative('UTF-8 names typed', utf8, await type(text), true);
     const names = await page.$$eval('#dependencies .name', (nodes) => nodes.map((n) => n.textContent));
     assert.ok(names.includes('Neptun-kód') && names.includes('Hőfok'), `names shown: ${names}`);
     const missing = await page.$$eval('#dependencies .name.missing', (nodes) => nodes.map((n) => n.textContent));
@@ -276,7 +280,9 @@ async function main() {
     assert.match(shown.className, /not-preserving/);
     await page.setViewport({width: 1200, height: 760});
     await page.screenshot({path: options.screenshot || path.join(scratchDir(), 'screenshot.png')});
+    // A phone's viewport reloads the page: wait for its first check.
     await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true});
+    await page.waitForFunction(() => document.body.dataset.state === 'done');
     await page.screenshot({path: path.join(path.dirname(options.log || scratchDir()), 'screenshot-phone.png'), fullPage: true});
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
     assert.equal(overflow, false, 'the page is wider than a phone');
