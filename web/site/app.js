@@ -48,6 +48,7 @@ const TEXT = {
     unheld: 'egyik séma sem tartalmazza:',
     schema: (index, line) => `a(z) ${index}. séma (${line}. sor)`,
     none: 'semmi',
+    more: (n) => `… és még ${n}`,
     kinds: {
       'byte-order-mark': 'A fájl UTF-8 bájtsorrendjellel (BOM) kezdődik: az az első név része.',
       'carriage-return': 'CR a sor belsejében: a magában álló CR nem zár sort, a név része.',
@@ -109,6 +110,7 @@ const TEXT = {
     unheld: 'no schema holds:',
     schema: (index, line) => `schema ${index} (line ${line})`,
     none: 'nothing',
+    more: (n) => `… and ${n} more`,
     kinds: {},
   },
 };
@@ -226,7 +228,8 @@ function nameNode(name, marked) {
   return node;
 }
 
-function namesNode(names, marked) {
+// `total`: the length of the list before the worker cut it.
+function namesNode(names, marked, total) {
   const node = element('span', 'names');
   if (!names || names.length === 0) {
     node.append(element('span', 'nothing', t().none));
@@ -234,6 +237,7 @@ function namesNode(names, marked) {
   }
   const markedSet = new Set(marked || []);
   for (const name of names) node.append(nameNode(name, markedSet.has(name)));
+  if (total !== undefined && total > names.length) node.append(element('span', 'more', t().more(total - names.length)));
   return node;
 }
 
@@ -248,7 +252,9 @@ function dependencyNode(entry, report) {
   const head = element('div', 'head');
   const badge = element('span', `badge ${entry.status}`, words.status[entry.status] || entry.status);
   const rule = element('span', 'rule');
-  rule.append(namesNode(entry.left), element('span', 'arrow', '→'), namesNode(entry.right, entry.missing));
+  const totals = entry.totals || {};
+  rule.append(namesNode(entry.left, [], totals.left), element('span', 'arrow', '→'),
+    namesNode(entry.right, entry.missing, totals.right));
   head.append(badge, rule);
   if (entry.line !== undefined) head.append(element('span', 'line', words.line(entry.line)));
   item.append(head);
@@ -263,19 +269,20 @@ function dependencyNode(entry, report) {
     const steps = element('ol', 'steps');
     for (const step of entry.steps || []) {
       const li = element('li');
-      li.append(element('span', '', `${words.step(schemaLabel(report, step.schema))} ${words.adds} `), namesNode(step.adds));
+      li.append(element('span', '', `${words.step(schemaLabel(report, step.schema))} ${words.adds} `), namesNode(step.adds, [], step.total));
       steps.append(li);
     }
+    if (totals.steps > steps.childElementCount) steps.append(element('li', 'more', words.more(totals.steps - steps.childElementCount)));
     why.append(steps);
   } else if (entry.status === 'lost') {
     const missing = element('div');
-    missing.append(element('span', 'label', `${words.missing} `), namesNode(entry.missing, entry.missing));
+    missing.append(element('span', 'label', `${words.missing} `), namesNode(entry.missing, entry.missing, totals.missing));
     const reached = element('div');
-    reached.append(element('span', 'label', `${words.reached} `), namesNode(entry.reached));
+    reached.append(element('span', 'label', `${words.reached} `), namesNode(entry.reached, [], totals.reached));
     why.append(missing, reached);
     if (entry.unheld && entry.unheld.length > 0) {
       const unheld = element('div');
-      unheld.append(element('span', 'label', `${words.unheld} `), namesNode(entry.unheld, entry.unheld));
+      unheld.append(element('span', 'label', `${words.unheld} `), namesNode(entry.unheld, entry.unheld, totals.unheld));
       why.append(unheld);
     }
   }

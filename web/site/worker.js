@@ -8,8 +8,8 @@ importScripts('fdp_call.js', 'fdpreserve.js');
 // How much of a long explanation goes to the page: the DOM of a list of
 // hundreds of thousands of rows would freeze it. The full JSON is still
 // offered as a download.
-const SHOWN_DEPENDENCIES = 300;
-const SHOWN_WARNINGS = 300;
+const SHOWN_DEPENDENCIES = 100;
+const SHOWN_WARNINGS = 100;
 const SHOWN_JSON_BYTES = 1 << 20;
 
 let wasmBytes = null;
@@ -36,12 +36,35 @@ async function moduleReady() {
   return freshModule();
 }
 
+// A list of names past this length is cut for the page (a lost
+// dependency's reached names can be thousands), its full length kept.
+const SHOWN_NAMES = 24;
+
+function cutNames(entry) {
+  const cut = {...entry, totals: {}};
+  for (const key of ['left', 'right', 'reached', 'missing', 'unheld']) {
+    if (Array.isArray(entry[key]) && entry[key].length > SHOWN_NAMES) {
+      cut[key] = entry[key].slice(0, SHOWN_NAMES);
+      cut.totals[key] = entry[key].length;
+    }
+  }
+  if (Array.isArray(entry.steps)) {
+    cut.steps = entry.steps.slice(0, SHOWN_NAMES).map((step) => ({
+      schema: step.schema,
+      adds: step.adds.slice(0, SHOWN_NAMES),
+      total: step.adds.length,
+    }));
+    cut.totals.steps = entry.steps.length;
+  }
+  return cut;
+}
+
 // Lost dependencies first, each group in input order.
 function shownDependencies(list) {
   const order = {lost: 0, derived: 1, embedded: 2, trivial: 3};
   const sorted = list.map((entry, index) => ({entry, index}));
   sorted.sort((a, b) => (order[a.entry.status] ?? 4) - (order[b.entry.status] ?? 4) || a.index - b.index);
-  return sorted.slice(0, SHOWN_DEPENDENCIES).map((item) => item.entry);
+  return sorted.slice(0, SHOWN_DEPENDENCIES).map((item) => cutNames(item.entry));
 }
 
 // The text of the given lines (1-based) of the input, for the warnings,

@@ -132,6 +132,7 @@ async function main() {
       json: document.getElementById('json').textContent,
       shown: [...document.querySelectorAll('#dependencies > li')].map((li) => li.className),
       shownMs: Number(document.getElementById('verdict').dataset.shownMs),
+      checkedMs: Number(document.getElementById('verdict').dataset.checkedMs),
     }));
   }
   const lastId = () => page.evaluate(() => Number(document.getElementById('verdict').dataset.check || 0));
@@ -175,7 +176,7 @@ async function main() {
     const firstKept = statuses.findIndex((status) => status !== 'lost');
     if (firstKept >= 0) assert.ok(!statuses.slice(firstKept).includes('lost'), `${label}: lost ones first`);
     if (Array.isArray(report.dependencies)) {
-      assert.equal(statuses.length, Math.min(report.dependencies.length, 300), `${label}: dependencies shown`);
+      assert.equal(statuses.length, Math.min(report.dependencies.length, 100), `${label}: dependencies shown`);
     }
     return downloaded;
   }
@@ -319,32 +320,36 @@ function oversizedDesign() {
 }
 
 // The 1 MB design against the native run of the same code on bytes in
-// memory, the fastest of five each; the 20 MB design must leave the page
-// responsive while the worker checks it.
+// memory, the fastest of five each; while the worker checks the 20 MB
+// design, the page must answer a click.
 async function timings(page, pick, checked) {
   const small = scratchFile(generatedDesign(1 << 20, 7), 'design-1mb.txt');
   const native = nativePageTime(tools, small, 5);
   let first = await pick(small);
   await expectSame(first, small);
   let best = first.shownMs;
+  let module = first.checkedMs;
   for (let run = 1; run < 5; ++run) {
     const before = first.id;
     await page.click('#check');
     first = await checked(before);
     best = Math.min(best, first.shownMs);
+    module = Math.min(module, first.checkedMs);
   }
-  log(`1 MB design (${fs.statSync(small).size} bytes): page ${best.toFixed(1)} ms (request to result shown), ` +
-    `native in-memory ${native.best_ms.toFixed(1)} ms, ratio ${(best / native.best_ms).toFixed(2)}`);
+  log(`1 MB design (${fs.statSync(small).size} bytes), fastest of 5: page ${best.toFixed(1)} ms (request to result ` +
+    `shown; the module's call alone ${module.toFixed(1)} ms), native in-memory ${native.best_ms.toFixed(1)} ms, ` +
+    `ratio ${(best / native.best_ms).toFixed(2)}`);
 
   const big = scratchFile(generatedDesign(20 << 20, 11), 'design-20mb.txt');
   const nativeBig = nativePageTime(tools, big, 1);
+  // Tasks of 50 ms or more on the page's main thread, as the browser
+  // reports them: a frozen page would show one as long as the check.
   await page.evaluate(() => {
-    window.gaps = {last: performance.now(), max: 0};
-    window.gapTimer = setInterval(() => {
-      const now = performance.now();
-      window.gaps.max = Math.max(window.gaps.max, now - window.gaps.last);
-      window.gaps.last = now;
-    }, 20);
+    window.longTasks = [];
+    window.longTaskObserver = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
+    });
+    window.longTaskObserver.observe({entryTypes: ['longtask']});
   });
   const before = Number(await page.$eval('#verdict', (node) => node.dataset.check));
   const input = await page.$('#file');
@@ -356,13 +361,13 @@ async function timings(page, pick, checked) {
   assert.equal(await page.$eval('#result-heading', (node) => node.textContent), 'Result');
   await page.click('[data-language="hu"]');
   const shown = await checked(before);
-  const gap = await page.evaluate(() => {
-    clearInterval(window.gapTimer);
-    return window.gaps.max;
+  const longTasks = await page.evaluate(() => {
+    window.longTaskObserver.disconnect();
+    return window.longTasks;
   });
   await expectSame(shown, big);
-  log(`20 MB design (${fs.statSync(big).size} bytes): page ${shown.shownMs.toFixed(0)} ms, native in-memory ` +
-    `${nativeBig.best_ms.toFixed(0)} ms; longest pause of the page's timer ${gap.toFixed(0)} ms; a click answered ` +
+  log(`20 MB design (${fs.statSync(big).size} bytes): page ${shown.shownMs.toFixed(0)} ms (module ${shown.checkedMs.toFixed(0)} ms), native in-memory ` +
+    `${nativeBig.best_ms.toFixed(0)} ms; long tasks on the page's main thread: ${longTasks.length ? `${longTasks.length}, the longest ${Math.max(...longTasks).toFixed(0)} ms` : 'none'}; a click answered ` +
     `${stillBusy ? 'while the worker was busy' : '(the check was over first)'}`);
 }
 
