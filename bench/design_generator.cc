@@ -135,7 +135,8 @@ design wide_design(std::size_t size, random_stream& random) {
     const std::size_t s = random.below(schema_count);
     if (random.below(4) != 0 || s + 1 == schema_count || dependency_count - made.dependencies.size() < 3) {
       const names all = own(s, random.between(2, 8));
-      const std::size_t left_size = random.between(std::max<std::size_t>(all.size(), 5) - 4, std::min<std::size_t>(4, all.size() - 1));
+      const std::size_t left_size =
+          random.between(std::max<std::size_t>(all.size(), 5) - 4, std::min<std::size_t>(4, all.size() - 1));
       made.dependencies.emplace_back(names(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(left_size)),
                                      names(all.begin() + static_cast<std::ptrdiff_t>(left_size), all.end()));
       continue;

@@ -14,7 +14,9 @@
 #               schemas and records;
 #   new_names   the same shape with every name new (5 million names in the
 #               schemas, the dependencies reusing them): the dear case,
-#               since memory follows the distinct names.
+#               since memory follows the distinct names;
+#   wide_line   one schema line of 6 million new names (52 MB): the names'
+#               repeats are found within the line, at a few bytes a name.
 # The files are written under $TMPDIR (default /tmp) and removed at the end;
 # they take about 500 MB there while the script runs. Needs GNU time
 # (/usr/bin/time). FDPRESERVE_LARGE_BUILD names the build directory
@@ -75,9 +77,19 @@ make_new_names() {
   }'
 }
 
+make_wide_line() {
+  awk 'BEGIN {
+    for (i = 0; i < 6000000; i++) printf "%s", (i ? "," : "") "n" i
+    print ""
+    print ""
+    print "n0->n5999999"
+    print ""
+  }'
+}
+
 failed=0
 printf '%-12s %10s %10s %12s %12s  %s\n' input lines MB "peak MB" "limit MB" result
-for name in long_lines many_lines new_names; do
+for name in long_lines many_lines new_names wide_line; do
   input=$work/$name.in
   output=$work/$name.out
   "make_$name" >"$input"

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "input/line_end.h"
 
@@ -13,17 +14,25 @@ bool line_reader::fill() {
   if (at_eof_ || error_ != 0) return false;
   if (begin_ == end_) {
     begin_ = end_ = 0;
-  } else if (end_ == buffer_.size()) {
+    if (size_ > initial_size) {
+      buffer_.reset(new char[initial_size]);
+      size_ = initial_size;
+    }
+  } else if (end_ == size_) {
     if (begin_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
       end_ -= begin_;
       begin_ = 0;
     } else {
-      buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
+      // A line longer than the buffer.
+      std::unique_ptr<char[]> larger(new char[2 * size_]);
+      std::memcpy(larger.get(), buffer_.get(), end_);
+      buffer_ = std::move(larger);
+      size_ *= 2;
     }
   }
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const ssize_t got = ::read(fd_, buffer_.get() + end_, size_ - end_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
       return true;
@@ -48,11 +57,11 @@ line_reader::status line_reader::next(std::string_view& line) {
   line = {};
   std::size_t scanned = begin_;
   for (;;) {
-    const char* start = buffer_.data() + scanned;
+    const char* start = buffer_.get() + scanned;
     const void* feed = std::memchr(start, '\n', end_ - scanned);
     if (feed != nullptr) {
-      const auto stop = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
-      line = line_text(std::string_view(buffer_.data() + begin_, stop - begin_));
+      const auto stop = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get());
+      line = line_text(std::string_view(buffer_.get() + begin_, stop - begin_));
       begin_ = stop + 1;
       return status::line;
     }
@@ -62,7 +71,7 @@ line_reader::status line_reader::next(std::string_view& line) {
   }
   if (error_ != 0) return status::error;
   if (begin_ == end_) return status::end;
-  line = line_text(std::string_view(buffer_.data() + begin_, end_ - begin_));  // the input's last bytes
+  line = line_text(std::string_view(buffer_.get() + begin_, end_ - begin_));  // the input's last bytes
   begin_ = end_;
   return status::line;
 }

@@ -2,8 +2,8 @@
 #define FDPRESERVE_CLI_LINE_READER_H
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace fdp {
 
@@ -19,7 +19,7 @@ class line_reader {
  public:
   enum class status { line, end, error };
 
-  explicit line_reader(int fd) : fd_(fd), buffer_(std::size_t{64} * 1024) {}
+  explicit line_reader(int fd) : fd_(fd), buffer_(new char[initial_size]) {}
 
   // Fills the buffer before the first line is asked for, so a file that
   // opens but cannot be read is found before anything else is done.
@@ -37,8 +37,15 @@ class line_reader {
   // Reads more bytes after those still buffered; false on end or error.
   bool fill();
 
+  // A line longer than the buffer doubles it; once that line is consumed,
+  // the buffer shrinks back, so one long line does not hold its memory for
+  // the rest of the run. The bytes are never zeroed: only what is read is
+  // touched.
+  static constexpr std::size_t initial_size = std::size_t{64} * 1024;
+
   int fd_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = initial_size;
   std::size_t begin_ = 0;  // first unconsumed byte
   std::size_t end_ = 0;    // one past the last buffered byte
   bool at_eof_ = false;

@@ -14,6 +14,17 @@ bool line_scratch::take(std::string_view text, name_table& names, unsigned side)
   return true;
 }
 
+bool line_scratch::first_sight(name_id id, std::size_t name_count) {
+  if (id >= marks_.size()) marks_.resize(name_count, 0);
+  if (marks_[id] != 0) return false;
+  marks_[id] = 1;
+  return true;
+}
+
+void line_scratch::forget(attribute_span ids) {
+  for (const name_id id : ids) marks_[id] = 0;
+}
+
 void line_scratch::clear() {
   for (attribute_list& side : sides_) {
     for (const name_id id : side) marks_[id] = 0;

@@ -27,6 +27,13 @@ class line_scratch {
   bool take(std::string_view text, name_table& names, unsigned side);
   [[nodiscard]] const attribute_list& side(unsigned s) const { return sides_[s]; }
   [[nodiscard]] std::size_t names() const { return sides_[0].size() + sides_[1].size(); }
+
+  // Marks `id` as seen in the line; false when it was seen already. For
+  // lines whose names are kept elsewhere (a schema built in place).
+  bool first_sight(name_id id, std::size_t name_count);
+  // Clears the marks of `ids`, names marked by `first_sight`.
+  void forget(attribute_span ids);
+
   // Forgets the line: the marks are cleared through the sides' names.
   void clear();
 

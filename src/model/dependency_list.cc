@@ -2,6 +2,14 @@
 
 namespace fdp {
 
+namespace {
+
+std::uint64_t record_hash(dependency_view record, hash_key key) {
+  return set_hash(record.left, key) * 0x9e3779b97f4a7c15ULL + set_hash(record.right, key);
+}
+
+}  // namespace
+
 bool dependency_list::add(attribute_span left, attribute_span right) {
   return add_unique(unique_copy(left), unique_copy(right));
 }
@@ -9,9 +17,9 @@ bool dependency_list::add(attribute_span left, attribute_span right) {
 bool dependency_list::add_unique(attribute_span left, attribute_span right) {
   const auto entry = static_cast<std::uint32_t>(size());
   const dependency_view added{left, right};
-  const std::uint64_t hash = set_hash(left, key_) * 0x9e3779b97f4a7c15ULL + set_hash(right, key_);
   const auto same = [this, added](std::uint32_t other) { return same_dependency((*this)[other], added); };
-  if (index_.find_or_insert(entry, hash, same) != no_entry) return false;
+  const auto hash_of = [this](std::uint32_t other) { return record_hash((*this)[other], key_); };
+  if (index_.find_or_insert(entry, record_hash(added, key_), same, hash_of) != no_entry) return false;
   sides_.append(left);
   sides_.append(right);
   return true;

@@ -22,6 +22,18 @@ class list_store {
     ends_.pop_back();
     ids_.resize(ends_.empty() ? 0 : ends_.back());
   }
+
+  // A list can also be built in place, a name at a time, after the last
+  // one: `push` adds to it, `open_list` shows it, `close_list` makes it the
+  // last list and `drop_open` forgets it. A line of millions of names is
+  // then stored once, not gathered and copied.
+  void push(name_id name) { ids_.push_back(name); }
+  [[nodiscard]] attribute_span open_list() const {
+    const std::size_t begin = ends_.empty() ? 0 : ends_.back();
+    return attribute_span(ids_).subspan(begin);
+  }
+  void close_list() { ends_.push_back(ids_.size()); }
+  void drop_open() { ids_.resize(ends_.empty() ? 0 : ends_.back()); }
   [[nodiscard]] attribute_span operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return attribute_span(ids_).subspan(begin, ends_[i] - begin);

@@ -16,8 +16,9 @@ std::optional<name_id> name_table::find(std::string_view name) const {
 
 name_id name_table::intern(std::string_view name) {
   const auto id = static_cast<name_id>(ends_.size());
-  const std::uint32_t found = index_.find_or_insert(id, keyed_hash(name, key_),
-                                                    [this, name](std::uint32_t other) { return text(other) == name; });
+  const std::uint32_t found = index_.find_or_insert(
+      id, keyed_hash(name, key_), [this, name](std::uint32_t other) { return text(other) == name; },
+      [this](std::uint32_t other) { return keyed_hash(text(other), key_); });
   if (found != no_entry) return found;
   bytes_.append(name);
   ends_.push_back(bytes_.size());

@@ -5,13 +5,23 @@ namespace fdp {
 bool schema_list::add(attribute_span schema) { return add_unique(unique_copy(schema)); }
 
 bool schema_list::add_unique(attribute_span schema) {
+  for (const name_id name : schema) store_.push(name);
+  return close_open();
+}
+
+bool schema_list::close_open() {
+  const attribute_span schema = store_.open_list();
   const auto entry = static_cast<std::uint32_t>(store_.size());
   const auto same = [this, schema](std::uint32_t other) {
     const attribute_span listed = store_[other];
     return listed.size() == schema.size() && same_schema(listed, schema);
   };
-  if (index_.find_or_insert(entry, set_hash(schema, key_), same) != no_entry) return false;
-  store_.append(schema);
+  const auto hash_of = [this](std::uint32_t other) { return set_hash(store_[other], key_); };
+  if (index_.find_or_insert(entry, set_hash(schema, key_), same, hash_of) != no_entry) {
+    store_.drop_open();
+    return false;
+  }
+  store_.close_list();
   return true;
 }
 

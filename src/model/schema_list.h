@@ -23,8 +23,15 @@ class schema_list {
   // already, in which case the earlier one keeps its place and its order.
   // Returns whether it was appended. The caller checks `fits` first.
   bool add(attribute_span schema);
-  // The same for a schema that holds no name twice, as the reader makes them.
+  // The same for a schema that holds no name twice.
   bool add_unique(attribute_span schema);
+
+  // A schema built in place, a name at a time (no name twice), then kept as
+  // `add_unique` keeps one, or dropped: the reader's way for long lines.
+  void push_open(name_id name) { store_.push(name); }
+  [[nodiscard]] attribute_span open_schema() const { return store_.open_list(); }
+  bool close_open();
+  void drop_open() { store_.drop_open(); }
 
   [[nodiscard]] std::size_t size() const { return store_.size(); }
   [[nodiscard]] bool empty() const { return store_.size() == 0; }
