@@ -42,6 +42,9 @@ endfunction()
 # Manual pages: English, and the Hungarian translation in its locale directory.
 fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve.1 ${CMAKE_INSTALL_MANDIR}/man1)
 fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve.1 ${CMAKE_INSTALL_MANDIR}/hu/man1)
+# fdpreserve-explain's pages (its program and catalog: src/explain/CMakeLists.txt).
+fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve-explain.1 ${CMAKE_INSTALL_MANDIR}/man1)
+fdpreserve_install_compressed(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve-explain.1 ${CMAKE_INSTALL_MANDIR}/hu/man1)
 
 # The README and the examples, with the list of what each example shows.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

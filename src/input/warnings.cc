@@ -229,16 +229,27 @@ class warning_finder {
       }
       group.push_back(name);
     }
+    struct variant {
+      std::size_t line;
+      name_id name;
+      name_id earliest;
+    };
+    std::vector<variant> found;
     for (auto& [key, group] : groups) {
       if (group.size() < 2) continue;
       std::stable_sort(group.begin(), group.end(), [&first](name_id a, name_id b) { return first[a] < first[b]; });
-      const std::string_view earliest = design_.names.text(group.front());
       for (std::size_t i = 1; i < group.size(); ++i) {
-        if (first[group[i]] == 0) continue;
-        variants_.push_back(group[i]);
-        add(warning_kind::space_variant, first[group[i]], std::string(design_.names.text(group[i])),
-            std::string(earliest));
+        if (first[group[i]] != 0) found.push_back({first[group[i]], group[i], group.front()});
       }
+    }
+    // By line, then in the order the names first appear: the same on every
+    // run, whatever order the map keeps.
+    std::sort(found.begin(), found.end(),
+              [](const variant& a, const variant& b) { return a.line != b.line ? a.line < b.line : a.name < b.name; });
+    for (const variant& v : found) {
+      variants_.push_back(v.name);
+      add(warning_kind::space_variant, v.line, std::string(design_.names.text(v.name)),
+          std::string(design_.names.text(v.earliest)));
     }
     std::sort(variants_.begin(), variants_.end());
   }
@@ -259,7 +270,7 @@ class warning_finder {
         for (const name_id name : side) {
           if (state[name] != 0) continue;
           state[name] = 2;
-          if (has_surrounding_blank(design_.names.text(name))) continue;
+          if (has_surrounding_blank(design_.names.text(name)) || has_variant(name)) continue;
           add(warning_kind::unheld_name, design_.dependency_lines[r], std::string(design_.names.text(name)));
         }
       }
