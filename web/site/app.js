@@ -373,10 +373,11 @@ function describeSource() {
 }
 
 // The text box shows a file as UTF-8 when it is, else as ISO 8859-2; the
-// check itself always takes the file's own bytes.
+// check itself always takes the file's own bytes. A byte-order mark stays:
+// it is part of the first name.
 function displayText(bytes) {
   try {
-    return new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+    return new TextDecoder('utf-8', {fatal: true, ignoreBOM: true}).decode(bytes);
   } catch {
     return new TextDecoder('iso-8859-2').decode(bytes);
   }

@@ -194,7 +194,7 @@ async function main() {
     assert.equal(downloaded.name, fixture.name.replace(/\.[^.]*$/, '.out'));
     let text = null;
     try {
-      text = new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+      text = new TextDecoder('utf-8', {fatal: true, ignoreBOM: true}).decode(bytes);
     } catch {
       // Not UTF-8: only picked.
     }
