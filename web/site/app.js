@@ -387,12 +387,14 @@ async function useFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const hidden = bytes.length > TEXTAREA_LIMIT;
   page.source = {kind: 'file', name: file.name, bytes, hidden};
+  $('example').selectedIndex = -1;  // no example is shown any more
   $('design').value = hidden ? '' : displayText(bytes);
   describeSource();
   requestCheck();
 }
 
 function edited() {
+  $('example').selectedIndex = -1;
   if (page.source.kind === 'file') {
     page.source = {kind: 'text'};
     describeSource();
