@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design_generator.h"
+#include "flood_designs.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ int usage(std::string_view program) {
   // Nothing else can be done when standard error fails.
   static_cast<void>(std::fprintf(stderr,
                                  "usage: %.*s FAMILY SIZE [SEED]\n"
-                                 "families: embedded chain broken wide random zigzag, and star dense blocked turns\n"
-                                 "turns-all skip fanin nested, each also with -not\n",
+                                 "families: embedded chain broken wide random zigzag, name_flood name_control\n"
+                                 "schema_flood schema_control, and star dense blocked turns turns-all skip fanin\n"
+                                 "nested, each also with -not\n",
                                  static_cast<int>(program.size()), program.data()));
   return 1;
 }
@@ -35,12 +37,15 @@ int main(int argc, char** argv) {
   const std::string_view program = args.empty() ? "fdpreserve_generate" : args[0];
   if (args.size() < 3 || args.size() > 4) return usage(program);
   const auto kind = fdp::bench::family_named(args[1]);
+  const auto flood = fdp::bench::flood_named(args[1]);
   std::size_t size = 0;
   std::uint64_t seed = 1;
-  if (!kind || !parse_number(args[2], size) || size < 2 || (args.size() == 4 && !parse_number(args[3], seed))) {
+  if ((!kind && !flood) || !parse_number(args[2], size) || size < 2 ||
+      (args.size() == 4 && !parse_number(args[3], seed))) {
     return usage(program);
   }
-  const std::string text = fdp::bench::generate_design(*kind, size, seed);
+  const std::string text =
+      kind ? fdp::bench::generate_design(*kind, size, seed) : fdp::bench::generate_flood(*flood, size, seed);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::perror("fdpreserve_generate");
     return 2;

@@ -9,6 +9,13 @@
 # line is parsed (as a schema), but no dependency is tested. The ratio of
 # the two times, taken in the same run, cancels most of the machine's noise.
 #
+# The copy column is a buffered line copy of the file (bench/line_copy.cc:
+# lines read and written through a 1 MiB buffer), what any tool that reads
+# its input as lines and echoes it must spend; x_copy is the tool's time
+# over it. The tool writes a regular file, as the copy does. The flood rows
+# are inputs made to collide in a fixed hash (bench/flood_designs.h), each
+# checked against its control of the same layout; they have no floor.
+#
 #   bench/run.sh                the full ladder (a few minutes)
 #   bench/run.sh --smoke        the smallest sizes only, checking the verdicts
 #   bench/run.sh --adversarial  only the families built against the test's
@@ -17,7 +24,10 @@
 #
 # FDPRESERVE_BENCH_BUILD names the build directory (default build/bench);
 # FDPRESERVE_BENCH_REPEAT how often each run is repeated, the fastest
-# counting (default 5; 1 with --smoke).
+# counting (default 5; 1 with --smoke). FDPRESERVE_BENCH_TOOL measures
+# another fdpreserve binary instead of the one built here (an earlier
+# commit's, for before and after figures); generator and copy are still
+# built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,9 +39,10 @@ build=${FDPRESERVE_BENCH_BUILD:-build/bench}
 repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 5)}
 
 cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target fdpreserve fdpreserve_generate >/dev/null
-tool=$build/fdpreserve
+cmake --build "$build" --target fdpreserve fdpreserve_generate fdpreserve_line_copy fdpreserve-explain >/dev/null
+tool=${FDPRESERVE_BENCH_TOOL:-$build/fdpreserve}
 generate=$build/bench/fdpreserve_generate
+line_copy=$build/bench/fdpreserve_line_copy
 
 # The adversarial families: first the size of the issue's table (which must
 # take under a second), then two sizes a factor 4 apart in input bytes
@@ -46,11 +57,13 @@ adversarial_ladder=("star 2048" "star 65536" "star 262144"
                     "turns 2048"
                     "star-not 2048" "dense-not 8192" "blocked-not 2048" "turns-not 2048" "turns-all-not 2048"
                     "skip-not 80000" "fanin-not 32768" "nested-not 1024")
+floods=()
 if [ "$smoke" = 1 ]; then
   ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000" "zigzag 1000"
           "star 256" "dense 1024" "blocked 256" "turns-all 256" "skip 1000" "fanin 1000" "nested 64"
           "star-not 256" "dense-not 1024" "blocked-not 256" "turns-all-not 256" "skip-not 1000" "fanin-not 1000"
           "nested-not 64")
+  floods=("name_flood 1024" "name_control 1024" "schema_flood 1024" "schema_control 1024")
 elif [ "$adversarial" = 1 ]; then
   ladder=("${adversarial_ladder[@]}")
 else
@@ -59,8 +72,9 @@ else
           "broken 5000" "broken 20000" "broken 80000"
           "wide 25000" "wide 100000" "wide 400000"
           "random 25000" "random 100000" "random 400000"
-          "zigzag 5000" "zigzag 20000" "zigzag 80000"
-          "${adversarial_ladder[@]}")
+          "zigzag 5000" "zigzag 20000" "zigzag 80000")
+  ladder+=("embedded 1000000" "${adversarial_ladder[@]}")
+  floods=("name_flood 32768" "name_control 32768" "schema_flood 65536" "schema_control 65536")
 fi
 
 work=$(mktemp -d)
@@ -69,38 +83,45 @@ trap 'rm -rf "$work"' EXIT
 true_verdict=$(printf 'f\374gg\365s\351g\365rz\365')
 false_verdict="nem $true_verdict"
 
-# One run of the tool on $1, writing $2: sets us (wall clock, microseconds)
-# and kib (peak resident set).
+# One run of the tool (or the program $3) on $1, writing $2: sets us (wall
+# clock, microseconds) and kib (peak resident set).
 run_once() {
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -v -o "$work/time" "$tool" "$1" "$2"
+  /usr/bin/time -v -o "$work/time" "${3:-$tool}" "$1" "$2"
   end=$(date +%s%N)
   us=$(( (end - start) / 1000 ))
   kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
 }
 
-# The tool on $1 and the floor on $2, taken in turns so that a change in
-# the machine's load falls on both: sets tool_seconds and floor_seconds (the
-# fastest of $repeat runs each) and tool_rss (KiB, the largest).
+# The tool on $1, the floor on $2 (none when $2 is empty) and the copy on
+# $1, taken in turns so that a change in the machine's load falls on all:
+# sets tool_seconds, floor_seconds and copy_seconds (the fastest of $repeat
+# runs each) and tool_rss (KiB, the largest).
 measure() {
-  local i best_tool= best_floor=
+  local i best_tool= best_floor=0 best_copy=
   tool_rss=0
   for ((i = 0; i < repeat; i++)); do
     run_once "$1" "$work/out.txt"
     if [ -z "$best_tool" ] || [ "$us" -lt "$best_tool" ]; then best_tool=$us; fi
     if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
-    run_once "$2" "$work/floor.out"
-    if [ -z "$best_floor" ] || [ "$us" -lt "$best_floor" ]; then best_floor=$us; fi
+    if [ -n "$2" ]; then
+      run_once "$2" "$work/floor.out"
+      if [ "$best_floor" = 0 ] || [ "$us" -lt "$best_floor" ]; then best_floor=$us; fi
+    fi
+    run_once "$1" "$work/copy.out" "$line_copy"
+    if [ -z "$best_copy" ] || [ "$us" -lt "$best_copy" ]; then best_copy=$us; fi
   done
   tool_seconds=$(awk -v us="$best_tool" 'BEGIN {printf "%.3f", us / 1e6}')
   floor_seconds=$(awk -v us="$best_floor" 'BEGIN {printf "%.3f", us / 1e6}')
+  copy_seconds=$(awk -v us="$best_copy" 'BEGIN {printf "%.4f", us / 1e6}')
 }
 
 failures=0
-printf '%-13s %8s %11s %9s %9s %9s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio verdict
+printf '%-14s %8s %11s %9s %9s %9s %7s %8s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio copy_s x_copy \
+  verdict
 previous=
-for entry in "${ladder[@]}"; do
+for entry in "${ladder[@]}" "${floods[@]}"; do
   # A size listed twice is measured once: the first is the table's size,
   # the second starts the growth pair.
   [ "$entry" = "$previous" ] && continue
@@ -108,11 +129,14 @@ for entry in "${ladder[@]}"; do
   read -r family size <<<"$entry"
   input=$work/$family-$size.txt
   "$generate" "$family" "$size" >"$input"
-  # The floor: the first empty line removed, so that every line is a schema.
-  sed '0,/^$/{/^$/d}' "$input" >"$work/floor.txt"
   bytes=$(stat -c %s "$input")
-
-  measure "$input" "$work/floor.txt"
+  if [[ $family == *_flood || $family == *_control ]]; then
+    measure "$input" ""
+  else
+    # The floor: the first empty line removed, so that every line is a schema.
+    sed '0,/^$/{/^$/d}' "$input" >"$work/floor.txt"
+    measure "$input" "$work/floor.txt"
+  fi
 
   verdict=$(tail -n 1 "$work/out.txt")
   expected=$true_verdict
@@ -130,15 +154,17 @@ for entry in "${ladder[@]}"; do
     failures=$((failures + 1))
   fi
   awk -v f="$family" -v n="$size" -v b="$bytes" -v t="$tool_seconds" -v e="$floor_seconds" -v r="$tool_rss" -v v="$shown" \
-    'BEGIN {printf "%-13s %8d %11d %9.3f %9.3f %9.1f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0), v}'
+    -v c="$copy_seconds" \
+    'BEGIN {printf "%-14s %8d %11d %9.3f %9.3f %9.1f %7.2f %8.4f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0),
+            c, (c > 0 ? t / c : 0), v}'
   # Kept for the growth figures below.
-  echo "$family $size $tool_seconds $bytes $tool_rss $floor_seconds" >>"$work/results"
+  echo "$family $size $tool_seconds $bytes $tool_rss $floor_seconds $copy_seconds" >>"$work/results"
 done
 
 if [ "$smoke" = 0 ]; then
   echo
   echo "growth of the time between neighbouring sizes, as the exponent k of n^k, n the input bytes:"
-  awk '{ if ($1 == last) printf "  %-13s %6d -> %6d: n^%.2f\n", $1, size, $2, log($3 / time) / log($4 / bytes);
+  awk '{ if ($1 == last) printf "  %-13s %7d -> %7d: n^%.2f\n", $1, size, $2, log($3 / time) / log($4 / bytes);
          last = $1; size = $2; time = $3; bytes = $4 }' "$work/results"
   echo "peak RSS against 4 x input + 10 MiB:"
   awk '{ limit = 4 * $4 / 1024 + 10 * 1024;
@@ -147,7 +173,8 @@ if [ "$smoke" = 0 ]; then
   echo "targets:"
   awk -v adversarial="$adversarial" \
       'function check(text, ok) { printf "  %-58s %s\n", text, (ok ? "met" : "MISSED"); missed += !ok }
-       { ratio[$1, $2] = $3 / $6; time[$1, $2] = $3; bytes[$1, $2] = $4; if ($5 > 4 * $4 / 1024 + 10 * 1024) over++
+       { ratio[$1, $2] = ($6 > 0 ? $3 / $6 : 0); time[$1, $2] = $3; bytes[$1, $2] = $4; copy_ratio[$1, $2] = $3 / $7
+         if ($5 > 4 * $4 / 1024 + 10 * 1024) over++
          count[$1]++; size[$1, count[$1]] = $2 }
        END {
          # The adversarial families: the first size under a second, the
@@ -179,7 +206,61 @@ if [ "$smoke" = 0 ]; then
          check(sprintf("chain 20000 -> 80000: n^%.2f, at most n^1.3", k), k <= 1.3)
          check(sprintf("wide 100000: %.2f x the floor, at most 3", ratio["wide", 100000]), ratio["wide", 100000] <= 3)
          check(sprintf("peak RSS within 4 x input + 10 MiB: %d runs over", over), over == 0)
+         split("embedded 1000000 chain 80000 broken 80000 wide 400000 zigzag 80000 random 400000", largest)
+         for (i = 1; i <= 12; i += 2) {
+           f = largest[i]; n = largest[i + 1]; most = f == "random" ? 10 : 5
+           check(sprintf("%s %d: %.2f x the copy, at most %d", f, n, copy_ratio[f, n], most), copy_ratio[f, n] <= most)
+         }
+         growth = (time["embedded", 1000000] / bytes["embedded", 1000000]) / (time["embedded", 100000] / bytes["embedded", 100000])
+         check(sprintf("embedded 100000 -> 1000000: time per byte x %.2f, at most 1.15", growth), growth <= 1.15)
+         check(sprintf("name_flood 32768: %.2f x its control, at most 2", time["name_flood", 32768] / time["name_control", 32768]),
+               time["name_flood", 32768] <= 2 * time["name_control", 32768])
+         check(sprintf("schema_flood 65536: %.2f x its control, at most 2", time["schema_flood", 65536] / time["schema_control", 65536]),
+               time["schema_flood", 65536] <= 2 * time["schema_control", 65536])
        }' "$work/results"
+fi
+
+# fdpreserve-explain against fdpreserve on the same inputs (text output to
+# /dev/null), the two taken in turns: the fastest of $repeat runs of each,
+# the largest peak RSS, and the exit status against the known verdict.
+explain=$build/fdpreserve-explain
+echo
+printf '%-14s %8s %9s %9s %7s %9s %9s %7s  %s\n' family size tool_s explain_s x_time tool_MiB expl_MiB x_rss status
+for entry in "${ladder[@]}"; do
+  read -r family size <<<"$entry"
+  # The adversarial families' certificates grow faster than their inputs
+  # (fanin: a chain of N - j steps for each a_j->a_N): not compared here.
+  case $family in star* | dense* | blocked* | turns* | skip* | fanin* | nested*) continue ;; esac
+  input=$work/$family-$size.txt
+  best_tool= best_explain= tool_rss=0 explain_rss=0 explain_status=0
+  for ((i = 0; i < repeat; i++)); do
+    run_once "$input" "$work/out.txt"
+    if [ -z "$best_tool" ] || [ "$us" -lt "$best_tool" ]; then best_tool=$us; fi
+    if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
+    start=$(date +%s%N)
+    explain_status=0
+    /usr/bin/time -v -o "$work/time" "$explain" "$input" >/dev/null 2>&1 || explain_status=$?
+    end=$(date +%s%N)
+    us=$(( (end - start) / 1000 ))
+    kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+    if [ -z "$best_explain" ] || [ "$us" -lt "$best_explain" ]; then best_explain=$us; fi
+    if [ "$kib" -gt "$explain_rss" ]; then explain_rss=$kib; fi
+  done
+  expected_status=$([ "$family" = broken ] && echo 1 || echo 0)
+  shown=ok
+  if [ "$explain_status" != "$expected_status" ]; then
+    shown="WRONG EXIT STATUS $explain_status"
+    failures=$((failures + 1))
+  fi
+  awk -v f="$family" -v n="$size" -v t="$best_tool" -v x="$best_explain" -v r="$tool_rss" -v xr="$explain_rss" -v v="$shown" \
+    'BEGIN {printf "%-14s %8d %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", f, n, t / 1e6, x / 1e6, (t > 0 ? x / t : 0),
+            r / 1024, xr / 1024, (r > 0 ? xr / r : 0), v}'
+  echo "$family $size $best_tool $best_explain $tool_rss $explain_rss" >>"$work/explain-results"
+done
+if [ "$smoke" = 0 ]; then
+  awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 } }
+       END { printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x (worst %.2f x, %s)", worst, at), (slow ? "MISSED" : "met")
+             printf "  %-58s %s\n", "fdpreserve-explain peak memory within 2 x", (big ? "MISSED" : "met") }' "$work/explain-results"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -96,12 +96,18 @@ install(TARGETS fdpreserve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Manual pages: English, and the Hungarian translation.
 fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve.1 1)
 fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve.1 1 LOCALE hu)
+# fdpreserve-explain's pages (its program and catalog: src/explain/CMakeLists.txt).
+fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/fdpreserve-explain.1 1)
+fdpreserve_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/man/hu/fdpreserve-explain.1 1 LOCALE hu)
 
 # The README and the examples, with the list of what each example shows. The
-# examples stay uncompressed, so that the tool runs on them where they lie.
+# examples stay uncompressed, so that the tool runs on them where they lie;
+# their README is a document like any other (over 4 KB with the outputs of
+# fdpreserve-explain, so compressed).
 fdpreserve_install_doc(${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-  FILES_MATCHING PATTERN "*.txt" PATTERN "README.md")
+  FILES_MATCHING PATTERN "*.txt")
+fdpreserve_install_doc(${CMAKE_CURRENT_SOURCE_DIR}/examples/README.md DESTINATION examples)
 
 # The copyright file in Debian's machine-readable format, its licence text
 # taken from LICENSE, so that the two cannot differ.

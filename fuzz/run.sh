@@ -5,7 +5,7 @@
 #   fuzz/run.sh TARGET SECONDS [LIBFUZZER_OPTIONS...]
 #   fuzz/run.sh run_fuzzer 600 -jobs=4 -workers=4
 #
-# TARGET is parse_lines_fuzzer or run_fuzzer. First every input in
+# TARGET is parse_lines_fuzzer, run_fuzzer or explain_fuzzer. First every input in
 # fuzz/regressions/TARGET/ is replayed (each a past finding); then the
 # fuzzer runs on its corpus, which lives in BUILD/corpus/TARGET and grows
 # from run to run, seeded by the fixtures in tests/data/ and examples/.

@@ -1,21 +1,29 @@
 // The built tool against files that fail: an input that opens but cannot
-// be read, outputs that cannot be written or fail partway, and one file
-// reached as input and output through links. Every failing run exits with
+// be read or fails midway, outputs that cannot be written or fail partway
+// (a file and a pipe failing alike), one file reached as input and output
+// through links, and a pipe echoed line by line as it is typed. Every failing run exits with
 // 2 and one line on standard error, and leaves the input byte for byte as
 // it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_tool.h"
@@ -196,6 +204,373 @@ TEST(io_faults, one_file_through_links_is_refused_and_kept) {
     EXPECT_EQ(run.err, "fdpreserve: a bemeneti es a kimeneti fajl ugyanaz: " + output + "\n");
     EXPECT_EQ(read_file(file), input_bytes);
   }
+}
+
+// ---- Buffered and line-by-line outputs fail alike ----
+//
+// A regular output file gets its lines in large blocks, a pipe one line at
+// a time. The rows below make the same fault strike both midway and compare
+// what each output holds afterwards, byte for byte.
+
+// Closes the descriptors it holds when it goes out of scope.
+class fd_pair {
+ public:
+  fd_pair() {
+    if (::pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+  }
+  fd_pair(const fd_pair&) = delete;
+  fd_pair& operator=(const fd_pair&) = delete;
+  ~fd_pair() {
+    close_read();
+    close_write();
+  }
+  [[nodiscard]] bool ok() const { return fds_[0] >= 0; }
+  [[nodiscard]] int read_end() const { return fds_[0]; }
+  [[nodiscard]] int write_end() const { return fds_[1]; }
+  void close_read() { close_one(fds_[0]); }
+  void close_write() { close_one(fds_[1]); }
+
+ private:
+  static void close_one(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int fds_[2] = {-1, -1};
+};
+
+// The tool started as a child with the descriptors `moves` (source, target)
+// in place, SIGPIPE ignored (so that a closed pipe is a write error and not
+// the end of the process) and standard error into `err`.
+pid_t start_tool(const std::vector<std::string>& args, const std::vector<std::pair<int, int>>& moves, int err) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  // Out of the way first, so that no target overwrites a later source.
+  std::vector<std::pair<int, int>> lifted;
+  for (const auto& [source, target] : moves) lifted.emplace_back(::fcntl(source, F_DUPFD, 100), target);
+  lifted.emplace_back(::fcntl(err, F_DUPFD, 100), 2);
+  for (const auto& [source, target] : lifted) ::dup2(source, target);  // dup2 clears FD_CLOEXEC
+  ::signal(SIGPIPE, SIG_IGN);
+  std::vector<char*> argv{const_cast<char*>("fdpreserve")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(tool_path().c_str(), argv.data());
+  ::_exit(127);
+}
+
+// Reads `fd` until its end or `limit` bytes, waiting at most `seconds` for
+// each read; false on a timeout.
+bool read_until_end(int fd, std::string& into, std::size_t limit = std::string::npos, int seconds = 20) {
+  char buffer[65536];
+  while (into.size() < limit) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, seconds * 1000) <= 0) return false;
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - into.size()));
+    if (got <= 0) return true;
+    into.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// The exit code of a child, -1 when it did not exit by itself; kills it
+// when it has not ended within 20 seconds, so that no test can hang.
+int wait_for(pid_t child) {
+  for (int tick = 0; tick < 2000; ++tick) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::usleep(10000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// A tmpfs of `bytes` (a multiple of the page size) mounted on `path`, in a
+// mount namespace of this test's own, as read_only_dir does: a disk that
+// fills up after exactly that many bytes of file data.
+class small_disk {
+ public:
+  small_disk(const std::string& path, std::size_t bytes) : path_(path) {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+      error_ = "mkdir: " + reason(errno);
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+      error_ = "unshare(CLONE_NEWNS): " + reason(errno);
+    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      error_ = "making / private: " + reason(errno);
+    } else if (::mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0) {
+      error_ = "tmpfs: " + reason(errno);
+    } else {
+      mounted_ = true;
+    }
+  }
+  small_disk(const small_disk&) = delete;
+  small_disk& operator=(const small_disk&) = delete;
+  ~small_disk() {
+    if (mounted_) ::umount(path_.c_str());
+  }
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// Lines of many lengths, about `bytes` long in all, then the two sections'
+// ends: schemas only, so that the disk fills in the first section.
+std::string many_lines(std::size_t bytes) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += "N" + std::to_string(i) + "," + std::string(i % 97, 'x') + "\n";
+  }
+  return text + "\n\n";
+}
+
+struct full_disk_case {
+  const char* what;
+  std::size_t capacity;  // bytes the disk takes
+};
+
+// The regular file fills the disk itself; the pipe's reader stores what it
+// reads on an equal disk and closes the pipe when that disk is full, so the
+// tool's next write fails there. Either way the disk holds its capacity's
+// worth of the echo, and the tool reports a write error.
+TEST(io_faults, a_full_disk_midway_leaves_the_same_bytes_from_a_file_as_from_a_pipe) {
+  const std::vector<full_disk_case> cases = {
+      {"full within the first 1 MiB block", std::size_t{64} * 1024},
+      {"full after two whole blocks", std::size_t{2} * 1024 * 1024 + 8 * 4096},
+  };
+  const std::string input = many_lines(std::size_t{3} * 1024 * 1024);
+  for (const full_disk_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const scratch_dir scratch;
+    write_file(scratch.file("in"), input);
+    const small_disk file_disk(scratch.file("file_disk"), c.capacity);
+    if (!file_disk.error().empty()) GTEST_SKIP() << "cannot mount a small tmpfs: " << file_disk.error();
+    const small_disk pipe_disk(scratch.file("pipe_disk"), c.capacity);
+    ASSERT_EQ(pipe_disk.error(), "");
+
+    const std::string direct = scratch.file("file_disk/out");
+    const tool_run to_file = run_tool({scratch.file("in"), direct});
+    EXPECT_EQ(to_file.exit_code, 2);
+    EXPECT_EQ(to_file.err, unwritable(direct, ENOSPC));
+
+    fd_pair out;
+    fd_pair err;
+    ASSERT_TRUE(out.ok() && err.ok());
+    const pid_t tool = start_tool({scratch.file("in"), "/dev/fd/3"}, {{out.write_end(), 3}}, err.write_end());
+    out.close_write();
+    err.close_write();
+    const int stored = ::open(scratch.file("pipe_disk/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(stored, 0);
+    char buffer[4096];
+    for (;;) {
+      pollfd ready{out.read_end(), POLLIN, 0};
+      ASSERT_GT(::poll(&ready, 1, 20000), 0) << "the tool stopped writing";
+      const ssize_t got = ::read(out.read_end(), buffer, sizeof buffer);
+      ASSERT_GT(got, 0) << "the echo ended before the disk was full";
+      const ssize_t wrote = ::write(stored, buffer, static_cast<std::size_t>(got));
+      if (wrote < got) break;  // the disk is full
+    }
+    ::close(stored);
+    out.close_read();
+    std::string message;
+    EXPECT_TRUE(read_until_end(err.read_end(), message));
+    EXPECT_EQ(wait_for(tool), 2);
+    EXPECT_EQ(message, unwritable("/dev/fd/3", EPIPE));
+
+    const std::string from_file = read_file(direct);
+    EXPECT_EQ(from_file.size(), c.capacity);
+    EXPECT_TRUE(from_file == read_file(scratch.file("pipe_disk/out"))) << "the two outputs differ";
+    EXPECT_TRUE(from_file == input.substr(0, c.capacity)) << "the output is not the start of the echo";
+  }
+}
+
+// A disk full from the start, against /dev/full (a device, so written line
+// by line): nothing is written either way, and both report the full disk.
+TEST(io_faults, a_disk_full_from_the_start_fails_as_dev_full_does) {
+  const scratch_dir scratch;
+  write_file(scratch.file("in"), input_bytes);
+  const small_disk disk(scratch.file("disk"), 4096);
+  if (!disk.error().empty()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.error();
+  write_file(scratch.file("disk/filler"), std::string(4096, 'F'));
+
+  for (const std::string& output : {scratch.file("disk/out"), std::string("/dev/full")}) {
+    SCOPED_TRACE(output);
+    const tool_run run = run_tool({scratch.file("in"), output});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, unwritable(output, ENOSPC));
+  }
+  EXPECT_EQ(read_file(scratch.file("disk/out")), "");
+  EXPECT_EQ(read_file(scratch.file("in")), input_bytes);
+}
+
+// A terminal whose reads fail midway. The tool reads the slave side of a
+// pseudo-terminal as its controlling terminal; once it has taken the bytes
+// typed so far, its process group is sent to the background. A process of
+// an orphaned group (its session leader's parent, this test, is in another
+// session) that reads its controlling terminal from the background gets EIO
+// from the kernel, and the tool ignores SIGTTIN besides, which has the same
+// effect. Stopping the tool around the switch makes its next read, whether
+// it was waiting in one or not, start after it.
+struct terminal_run {
+  int exit_code = -1;
+  std::string err;
+  std::string piped;  // what a pipe output received
+};
+
+// The number of bytes waiting to be read from the terminal `fd`, polled
+// until it is `wanted` (within 20 seconds); false on a timeout.
+bool wait_for_queue(int fd, int wanted) {
+  for (int tick = 0; tick < 2000; ++tick) {
+    int pending = -1;
+    if (::ioctl(fd, FIONREAD, &pending) != 0) return false;
+    if (pending == wanted) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+terminal_run run_on_failing_terminal(const std::string& typed, const std::string& output) {
+  terminal_run result;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return result;
+  const std::string slave = ::ptsname(master);
+  // The bytes are typed, and have all arrived, before the tool starts: its
+  // reads then find them all at once, and no byte is still on its way when
+  // the reads are made to fail.
+  const int queue = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  ::tcgetattr(queue, &raw);
+  ::cfmakeraw(&raw);  // bytes pass unchanged, no echo
+  ::tcsetattr(queue, TCSANOW, &raw);
+  if (::write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()) ||
+      !wait_for_queue(queue, static_cast<int>(typed.size()))) {
+    ::close(queue);
+    ::close(master);
+    return result;
+  }
+  fd_pair out;
+  fd_pair err;
+  fd_pair go;
+  const pid_t leader = ::fork();
+  if (leader == 0) {
+    // The session leader: owns the terminal, starts the tool and, told to,
+    // moves the foreground to a group of its own making.
+    ::setsid();
+    const int terminal = ::open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+    const pid_t other = ::fork();
+    if (other == 0) {
+      ::setpgid(0, 0);
+      ::pause();
+      ::_exit(0);
+    }
+    ::setpgid(other, other);
+    std::vector<std::pair<int, int>> moves;
+    if (output.empty()) moves.emplace_back(out.write_end(), 3);
+    ::signal(SIGTTIN, SIG_IGN);
+    const pid_t tool = start_tool({slave, output.empty() ? "/dev/fd/3" : output}, moves, err.write_end());
+    ::signal(SIGTTIN, SIG_DFL);
+    char byte = 0;
+    if (::read(go.read_end(), &byte, 1) == 1) {
+      ::kill(tool, SIGSTOP);
+      int status = 0;
+      ::waitpid(tool, &status, WUNTRACED);
+      ::tcsetpgrp(terminal, other);
+      ::kill(tool, SIGCONT);
+    }
+    const int code = wait_for(tool);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    ::_exit(code < 0 ? 255 : code);
+  }
+  out.close_write();
+  err.close_write();
+  go.close_read();
+  // Once the tool has read every byte typed, its reads fail from then on.
+  const bool taken = wait_for_queue(queue, 0) && ::write(go.write_end(), "g", 1) == 1;
+  if (taken) {
+    read_until_end(out.read_end(), result.piped);
+    read_until_end(err.read_end(), result.err);
+  }
+  go.close_write();
+  // Its end hangs up the terminal, which ends the tool too.
+  if (!taken) ::kill(leader, SIGKILL);
+  const int code = wait_for(leader);
+  result.exit_code = code == 255 ? -1 : code;
+  ::close(queue);
+  ::close(master);
+  return result;
+}
+
+struct read_error_case {
+  const char* what;
+  std::string typed;  // the bytes that can be read
+  std::string echo;   // the complete lines among them, echoed
+};
+
+TEST(io_faults, a_read_error_midway_leaves_the_same_bytes_in_a_file_as_in_a_pipe) {
+  const std::vector<read_error_case> cases = {
+      {"in the first section, a line half typed", "A,B\r\nB,\xF5\0C\nC,D"s, "A,B\nB,\xF5\0C\n"s},
+      {"in the second section, after whole lines", "A,B\nB,C\n\nA->B\r\nB->C\n", "A,B\nB,C\n\nA->B\nB->C\n"},
+      {"before the first line feed", "A,B,C", ""},
+  };
+  for (const read_error_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const scratch_dir scratch;
+    const std::string file = scratch.file("out");
+    const terminal_run to_file = run_on_failing_terminal(c.typed, file);
+    const terminal_run to_pipe = run_on_failing_terminal(c.typed, "");
+    for (const terminal_run* run : {&to_file, &to_pipe}) {
+      EXPECT_EQ(run->exit_code, 2);
+      EXPECT_EQ(run->err.substr(0, run->err.find(": /dev/pts/")), "fdpreserve: a bemeneti fajl nem olvashato");
+      EXPECT_TRUE(run->err.ends_with(": " + reason(EIO) + "\n")) << run->err;
+    }
+    EXPECT_TRUE(read_file(file) == to_pipe.piped) << "the file and the pipe differ";
+    EXPECT_TRUE(to_pipe.piped == c.echo) << "not the echo of the whole lines";
+  }
+}
+
+// Input and output are pipes; each line is typed only after the echo of the
+// one before has arrived, within a timeout, and nothing more has.
+TEST(io_faults, a_pipe_receives_each_line_before_the_next_is_typed) {
+  struct typed_line {
+    std::string typed;
+    std::string echoed;
+  };
+  const std::vector<typed_line> lines = {
+      {"A,B\n", "A,B\n"},   {"B,C\r\n", "B,C\n"}, {"\n", "\n"},
+      {"A->B\n", "A->B\n"}, {"B->C\n", "B->C\n"}, {"\n", "\n" + std::string("f\xFCgg\xF5s\xE9g\xF5rz\xF5\n")},
+  };
+  fd_pair in;
+  fd_pair out;
+  fd_pair err;
+  ASSERT_TRUE(in.ok() && out.ok() && err.ok());
+  const pid_t tool =
+      start_tool({"/dev/fd/3", "/dev/fd/4"}, {{in.read_end(), 3}, {out.write_end(), 4}}, err.write_end());
+  in.close_read();
+  out.close_write();
+  err.close_write();
+  for (const typed_line& line : lines) {
+    SCOPED_TRACE(line.typed);
+    ASSERT_EQ(::write(in.write_end(), line.typed.data(), line.typed.size()), static_cast<ssize_t>(line.typed.size()));
+    std::string echoed;
+    ASSERT_TRUE(read_until_end(out.read_end(), echoed, line.echoed.size(), 10)) << "no echo within 10 s";
+    EXPECT_TRUE(echoed == line.echoed) << echoed;
+    // After the verdict the output ends instead, checked below.
+    pollfd more{out.read_end(), POLLIN, 0};
+    if (&line != &lines.back()) {
+      EXPECT_EQ(::poll(&more, 1, 50), 0) << "more output than the line";
+    }
+  }
+  in.close_write();
+  std::string rest;
+  std::string message;
+  EXPECT_TRUE(read_until_end(out.read_end(), rest));
+  EXPECT_TRUE(read_until_end(err.read_end(), message));
+  EXPECT_EQ(rest, "");
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(wait_for(tool), 0);
 }
 
 }  // namespace

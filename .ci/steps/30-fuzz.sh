@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for target in parse_lines_fuzzer run_fuzzer; do
+for target in parse_lines_fuzzer run_fuzzer explain_fuzzer; do
   echo "--- $target"
   if ! bash fuzz/run.sh "$target" 30 >"$log" 2>&1; then
     cat "$log"

@@ -140,4 +140,12 @@ quiet_stderr env MANWIDTH=80 man --warnings fdpreserve
 quiet_stderr env MANWIDTH=80 man --warnings -L hu fdpreserve
 [ "$(man -w fdpreserve)" = /usr/share/man/man1/fdpreserve.1.gz ] || fail "man finds $(man -w fdpreserve)"
 [ "$(man -L hu -w fdpreserve)" = /usr/share/man/hu/man1/fdpreserve.1.gz ] || fail "man -L hu finds $(man -L hu -w fdpreserve)"
+# fdpreserve-explain, its pages and its Hungarian catalog (LANGUAGE chooses
+# it in C.UTF-8, so no hu_HU locale is needed).
+[ "$(command -v fdpreserve-explain)" = /usr/bin/fdpreserve-explain ] || fail "no /usr/bin/fdpreserve-explain"
+[ -f /usr/share/locale/hu/LC_MESSAGES/fdpreserve-explain.mo ] || fail "no Hungarian catalog"
+summary=$(LC_ALL=C.UTF-8 LANGUAGE=hu fdpreserve-explain /usr/share/doc/fdpreserve/examples/street_city_zip.txt | tail -n 1) || true
+[[ $summary == *": nem függőségőrző: 2 függőségből 1 elvész" ]] || fail "installed fdpreserve-explain said: $summary"
+quiet_stderr env MANWIDTH=80 man --warnings fdpreserve-explain
+quiet_stderr env MANWIDTH=80 man --warnings -L hu fdpreserve-explain
 echo "60-package: packages built, checked, installed and run"

@@ -19,7 +19,7 @@ endif()
 set(failures "")
 set(doc "${PREFIX}/share/doc/fdpreserve")
 file(GLOB examples RELATIVE "${SOURCE_DIR}/examples" "${SOURCE_DIR}/examples/*.txt")
-set(expected_files bin/fdpreserve share/doc/fdpreserve/examples/README.md)
+set(expected_files bin/fdpreserve)
 foreach(example IN LISTS examples)
   list(APPEND expected_files "share/doc/fdpreserve/examples/${example}")
 endforeach()
@@ -28,9 +28,10 @@ foreach(file IN LISTS expected_files)
     string(APPEND failures "not installed: ${file}\n")
   endif()
 endforeach()
-# The pages, and the README when it is over 4 KB, are compressed when gzip
-# was found at configure time.
-foreach(page share/man/man1/fdpreserve.1 share/man/hu/man1/fdpreserve.1 share/doc/fdpreserve/README.md)
+# The pages, and the READMEs when over 4 KB, are compressed when gzip was
+# found at configure time.
+foreach(page share/man/man1/fdpreserve.1 share/man/hu/man1/fdpreserve.1 share/doc/fdpreserve/README.md
+             share/doc/fdpreserve/examples/README.md)
   if(NOT EXISTS "${PREFIX}/${page}.gz" AND NOT EXISTS "${PREFIX}/${page}")
     string(APPEND failures "not installed: ${page}(.gz)\n")
   endif()

@@ -1,0 +1,417 @@
+#include "input/warnings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+#include "input/memory_lines.h"
+
+namespace fdp {
+
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+constexpr std::string_view arrow = "->";
+
+// Lines that a user writes as arrows but the grammar reads as name bytes.
+// Only lines without "->" are searched, so "-->" and the like are not here.
+constexpr std::array<std::string_view, 9> lookalikes = {
+    "=>",
+    "\xE2\x86\x92",   // → U+2192
+    "\xE2\x87\x92",   // ⇒ U+21D2
+    "\xE2\x9F\xB6",   // ⟶ U+27F6
+    "\xE2\x9F\xB9",   // ⟹ U+27F9
+    "\xE2\x80\x93>",  // –> (en dash)
+    "\xE2\x80\x94>",  // —> (em dash)
+    "\xE2\x86\xA6",   // ↦ U+21A6
+    "\xE2\x9E\x9D",   // ➝ U+279D
+};
+
+bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
+
+bool only_blanks(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), is_blank); }
+
+bool has_surrounding_blank(std::string_view name) {
+  return !name.empty() && (is_blank(name.front()) || is_blank(name.back()));
+}
+
+std::string_view trimmed(std::string_view name) {
+  while (!name.empty() && is_blank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && is_blank(name.back())) name.remove_suffix(1);
+  return name;
+}
+
+// "AB", "ABC": capitals, each once, as textbook notation writes a set of
+// single-letter attributes. Longer words are left alone.
+bool looks_like_joined_letters(std::string_view name) {
+  if (name.size() < 2 || name.size() > 26) return false;
+  std::uint32_t seen = 0;
+  for (const char byte : name) {
+    if (byte < 'A' || byte > 'Z') return false;
+    const std::uint32_t bit = 1U << static_cast<unsigned>(byte - 'A');
+    if ((seen & bit) != 0) return false;
+    seen |= bit;
+  }
+  return true;
+}
+
+std::string separated_letters(std::string_view name) {
+  std::string text;
+  for (const char byte : name) {
+    if (!text.empty()) text += ',';
+    text += byte;
+  }
+  return text;
+}
+
+std::string number_text(std::size_t number) {
+  std::string digits;
+  do {
+    digits += static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  std::reverse(digits.begin(), digits.end());
+  return digits;
+}
+
+class warning_finder {
+ public:
+  warning_finder(std::string_view bytes, const read_result& read) : bytes_(bytes), read_(read), design_(read.result) {}
+
+  std::vector<input_warning> run() {
+    check_name_spellings();
+    scan_lines();
+    check_unheld_names();
+    std::stable_sort(found_.begin(), found_.end(), [](const input_warning& a, const input_warning& b) {
+      return a.line != b.line ? a.line < b.line : a.kind < b.kind;
+    });
+    return std::move(found_);
+  }
+
+ private:
+  void add(warning_kind kind, std::size_t line, std::string detail = {}, std::string other = {}) {
+    found_.push_back({kind, line, std::move(detail), std::move(other)});
+  }
+
+  // One pass over the lines, the schema and record kept for each line at hand.
+  void scan_lines() {
+    memory_lines lines(bytes_);
+    std::string_view text;
+    std::size_t number = 0;
+    std::size_t empty_lines = 0;  // 1 in the dependencies, 2 past them
+    std::size_t last_read_line = 0;
+    bool arrow_reported = false;
+    std::size_t next_schema = 0;
+    std::size_t next_record = 0;
+    for (;;) {
+      const std::size_t start = lines.position();
+      if (!lines.next(text)) break;
+      ++number;
+      if (start >= read_.consumed) {
+        // Past the end of the second section: only whether something is there.
+        if (std::any_of(text.begin(), text.end(), [](char byte) { return !is_blank(byte) && byte != '\r'; })) {
+          add(warning_kind::text_after_end, number, number_text(last_read_line));
+          return;
+        }
+        continue;
+      }
+      last_read_line = number;
+      if (number == 1 && bytes_.starts_with(byte_order_mark)) add(warning_kind::byte_order_mark, number);
+      if (text.find('\r') != std::string_view::npos) add(warning_kind::carriage_return, number);
+      if (text.empty()) {
+        if (number == 1) add(warning_kind::blank_first_line, number);
+        ++empty_lines;
+        continue;
+      }
+      const bool in_schemas = empty_lines == 0;
+      const bool blank = only_blanks(text);
+      if (blank) {
+        add(in_schemas ? warning_kind::blank_schema_line : warning_kind::blank_dependency_line, number);
+      }
+      const bool has_arrow = text.find(arrow) != std::string_view::npos;
+      if (in_schemas) {
+        if (has_arrow && !arrow_reported) {
+          add(warning_kind::arrow_in_schema, number);
+          arrow_reported = true;
+        }
+        const auto& lines_of = design_.schema_lines;
+        if (next_schema < lines_of.size() && lines_of[next_schema] == number) {
+          if (!blank) check_line_names(number, text, {design_.schemas[next_schema]});
+          ++next_schema;
+        }
+      } else {
+        if (!has_arrow) {
+          for (const std::string_view lookalike : lookalikes) {
+            if (text.find(lookalike) != std::string_view::npos) {
+              add(warning_kind::arrow_lookalike, number, std::string(lookalike));
+              break;
+            }
+          }
+        }
+        const auto& lines_of = design_.dependency_lines;
+        if (next_record < lines_of.size() && lines_of[next_record] == number) {
+          const dependency_view record = design_.dependencies[next_record];
+          if (!blank) check_line_names(number, text, {record.left, record.right});
+          if (!record.left.empty() && record.right.empty()) add(warning_kind::empty_right_side, number);
+          ++next_record;
+        }
+      }
+    }
+  }
+
+  // The checks on the names of one kept schema or record and its line.
+  void check_line_names(std::size_t number, std::string_view text, std::initializer_list<attribute_span> parts) {
+    const bool has_comma = text.find(',') != std::string_view::npos;
+    bool spaced = false;
+    bool joined = false;
+    bool empty = false;
+    for (const attribute_span part : parts) {
+      for (const name_id name : part) {
+        const std::string_view spelling = design_.names.text(name);
+        if (spelling.empty() && !empty) {
+          add(warning_kind::empty_name, number);
+          empty = true;
+        }
+        if (!spaced && has_surrounding_blank(spelling) && !has_variant(name)) {
+          add(warning_kind::spaced_name, number, std::string(spelling));
+          spaced = true;
+        }
+        if (!joined && !has_comma && looks_like_joined_letters(spelling)) {
+          add(warning_kind::joined_letters, number, std::string(spelling), separated_letters(spelling));
+          joined = true;
+        }
+      }
+    }
+  }
+
+  [[nodiscard]] bool has_variant(name_id name) const {
+    return std::binary_search(variants_.begin(), variants_.end(), name);
+  }
+
+  // The line where each name first stands: schemas come before records.
+  [[nodiscard]] std::vector<std::size_t> first_lines() const {
+    std::vector<std::size_t> first(design_.names.size(), 0);
+    const auto note = [&first](attribute_span list, std::size_t line) {
+      for (const name_id name : list) {
+        if (name < first.size() && first[name] == 0) first[name] = line;
+      }
+    };
+    for (std::size_t s = 0; s < design_.schemas.size() && s < design_.schema_lines.size(); ++s) {
+      note(design_.schemas[s], design_.schema_lines[s]);
+    }
+    for (std::size_t r = 0; r < design_.dependencies.size() && r < design_.dependency_lines.size(); ++r) {
+      note(design_.dependencies[r].left, design_.dependency_lines[r]);
+      note(design_.dependencies[r].right, design_.dependency_lines[r]);
+    }
+    return first;
+  }
+
+  // Names that are one name but for surrounding blanks: each but the first
+  // to appear is reported, at its first line, against the first. Only names
+  // with surrounding blanks can differ so, so only they are grouped.
+  void check_name_spellings() {
+    std::vector<name_id> spaced;
+    for (name_id name = 0; name < design_.names.size(); ++name) {
+      if (has_surrounding_blank(design_.names.text(name))) spaced.push_back(name);
+    }
+    if (spaced.empty()) return;
+    const std::vector<std::size_t> first = first_lines();
+    std::unordered_map<std::string_view, std::vector<name_id>> groups;
+    for (const name_id name : spaced) {
+      const std::string_view key = trimmed(design_.names.text(name));
+      auto& group = groups[key];
+      if (group.empty()) {
+        if (const auto bare = design_.names.find(key)) group.push_back(*bare);
+      }
+      group.push_back(name);
+    }
+    struct variant {
+      std::size_t line;
+      name_id name;
+      name_id earliest;
+    };
+    std::vector<variant> found;
+    for (auto& [key, group] : groups) {
+      if (group.size() < 2) continue;
+      std::stable_sort(group.begin(), group.end(), [&first](name_id a, name_id b) { return first[a] < first[b]; });
+      for (std::size_t i = 1; i < group.size(); ++i) {
+        if (first[group[i]] != 0) found.push_back({first[group[i]], group[i], group.front()});
+      }
+    }
+    // By line, then in the order the names first appear: the same on every
+    // run, whatever order the map keeps.
+    std::sort(found.begin(), found.end(),
+              [](const variant& a, const variant& b) { return a.line != b.line ? a.line < b.line : a.name < b.name; });
+    for (const variant& v : found) {
+      variants_.push_back(v.name);
+      add(warning_kind::space_variant, v.line, std::string(design_.names.text(v.name)),
+          std::string(design_.names.text(v.earliest)));
+    }
+    std::sort(variants_.begin(), variants_.end());
+  }
+
+  // Each dependency name that no schema holds, once, at its first record.
+  // Without schemas at all the blank first line (or the empty file) says
+  // more than a warning for every name would, and a name with surrounding
+  // blanks has had its warning: the blanks are why no schema holds it.
+  void check_unheld_names() {
+    if (design_.schemas.empty()) return;
+    std::vector<std::uint8_t> state(design_.names.size(), 0);  // 1 held, 2 reported
+    for (std::size_t s = 0; s < design_.schemas.size(); ++s) {
+      for (const name_id name : design_.schemas[s]) state[name] = 1;
+    }
+    for (std::size_t r = 0; r < design_.dependencies.size() && r < design_.dependency_lines.size(); ++r) {
+      const dependency_view record = design_.dependencies[r];
+      for (const attribute_span side : {record.left, record.right}) {
+        for (const name_id name : side) {
+          if (state[name] != 0) continue;
+          state[name] = 2;
+          if (has_surrounding_blank(design_.names.text(name)) || has_variant(name)) continue;
+          add(warning_kind::unheld_name, design_.dependency_lines[r], std::string(design_.names.text(name)));
+        }
+      }
+    }
+  }
+
+  std::string_view bytes_;
+  const read_result& read_;
+  const design& design_;
+  std::vector<input_warning> found_;
+  std::vector<name_id> variants_;  // names reported as space variants, sorted
+};
+
+}  // namespace
+
+// Marks a string for the message catalog (xgettext -kN_) without translating
+// it here: the command translates it where it prints it.
+#define N_(text) text
+
+std::vector<input_warning> find_warnings(std::string_view bytes, const read_result& read) {
+  return warning_finder(bytes, read).run();
+}
+
+const char* warning_format(warning_kind kind) {
+  switch (kind) {
+    case warning_kind::byte_order_mark:
+      return N_(
+          "the file starts with a byte-order mark, which becomes part of the first name; save the file "
+          "without it");
+    case warning_kind::blank_first_line:
+      return N_(
+          "the first line is empty, so there are no schemas: the lines after it are read as dependencies, "
+          "and the lines after the next empty line are not read");
+    case warning_kind::blank_schema_line:
+      return N_(
+          "this line holds only blanks, so it does not end the schemas: it is a schema of one blank name, "
+          "and the lines after it are schemas too; only an empty line ends a section");
+    case warning_kind::blank_dependency_line:
+      return N_(
+          "this line holds only blanks, so it does not end the dependencies: it is a dependency of a blank "
+          "name; only an empty line ends a section");
+    case warning_kind::arrow_in_schema:
+      return N_(
+          "this schema line holds \"->\": the schemas end only at an empty line, so this line and the "
+          "ones after it are read as schemas");
+    case warning_kind::arrow_lookalike:
+      return N_(
+          "\"%s\" is not an arrow (only \"->\" is), so this line has none: its last name is the right "
+          "side and the names before it the left side");
+    case warning_kind::carriage_return:
+      return N_(
+          "this line holds a carriage return that does not end it: only a line feed ends a line, so "
+          "files with CR line ends (old Mac files) read as one line");
+    case warning_kind::joined_letters:
+      return N_("\"%s\" is one name; if these are single attributes, separate them by commas: \"%s\"");
+    case warning_kind::spaced_name:
+      return N_(
+          "the name \"%s\" begins or ends with a blank: blanks belong to names, so it is another name "
+          "than the one without them");
+    case warning_kind::space_variant:
+      return N_(
+          "the name \"%s\" differs from \"%s\" only by surrounding blanks: the program reads two "
+          "different names");
+    case warning_kind::empty_name:
+      return N_(
+          "this line holds an empty name (a comma at the start, two commas in a row, or \"->\" at the "
+          "start)");
+    case warning_kind::empty_right_side:
+      return N_("this dependency has no name on its right side, so it always holds");
+    case warning_kind::unheld_name:
+      return N_(
+          "no schema holds the name \"%s\": a dependency that needs it on its left side never fires, and "
+          "none can reach it");
+    case warning_kind::text_after_end:
+      return N_("the dependencies ended at line %s: this text and the rest of the file are not read");
+  }
+  return "";
+}
+
+std::string_view warning_kind_name(warning_kind kind) {
+  switch (kind) {
+    case warning_kind::byte_order_mark:
+      return "byte-order-mark";
+    case warning_kind::blank_first_line:
+      return "blank-first-line";
+    case warning_kind::blank_schema_line:
+      return "blank-schema-line";
+    case warning_kind::blank_dependency_line:
+      return "blank-dependency-line";
+    case warning_kind::arrow_in_schema:
+      return "arrow-in-schema";
+    case warning_kind::arrow_lookalike:
+      return "arrow-lookalike";
+    case warning_kind::carriage_return:
+      return "carriage-return";
+    case warning_kind::joined_letters:
+      return "joined-letters";
+    case warning_kind::spaced_name:
+      return "spaced-name";
+    case warning_kind::space_variant:
+      return "space-variant";
+    case warning_kind::empty_name:
+      return "empty-name";
+    case warning_kind::empty_right_side:
+      return "empty-right-side";
+    case warning_kind::unheld_name:
+      return "unheld-name";
+    case warning_kind::text_after_end:
+      return "text-after-end";
+  }
+  return "";
+}
+
+std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments) {
+  std::string text;
+  text.reserve(format.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 == format.size()) {
+      text += format[i];
+      continue;
+    }
+    const char after = format[i + 1];
+    if (after == '%') {
+      text += '%';
+      ++i;
+      continue;
+    }
+    std::size_t which = next;
+    std::size_t end = i + 1;
+    if (after >= '1' && after <= '9' && format.substr(i + 2, 2) == "$s") {
+      which = static_cast<std::size_t>(after - '1');
+      end = i + 3;
+    } else if (after == 's') {
+      ++next;
+    } else {
+      text += '%';
+      continue;
+    }
+    if (which < arguments.size()) text += *(arguments.begin() + which);
+    i = end;
+  }
+  return text;
+}
+
+}  // namespace fdp

@@ -1,0 +1,63 @@
+#ifndef FDPRESERVE_INPUT_WARNINGS_H
+#define FDPRESERVE_INPUT_WARNINGS_H
+
+// Input that reads differently than it looks. Every file is accepted as some
+// design, so a slip (a blank that is not empty, a textbook `AB`, a byte-order
+// mark) gives a confident verdict about something the user did not mean.
+// These checks look at the raw bytes and at what the reader made of them and
+// say where the two part ways. Pure: standard library only, no exceptions.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/design_reader.h"
+
+namespace fdp {
+
+enum class warning_kind {
+  byte_order_mark,        // the file starts with a UTF-8 byte-order mark: it is part of the first name
+  carriage_return,        // a CR inside a line: CR alone (old Mac line ends) does not end a line
+  blank_first_line,       // line 1 is empty: no schemas, the schemas are read as dependencies
+  blank_schema_line,      // only blanks: it does not end the schemas, it is a schema of one name
+  blank_dependency_line,  // only blanks: it does not end the dependencies
+  arrow_in_schema,        // a schema line holds "->": the dependencies are read as schemas
+  arrow_lookalike,        // "=>", "→" and the like are not arrows: the line has none (detail: the look-alike)
+  joined_letters,         // a name of capitals like "AB" on a comma-free line (detail: the name, other: "A,B")
+  spaced_name,            // a name that begins or ends with a blank (detail: the name)
+  space_variant,          // a name equal to another but for surrounding blanks (detail, other: the two names)
+  empty_name,             // an empty name: a leading comma, two commas in a row, or "->" at the start
+  empty_right_side,       // a dependency with names on the left and none on the right: it always holds
+  unheld_name,            // a dependency name that no schema holds (detail: the name)
+  text_after_end,         // text after the line that ended the dependencies (detail: that line's number)
+};
+
+struct input_warning {
+  warning_kind kind;
+  std::size_t line;    // 1-based line number in the file
+  std::string detail;  // the name or text the warning is about, as bytes of the file; may be empty
+  std::string other;   // a second name or text, for the kinds that compare two; usually empty
+};
+
+// Every warning of one file, ordered by line (kinds in enum order within a
+// line). `read` must be read_design(bytes). No warning on a file that reads
+// as it looks.
+[[nodiscard]] std::vector<input_warning> find_warnings(std::string_view bytes, const read_result& read);
+
+// The English text of a kind, with "%s" standing for `detail` and, where a
+// second one stands, "%s" again for `other` (in that order). The command
+// hands it to gettext as the message id; the JSON report fills it in as it is.
+[[nodiscard]] const char* warning_format(warning_kind kind);
+
+// A stable identifier of the kind, for JSON ("byte-order-mark", ...).
+[[nodiscard]] std::string_view warning_kind_name(warning_kind kind);
+
+// Fills each "%s" of `format` with the next of `arguments`, byte for byte
+// (names may hold any byte, NUL included, so printf cannot do it); "%%" is a
+// percent sign. A "%N$s" takes argument N, as a translation may reorder them.
+[[nodiscard]] std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_INPUT_WARNINGS_H

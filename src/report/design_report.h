@@ -1,0 +1,60 @@
+#ifndef FDPRESERVE_REPORT_DESIGN_REPORT_H
+#define FDPRESERVE_REPORT_DESIGN_REPORT_H
+
+// The JSON object of one file, as `fdpreserve-explain --format=json` prints
+// it (one per line) and the web page shows it. The fields, in this order:
+//
+//   file          the file name as given
+//   verdict       "preserving" or "not-preserving"
+//   encoding      "UTF-8" or "ISO-8859-2": how the names were read
+//   schemas       [{"line": N, "names": [...]}], each kept schema at its first line
+//   dependencies  [{"line": N, "left": [...], "right": [...], "status": S, ...}]
+//                 S "trivial"; "embedded" with "schema": LINE; "derived" with
+//                 "steps": [{"schema": LINE, "adds": [...]}]; "lost" with
+//                 "reached", "missing" and "unheld"
+//   lost          how many dependencies are lost
+//   warnings      [{"line": N, "kind": K, "message": "..."}], the message in English
+//
+// Names are UTF-8: converted from ISO 8859-2 when the file is not valid UTF-8.
+// Keys keep this order (ordered_json), so the line reads like the manual page.
+// Nothing here throws but for a failed allocation; dump the result with
+// `dump_report`, which cannot meet invalid UTF-8.
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/explanation.h"
+#include "input/design_reader.h"
+#include "input/warnings.h"
+
+namespace fdp {
+
+using report_json = nlohmann::ordered_json;
+
+[[nodiscard]] std::string_view status_name(dependency_status status);
+
+// `answers[r]` is the answer for record r of `read.result.dependencies`.
+[[nodiscard]] report_json design_report(std::string_view file, std::string_view bytes, const read_result& read,
+                                        const std::vector<dependency_answer>& answers,
+                                        const std::vector<input_warning>& warnings);
+
+// The same bytes as dump_report(design_report(...)), handed to `write` in
+// pieces as they are made: one dependency's answer and object at a time, so
+// that a file of many dependencies costs no more than its design. Returns
+// how many dependencies are lost; the verdict comes from the same engine.
+std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write);
+
+// The English message of a warning, in the encoding of the file's bytes.
+[[nodiscard]] std::string warning_message(const input_warning& warning);
+
+// One line of JSON, without the line feed.
+[[nodiscard]] std::string dump_report(const report_json& report);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_REPORT_DESIGN_REPORT_H

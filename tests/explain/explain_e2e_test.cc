@@ -1,0 +1,313 @@
+// fdpreserve-explain run end to end: each status, warning, option, exit
+// status and language, on fixture files, on standard input and on several
+// files at once.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "explain/command_run.h"
+
+namespace fdp::testing {
+namespace {
+
+const std::string data = FDPRESERVE_EXPLAIN_DATA;
+
+// Runs from the fixture directory, so that file names in the output are short.
+command_result run_in_data(std::vector<std::string> args, std::string input = {},
+                           std::vector<std::pair<std::string, std::string>> environment = {{"LANG", "C"}}) {
+  return run_explain({std::move(args), std::move(input), std::move(environment), data});
+}
+
+struct output_case {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;  // standard input
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+const std::string statuses_out =
+    "statuses.txt:4: A->B: embedded in line 1 (A,B)\n"
+    "statuses.txt:5: B->C: embedded in line 2 (B,C)\n"
+    "statuses.txt:6: C->A: preserved: line 2 (B,C) gives B; line 1 (A,B) gives A\n"
+    "statuses.txt:7: A,B->A: trivial: the right side lies within the left side\n"
+    "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
+    "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n";
+const std::string statuses_err =
+    "statuses.txt:8: warning: no schema holds the name \"D\": a dependency that needs it on its left side never "
+    "fires, and none can reach it\n";
+const std::string preserving_out =
+    "preserving.txt:4: A->B: embedded in line 1 (A,B)\n"
+    "preserving.txt:5: B->C: embedded in line 2 (B,C)\n"
+    "preserving.txt: dependency-preserving: 0 of 2 dependencies lost\n";
+const std::string lost_out =
+    "lost.txt:4: City,Street->Zip: lost: from City,Street the schemas reach only City,Street; Zip is missing\n"
+    "lost.txt:5: Zip->City: embedded in line 2 (City,Zip)\n"
+    "lost.txt: not dependency-preserving: 1 of 2 dependencies lost\n";
+const std::string missing_err =
+    "fdpreserve-explain: a bemeneti fajl nem olvashato: missing.txt: No such file or directory\n";
+
+const std::vector<output_case> output_cases = {
+    {"every status, in English", {"statuses.txt"}, {}, 1, statuses_out, statuses_err},
+    {"a preserving file", {"preserving.txt"}, {}, 0, preserving_out, ""},
+    {"--lost keeps the lost ones and the summary",
+     {"--lost", "statuses.txt"},
+     {},
+     1,
+     "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
+     "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n",
+     statuses_err},
+    {"-q prints nothing", {"-q", "statuses.txt"}, {}, 1, "", ""},
+    {"--quiet on a preserving file", {"--quiet", "preserving.txt"}, {}, 0, "", ""},
+    {"several files: the worst status", {"preserving.txt", "lost.txt"}, {}, 1, preserving_out + lost_out, ""},
+    {"an unreadable file among others: each still checked, status 2",
+     {"lost.txt", "missing.txt", "preserving.txt"},
+     {},
+     2,
+     lost_out + preserving_out,
+     missing_err},
+    {"a directory", {"."}, {}, 2, "", "fdpreserve-explain: a bemeneti fajl nem olvashato: .: Is a directory\n"},
+    {"- reads standard input",
+     {"-"},
+     "A,B\n\nA->B\nB->A\n\n",
+     0,
+     "<stdin>:3: A->B: embedded in line 1 (A,B)\n<stdin>:4: B->A: embedded in line 1 (A,B)\n"
+     "<stdin>: dependency-preserving: 0 of 2 dependencies lost\n",
+     ""},
+    {"options after the files, and - among them",
+     {"preserving.txt", "-", "--lost"},
+     "A,B\n\nA->C\n\n",
+     1,
+     "preserving.txt: dependency-preserving: 0 of 2 dependencies lost\n"
+     "<stdin>:3: A->C: lost: from A the schemas reach only A; C is missing\n"
+     "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
+     "<stdin>:3: warning: no schema holds the name \"C\": a dependency that needs it on its left side never fires, "
+     "and none can reach it\n"},
+    {"unheld left names, the empty name quoted, an empty left side",
+     {"-"},
+     "A,B\n\nX,A->B\n->C\nD\n\n",
+     1,
+     "<stdin>:3: X,A->B: lost: from X,A the schemas reach only X,A; B is missing; no schema holds X\n"
+     "<stdin>:4: ->C: lost: from \"\" the schemas reach only \"\"; C is missing; no schema holds \"\"\n"
+     "<stdin>:5: ->D: lost: from the empty left side the schemas reach nothing; D is missing\n"
+     "<stdin>: not dependency-preserving: 3 of 3 dependencies lost\n",
+     "<stdin>:3: warning: no schema holds the name \"X\": a dependency that needs it on its left side never fires, "
+     "and none can reach it\n"
+     "<stdin>:4: warning: this line holds an empty name (a comma at the start, two commas in a row, or \"->\" at the "
+     "start)\n"
+     "<stdin>:4: warning: no schema holds the name \"\": a dependency that needs it on its left side never fires, and "
+     "none can reach it\n"
+     "<stdin>:4: warning: no schema holds the name \"C\": a dependency that needs it on its left side never fires, and "
+     "none can reach it\n"
+     "<stdin>:5: warning: no schema holds the name \"D\": a dependency that needs it on its left side never fires, and "
+     "none can reach it\n"},
+    {"a name of the closure of the empty set is in every z",
+     {"-"},
+     "A,B\n\nX,A->B\nB\n\n",
+     0,
+     "<stdin>:3: X,A->B: preserved: line 1 (A,B) gives B\n"
+     "<stdin>:4: ->B: embedded in line 1 (A,B)\n"
+     "<stdin>: dependency-preserving: 0 of 2 dependencies lost\n",
+     "<stdin>:3: warning: no schema holds the name \"X\": a dependency that needs it on its left side never fires, "
+     "and none can reach it\n"},
+    {"a byte-order mark and text after the end, rendered",
+     {"-"},
+     "\xEF\xBB\xBF"
+     "A,B\n\nA->B\n\nC->D\n",
+     1,
+     "<stdin>:3: A->B: lost: from A the schemas reach only A; B is missing; no schema holds A\n"
+     "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
+     "<stdin>:1: warning: the file starts with a byte-order mark, which becomes part of the first name; save the file "
+     "without it\n"
+     "<stdin>:3: warning: no schema holds the name \"A\": a dependency that needs it on its left side never fires, and "
+     "none can reach it\n"
+     "<stdin>:5: warning: the dependencies ended at line 4: this text and the rest of the file are not read\n"},
+    {"control bytes are shown escaped",
+     {"-"},
+     std::string("A\tB,C\n\nA\tB->C\x01\n\n"),
+     1,
+     "<stdin>:3: A\\tB->C\\x01: lost: from A\\tB the schemas reach only A\\tB; C\\x01 is missing\n"
+     "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
+     "<stdin>:3: warning: no schema holds the name \"C\\x01\": a dependency that needs it on its left side never "
+     "fires, and none can reach it\n"},
+};
+
+TEST(ExplainCommand, OutputsAndExitStatuses) {
+  for (const output_case& c : output_cases) {
+    const command_result run = run_in_data(c.args, c.input);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
+}
+
+struct usage_case {
+  const char* what;
+  std::vector<std::string> args;
+  std::string err_start;
+};
+
+TEST(ExplainCommand, UsageErrorsExitWith2AndPointAtHelp) {
+  const std::vector<usage_case> cases = {
+      {"no file", {}, "fdpreserve-explain: missing file operand\n"},
+      {"unknown long option", {"--bogus", "lost.txt"}, "fdpreserve-explain: unrecognized option '--bogus'\n"},
+      {"unknown short option", {"-x", "lost.txt"}, "fdpreserve-explain: invalid option -- 'x'\n"},
+      {"bad format",
+       {"--format=xml", "lost.txt"},
+       "fdpreserve-explain: invalid argument 'xml' for '--format'; valid arguments are 'text' and 'json'\n"},
+      {"format without argument",
+       {"lost.txt", "--format"},
+       "fdpreserve-explain: option '--format' requires an argument\n"},
+      {"argument to --lost",
+       {"--lost=yes", "lost.txt"},
+       "fdpreserve-explain: option '--lost' doesn't allow an argument\n"},
+      {"bad color",
+       {"--color=sometimes", "lost.txt"},
+       "fdpreserve-explain: invalid argument 'sometimes' for '--color'; valid arguments are 'auto', 'always' and "
+       "'never'\n"},
+  };
+  for (const usage_case& c : cases) {
+    const command_result run = run_in_data(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_EQ(run.err, c.err_start + "Try 'fdpreserve-explain --help' for more information.\n") << c.what;
+  }
+}
+
+TEST(ExplainCommand, HelpAndVersionGoToStandardOutputWithStatus0) {
+  const command_result help = run_in_data({"--help", "missing.txt"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: fdpreserve-explain [OPTION]... FILE...\n")) << help.out;
+  for (const char* option : {"--quiet", "--lost", "--format=FORMAT", "--color[=WHEN]", "--help", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.err, "");
+  const command_result version = run_in_data({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("fdpreserve-explain (fdpreserve) ")) << version.out;
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(ExplainCommand, ColorsAsGccDoesOnlyWhenAsked) {
+  const command_result colored = run_in_data({"--color=always", "statuses.txt"});
+  EXPECT_NE(colored.out.find("\033[01;31mlost\033[m: from C"), std::string::npos) << colored.out;
+  EXPECT_NE(colored.out.find("\033[01;31mnot dependency-preserving\033[m"), std::string::npos);
+  EXPECT_NE(colored.out.find("\033[01mstatuses.txt:8:\033[m"), std::string::npos);
+  EXPECT_NE(colored.err.find("\033[01;35mwarning:\033[m"), std::string::npos) << colored.err;
+  // Pipes are no terminal: auto and never print plain text, as without the option.
+  for (const char* choice : {"--color=auto", "--color=never"}) {
+    const command_result plain = run_in_data({choice, "statuses.txt"}, {}, {{"LANG", "C"}, {"TERM", "xterm"}});
+    EXPECT_EQ(plain.out, statuses_out) << choice;
+    EXPECT_EQ(plain.err, statuses_err) << choice;
+  }
+}
+
+TEST(ExplainCommand, JsonLinesOnePerFile) {
+  const command_result run = run_in_data({"--format=json", "statuses.txt", "latin2.txt", "missing.txt"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, statuses_err + missing_err);
+  std::vector<nlohmann::json> lines;
+  std::size_t start = 0;
+  for (std::size_t end = run.out.find('\n'); end != std::string::npos; end = run.out.find('\n', start)) {
+    lines.push_back(nlohmann::json::parse(run.out.substr(start, end - start)));
+    start = end + 1;
+  }
+  EXPECT_EQ(start, run.out.size()) << "every object ends its line";
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[0]["file"], "statuses.txt");
+  EXPECT_EQ(lines[0]["verdict"], "not-preserving");
+  EXPECT_EQ(lines[0]["dependencies"][2]["steps"].dump(), R"([{"adds":["B"],"schema":2},{"adds":["A"],"schema":1}])");
+  EXPECT_EQ(lines[0]["dependencies"][4]["reached"].dump(), R"(["C","B","A"])");
+  EXPECT_EQ(lines[0]["warnings"][0]["kind"], "unheld-name");
+  EXPECT_EQ(lines[1]["verdict"], "preserving");
+  EXPECT_EQ(lines[1]["encoding"], "ISO-8859-2");
+  EXPECT_EQ(lines[1]["schemas"][0]["names"].dump(), "[\"Ir\xC3\xA1ny\xC3\xADt\xC3\xB3sz\xC3\xA1m\",\"V\xC3\xA1ros\"]");
+}
+
+// The names of an ISO 8859-2 file read right on a UTF-8 terminal, and stay
+// as they are elsewhere.
+TEST(ExplainCommand, Latin2NamesFollowTheLocale) {
+  const command_result utf8 = run_in_data({"latin2.txt"}, {}, {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_NE(utf8.out.find("latin2.txt:4: Ir\xC3\xA1ny\xC3\xADt\xC3\xB3sz\xC3\xA1m->V\xC3\xA1ros: embedded"),
+            std::string::npos)
+      << utf8.out;
+  const command_result c = run_in_data({"latin2.txt"}, {}, {{"LC_ALL", "C"}});
+  EXPECT_NE(c.out.find("latin2.txt:4: Ir\xE1ny\xEDt\xF3sz\xE1m->V\xE1ros: embedded"), std::string::npos) << c.out;
+}
+
+struct language_case {
+  const char* locale;    // LC_ALL
+  const char* language;  // LANGUAGE, or nullptr
+  std::string out;
+  std::string err;
+};
+
+// Both languages, with the locale forced as a user's shell sets it. Rows
+// whose locale this system lacks are skipped with the reason; CI generates
+// hu_HU.UTF-8 and hu_HU (ISO 8859-2) first (.ci/steps/25-locale.sh).
+TEST(ExplainCommand, EnglishAndHungarian) {
+  const std::string lost_hu_utf8 =
+      "lost.txt:4: City,Street->Zip: elv\xC3\xA9sz: City,Street fel\xC5\x91l a s\xC3\xA9m\xC3\xA1k csak ezt "
+      "\xC3\xA9rik "
+      "el: City,Street; hi\xC3\xA1nyzik: Zip\n"
+      "lost.txt:5: Zip->City: egy s\xC3\xA9ma tartalmazza: 2. sor (City,Zip)\n"
+      "lost.txt: nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91: 2 f\xC3\xBCgg\xC5\x91s\xC3\xA9gb\xC5\x91l 1 "
+      "elv\xC3\xA9sz\n";
+  const std::string lost_hu_latin2 =
+      "lost.txt:4: City,Street->Zip: elv\xE9sz: City,Street fel\xF5l a s\xE9m\xE1k csak ezt \xE9rik el: City,Street; "
+      "hi\xE1nyzik: Zip\n"
+      "lost.txt:5: Zip->City: egy s\xE9ma tartalmazza: 2. sor (City,Zip)\n"
+      "lost.txt: nem f\xFCgg\xF5s\xE9g\xF5rz\xF5: 2 f\xFCgg\xF5s\xE9gb\xF5l 1 elv\xE9sz\n";
+  const std::vector<language_case> cases = {
+      {"C", nullptr, lost_out, ""},
+      {"C", "hu", lost_out, ""},  // LANGUAGE does not apply in the C locale, as gettext's rules say
+      {"hu_HU.UTF-8", nullptr, lost_hu_utf8, ""},
+      {"hu_HU.UTF-8", "hu", lost_hu_utf8, ""},
+      {"hu_HU.UTF-8", "en", lost_out, ""},  // no English catalog: the messages of the code
+      {"hu_HU", nullptr, lost_hu_latin2, ""},
+  };
+  for (const language_case& c : cases) {
+    if (!locale_available(c.locale)) {
+      std::cout << "skipped: the locale " << c.locale << " is not generated on this system (locale-gen)\n";
+      continue;
+    }
+    std::vector<std::pair<std::string, std::string>> environment = {{"LC_ALL", c.locale}};
+    if (c.language != nullptr) environment.emplace_back("LANGUAGE", c.language);
+    const command_result run = run_in_data({"lost.txt", "missing.txt"}, {}, environment);
+    EXPECT_EQ(run.exit_code, 2) << c.locale;
+    EXPECT_EQ(run.out, c.out) << c.locale << " " << (c.language ? c.language : "");
+    EXPECT_TRUE(run.err.starts_with("fdpreserve-explain: a bemeneti fajl nem olvashato: missing.txt: ")) << run.err;
+  }
+  if (!locale_available("hu_HU.UTF-8")) GTEST_SKIP() << "hu_HU.UTF-8 is not generated here: run .ci/steps/25-locale.sh";
+}
+
+TEST(ExplainCommand, HungarianWarningsHelpAndErrors) {
+  if (!locale_available("hu_HU.UTF-8")) GTEST_SKIP() << "hu_HU.UTF-8 is not generated here: run .ci/steps/25-locale.sh";
+  const std::vector<std::pair<std::string, std::string>> hungarian = {{"LANG", "hu_HU.UTF-8"}};
+  const command_result warned = run_in_data({"-"}, "A,B\n \nA->B\n\n", hungarian);
+  EXPECT_EQ(warned.err,
+            "<stdin>:2: figyelmeztet\xC3\xA9s: ebben a sorban csak sz\xC3\xB3k\xC3\xB6z \xC3\xA9s tabul\xC3\xA1tor "
+            "\xC3\xA1ll, ez\xC3\xA9rt nem z\xC3\xA1rja le a s\xC3\xA9m\xC3\xA1kat: a program egyetlen, "
+            "sz\xC3\xB3k\xC3\xB6z\xC3\xB6kb\xC5\x91l \xC3\xA1ll\xC3\xB3 n\xC3\xA9v s\xC3\xA9m\xC3\xA1j\xC3\xA1nak "
+            "olvassa, \xC3\xA9s az ut\xC3\xA1na k\xC3\xB6vetkez\xC5\x91 sorokat is s\xC3\xA9m\xC3\xA1nak; szakaszt "
+            "csak az \xC3\xBCres sor z\xC3\xA1r le\n"
+            "<stdin>:3: figyelmeztet\xC3\xA9s: ebben a s\xC3\xA9masorban \"->\" \xC3\xA1ll: a s\xC3\xA9m\xC3\xA1kat "
+            "csak \xC3\xBCres sor z\xC3\xA1rja le, ez\xC3\xA9rt a program ezt \xC3\xA9s az ut\xC3\xA1na "
+            "k\xC3\xB6vetkez\xC5\x91 sorokat is s\xC3\xA9m\xC3\xA1nak olvassa\n");
+  EXPECT_EQ(warned.out,
+            "<stdin>: f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91: 0 f\xC3\xBCgg\xC5\x91s\xC3\xA9gb\xC5\x91l 0 "
+            "elv\xC3\xA9sz\n");
+  const command_result help = run_in_data({"--help"}, {}, hungarian);
+  EXPECT_TRUE(help.out.starts_with("Haszn\xC3\xA1lat: fdpreserve-explain [KAPCSOL\xC3\x93]... F\xC3\x81JL...\n"));
+  const command_result usage = run_in_data({"--bogus"}, {}, hungarian);
+  EXPECT_EQ(usage.err,
+            "fdpreserve-explain: ismeretlen kapcsol\xC3\xB3: '--bogus'\n"
+            "Tov\xC3\xA1"
+            "bbi tudnival\xC3\xB3kat a 'fdpreserve-explain --help' parancs \xC3\xADr ki.\n");
+}
+
+}  // namespace
+}  // namespace fdp::testing

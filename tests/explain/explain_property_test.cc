@@ -1,0 +1,214 @@
+// The certificate property over the command's JSON: random designs are
+// written to files, the built fdpreserve-explain reads them with
+// --format=json, and every reason it prints is replayed against the
+// textbook definitions (tests/support/reference.h): derived steps from the
+// left side, lost sets checked closed under every schema, each status
+// against its precedence, and each file's verdict against the definition.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "explain/command_run.h"
+#include "input/design_reader.h"
+#include "report/encoding.h"
+#include "support/reference.h"
+
+namespace fdp::testing {
+namespace {
+
+using reference::name_mask;
+
+// Names: capitals, two ISO 8859-2 letters (so that some files are not
+// UTF-8 and their names take the conversion), and a word with a dash.
+const std::vector<std::string> spellings = {"A", "B", "C", "D", "E", "F", "\xC1", "\xF5", "x-y"};
+
+std::string random_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const auto names = [&](std::size_t shortest, std::size_t longest) {
+    std::string text;
+    const std::size_t count = pick(shortest, longest);
+    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ",") + spellings[pick(0, spellings.size() - 1)];
+    return text;
+  };
+  std::string text;
+  const std::size_t schemas = pick(1, 4);
+  for (std::size_t s = 0; s < schemas; ++s) text += names(1, 4) + "\n";
+  text += "\n";
+  const std::size_t records = pick(1, 6);
+  for (std::size_t r = 0; r < records; ++r) {
+    switch (pick(0, 5)) {
+      case 0:
+        text += names(1, 1) + "\n";  // no arrow, no comma: an empty left side
+        break;
+      case 1:
+        text += names(1, 2) + "->\n";  // an empty right side
+        break;
+      default:
+        text += names(1, 3) + "->" + names(1, 3) + "\n";
+    }
+  }
+  return text + "\n";
+}
+
+// The in-process reading of the same bytes gives the ids the masks use.
+class replay {
+ public:
+  explicit replay(const std::string& bytes) : read_(read_design(bytes)) {
+    utf8_converter converter(encoding_of(bytes));
+    const name_table& names = read_.result.names;
+    for (name_id id = 0; id < names.size(); ++id) ids_[converter.convert(names.text(id))] = id;
+  }
+
+  [[nodiscard]] const design& read() const { return read_.result; }
+
+  [[nodiscard]] attribute_list ids(const nlohmann::json& list) const {
+    attribute_list out;
+    for (const auto& name : list) out.push_back(ids_.at(name.get<std::string>()));
+    return out;
+  }
+  [[nodiscard]] name_mask mask(const nlohmann::json& list) const { return reference::mask_of(ids(list)); }
+
+  [[nodiscard]] std::size_t schema_at(std::uint32_t line) const {
+    const auto& lines = read_.result.schema_lines;
+    for (std::size_t s = 0; s < lines.size(); ++s) {
+      if (lines[s] == line) return s;
+    }
+    ADD_FAILURE() << "no schema at line " << line;
+    return 0;
+  }
+
+  [[nodiscard]] name_mask held() const {
+    name_mask mask = 0;
+    for (std::size_t s = 0; s < read().schemas.size(); ++s) mask |= reference::mask_of(read().schemas[s]);
+    return mask;
+  }
+
+ private:
+  read_result read_;
+  std::unordered_map<std::string, name_id> ids_;
+};
+
+bool subset(name_mask a, name_mask b) { return (a & ~b) == 0; }
+
+// Replays one file's object; returns whether the verdict agrees.
+void check_report(const std::string& bytes, const nlohmann::json& report) {
+  const replay names(bytes);
+  const design& d = names.read();
+  SCOPED_TRACE(bytes);
+  ASSERT_EQ(report["schemas"].size(), d.schemas.size());
+  for (std::size_t s = 0; s < d.schemas.size(); ++s) {
+    EXPECT_EQ(report["schemas"][s]["line"], d.schema_lines[s]);
+    EXPECT_EQ(names.ids(report["schemas"][s]["names"]), attribute_list(d.schemas[s].begin(), d.schemas[s].end()));
+  }
+  const auto& entries = report["dependencies"];
+  ASSERT_EQ(entries.size(), d.dependencies.size());
+  bool any_lost = false;
+  for (std::size_t r = 0; r < entries.size(); ++r) {
+    const nlohmann::json& entry = entries[r];
+    const dependency_view record = d.dependencies[r];
+    SCOPED_TRACE(entry.dump());
+    EXPECT_EQ(entry["line"], d.dependency_lines[r]);
+    EXPECT_EQ(names.ids(entry["left"]), attribute_list(record.left.begin(), record.left.end()));
+    EXPECT_EQ(names.ids(entry["right"]), attribute_list(record.right.begin(), record.right.end()));
+    const name_mask left = reference::mask_of(record.left);
+    const name_mask right = reference::mask_of(record.right);
+    const name_mask both = left | right;
+    bool some_schema_holds_all = false;
+    for (std::size_t s = 0; s < d.schemas.size(); ++s) {
+      some_schema_holds_all = some_schema_holds_all || subset(both, reference::mask_of(d.schemas[s]));
+    }
+    const name_mask fixpoint = reference::reached_by_passes(d.schemas, d.dependencies, left);
+    const std::string status = entry["status"];
+    // Precedence: trivial, then embedded, then derived, else lost.
+    EXPECT_EQ(status == "trivial", subset(right, left));
+    if (status != "trivial") {
+      EXPECT_EQ(status == "embedded", some_schema_holds_all);
+    }
+    if (status == "trivial") {
+      EXPECT_FALSE(entry.contains("steps") || entry.contains("reached"));
+    } else if (status == "embedded") {
+      EXPECT_TRUE(subset(both, reference::mask_of(d.schemas[names.schema_at(entry["schema"])])));
+    } else if (status == "derived") {
+      name_mask z = left;
+      for (const auto& step : entry["steps"]) {
+        const name_mask schema = reference::mask_of(d.schemas[names.schema_at(step["schema"])]);
+        const name_mask adds = names.mask(step["adds"]);
+        EXPECT_TRUE(subset(adds, reference::closure(d.dependencies, z & schema) & schema)) << step.dump();
+        z |= adds;
+      }
+      EXPECT_TRUE(subset(right, z)) << "the steps reach the right side";
+    } else if (status == "lost") {
+      any_lost = true;
+      const name_mask reached = names.mask(entry["reached"]);
+      EXPECT_TRUE(subset(left, reached));
+      for (std::size_t s = 0; s < d.schemas.size(); ++s) {
+        const name_mask schema = reference::mask_of(d.schemas[s]);
+        EXPECT_TRUE(subset(reference::closure(d.dependencies, reached & schema) & schema, reached))
+            << "reached is closed under schema " << s;
+      }
+      EXPECT_EQ(reached, fixpoint) << "reached is the final z";
+      attribute_list missing;
+      for (const name_id name : record.right) {
+        if ((reached >> name & 1U) == 0) missing.push_back(name);
+      }
+      EXPECT_FALSE(missing.empty());
+      EXPECT_EQ(names.ids(entry["missing"]), missing);
+      attribute_list unheld;
+      for (const name_id name : record.left) {
+        if ((names.held() >> name & 1U) == 0) unheld.push_back(name);
+      }
+      EXPECT_EQ(names.ids(entry["unheld"]), unheld);
+    } else {
+      ADD_FAILURE() << "unknown status " << status;
+    }
+    EXPECT_EQ(status == "lost", !subset(right, fixpoint));
+  }
+  const bool preserving = reference::preserves(d.schemas, d.dependencies);
+  EXPECT_EQ(preserving, !any_lost);
+  EXPECT_EQ(report["verdict"], preserving ? "preserving" : "not-preserving");
+  EXPECT_EQ(report["lost"].get<std::size_t>() == 0, preserving);
+}
+
+TEST(ExplainCertificates, EveryJsonReasonReplaysAgainstTheDefinition) {
+  std::mt19937 random(20261220);
+  const scratch_dir_explain scratch;
+  std::size_t files_checked = 0;
+  for (int batch = 0; batch < 100; ++batch) {
+    // Many files per run, as a teacher grades a folder.
+    std::vector<std::string> files;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 60; ++i) {
+      contents.push_back(random_design(random));
+      files.push_back(scratch.path + "/d" + std::to_string(batch) + "_" + std::to_string(i) + ".txt");
+      write_bytes(files.back(), contents.back());
+    }
+    std::vector<std::string> args = {"--format=json"};
+    args.insert(args.end(), files.begin(), files.end());
+    const command_result run = run_explain({args, {}, {{"LANG", "C"}}, {}});
+    ASSERT_NE(run.exit_code, 2) << run.err;
+    std::size_t start = 0;
+    std::size_t index = 0;
+    bool some_lost = false;
+    for (std::size_t end = run.out.find('\n'); end != std::string::npos; end = run.out.find('\n', start), ++index) {
+      const nlohmann::json report = nlohmann::json::parse(run.out.substr(start, end - start));
+      start = end + 1;
+      ASSERT_LT(index, files.size());
+      EXPECT_EQ(report["file"], as_utf8(files[index]));
+      check_report(contents[index], report);
+      some_lost = some_lost || report["verdict"] == "not-preserving";
+      ++files_checked;
+    }
+    EXPECT_EQ(index, files.size());
+    EXPECT_EQ(run.exit_code, some_lost ? 1 : 0);
+  }
+  EXPECT_EQ(files_checked, 100U * 60U);
+}
+
+}  // namespace
+}  // namespace fdp::testing
