@@ -2,34 +2,26 @@
 
 namespace fdp {
 
-bool line_scratch::take(std::string_view text, name_table& names, unsigned side) {
-  if (names.full()) return false;
-  const name_id id = names.intern(text);
-  if (id >= marks_.size()) marks_.resize(names.size(), 0);
-  const auto bit = static_cast<std::uint8_t>(1U << side);
-  if ((marks_[id] & bit) == 0) {
-    marks_[id] = static_cast<std::uint8_t>(marks_[id] | bit);
-    sides_[side].push_back(id);
-  }
-  return true;
-}
-
-bool line_scratch::first_sight(name_id id, std::size_t name_count) {
+bool line_scratch::first_on(name_id id, unsigned side, std::size_t name_count) {
   if (id >= marks_.size()) marks_.resize(name_count, 0);
-  if (marks_[id] != 0) return false;
-  marks_[id] = 1;
+  const auto bit = static_cast<std::uint8_t>(1U << side);
+  if ((marks_[id] & bit) != 0) return false;
+  marks_[id] = static_cast<std::uint8_t>(marks_[id] | bit);
   return true;
 }
 
-void line_scratch::forget(attribute_span ids) {
-  for (const name_id id : ids) marks_[id] = 0;
+void line_scratch::forget(attribute_span ids, unsigned side) {
+  const auto keep = static_cast<std::uint8_t>(~(1U << side));
+  for (const name_id id : ids) marks_[id] = static_cast<std::uint8_t>(marks_[id] & keep);
 }
 
 void line_scratch::clear() {
-  for (attribute_list& side : sides_) {
-    for (const name_id id : side) marks_[id] = 0;
-    side.clear();
+  for (unsigned side = 0; side < 2; ++side) {
+    forget(sides_[side], side);
+    sides_[side].clear();
   }
+  count_ = 0;
+  pool.clear();
 }
 
 namespace {
@@ -54,14 +46,24 @@ bool is_ordinary(char byte) { return byte != ',' && byte != '-' && byte != '>'; 
 
 line_effect parse_schema_line(std::string_view line, name_table& names, schema_list& schemas, line_scratch& scratch) {
   const line_guard forget(scratch);
+  // The schema is built in place in the list, so that a line of millions
+  // of names is stored once.
+  const auto keep = [&schemas](name_id id, unsigned) { schemas.push_open(id); };
+  bool interned = true;
   std::size_t begin = 0;
-  for (std::size_t comma = line.find(','); comma != std::string_view::npos; comma = line.find(',', begin)) {
-    if (!scratch.take(line.substr(begin, comma - begin), names, 0)) return line_effect::too_large;
+  for (std::size_t comma = line.find(','); interned && comma != std::string_view::npos; comma = line.find(',', begin)) {
+    interned = scratch.add(line, begin, comma - begin, 0, names, keep);
     begin = comma + 1;
   }
-  if (begin < line.size() && !scratch.take(line.substr(begin), names, 0)) return line_effect::too_large;
-  if (!schemas.fits(scratch.names())) return line_effect::too_large;
-  return effect(schemas.add_unique(scratch.side(0)));
+  if (interned && begin < line.size()) interned = scratch.add(line, begin, line.size() - begin, 0, names, keep);
+  if (interned) interned = scratch.flush(line, names, keep);
+  const attribute_span schema = schemas.open_schema();
+  scratch.forget(schema, 0);
+  if (!interned || !schemas.fits(0)) {  // the open schema counts already
+    schemas.drop_open();
+    return line_effect::too_large;
+  }
+  return effect(schemas.close_open());
 }
 
 line_effect parse_dependency_line(std::string_view line, name_table& names, dependency_list& dependencies,
@@ -69,13 +71,18 @@ line_effect parse_dependency_line(std::string_view line, name_table& names, depe
   const line_guard forget(scratch);
   constexpr unsigned left = 0;
   constexpr unsigned right = 1;
-  std::string pending;
+  // The names are gathered in the pool (a name may drop a dash of the
+  // line), and interned a window at a time; the pool is emptied each time.
+  std::string& pool = scratch.pool;
+  std::size_t pending = 0;  // where the pending name begins in the pool
   bool dash = false;
   bool on_left = true;
+  bool interned = true;
+  const auto keep = scratch.keep_in_sides();
   const auto commit_to = [&](unsigned side) {
-    const bool taken = scratch.take(pending, names, side);
-    pending.clear();
-    return taken;
+    interned = interned && scratch.add(pool, pending, pool.size() - pending, side, names, keep);
+    if (scratch.none_pending()) pool.clear();
+    pending = pool.size();
   };
   std::size_t i = 0;
   while (i < line.size()) {
@@ -84,8 +91,8 @@ line_effect parse_dependency_line(std::string_view line, name_table& names, depe
       // A run of ordinary bytes goes to the pending name at once.
       std::size_t end = i + 1;
       while (end < line.size() && is_ordinary(line[end])) ++end;
-      if (dash) pending += '-';
-      pending.append(line.substr(i, end - i));
+      if (dash) pool += '-';
+      pool.append(line.substr(i, end - i));
       dash = false;
       i = end;
       continue;
@@ -94,20 +101,22 @@ line_effect parse_dependency_line(std::string_view line, name_table& names, depe
       dash = true;
     } else if (byte == '>') {
       if (dash) {
-        if (!commit_to(left)) return line_effect::too_large;
+        commit_to(left);
         on_left = false;
         dash = false;
       } else {
-        pending += '>';
+        pool += '>';
       }
     } else {  // ','
-      if (!commit_to(on_left ? left : right)) return line_effect::too_large;
+      commit_to(on_left ? left : right);
       dash = false;
     }
     ++i;
   }
-  if (!pending.empty() && !commit_to(right)) return line_effect::too_large;
-  if (!dependencies.fits(scratch.names())) return line_effect::too_large;
+  if (pool.size() > pending) commit_to(right);
+  if (!interned || !scratch.flush(pool, names, keep) || !dependencies.fits(scratch.names())) {
+    return line_effect::too_large;
+  }
   return effect(dependencies.add_unique(scratch.side(left), scratch.side(right)));
 }
 

@@ -35,6 +35,29 @@ class entry_index {
     }
   }
 
+  // Asks the memory for the slot where a probe for `hash` starts, so that
+  // several lookups can wait for their slots at once.
+  void prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[fragment_of(hash) & (slots_.size() - 1)]);
+#else
+    static_cast<void>(hash);
+#endif
+  }
+
+  // The first entry along the probe for `hash` whose fragment agrees: the
+  // entry a lookup will most likely compare with, or `no_entry`.
+  [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const {
+    if (slots_.empty()) return no_entry;
+    const std::uint32_t fragment = fragment_of(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = fragment & mask;; at = (at + 1) & mask) {
+      const slot& probe = slots_[at];
+      if (probe.entry == 0) return no_entry;
+      if (probe.fragment == fragment) return probe.entry - 1;
+    }
+  }
+
   // Returns the entry for which `same` holds as `find` does; when there is
   // none, adds `entry` with hash `hash` and returns `no_entry`. One probe
   // sequence serves both.

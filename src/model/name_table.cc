@@ -14,10 +14,26 @@ std::optional<name_id> name_table::find(std::string_view name) const {
   return found;
 }
 
-name_id name_table::intern(std::string_view name) {
+void name_table::prefetch_offsets(std::uint64_t hash) const {
+  const std::uint32_t id = index_.candidate(hash);
+  if (id != no_entry) ends_.prefetch(id == 0 ? 0 : id - 1);
+}
+
+void name_table::prefetch_text(std::uint64_t hash) const {
+#if defined(__GNUC__)
+  const std::uint32_t id = index_.candidate(hash);
+  if (id != no_entry) __builtin_prefetch(bytes_.data() + (id == 0 ? 0 : ends_[id - 1]));
+#else
+  static_cast<void>(hash);
+#endif
+}
+
+name_id name_table::intern(std::string_view name) { return intern_hashed(name, keyed_hash(name, key_)); }
+
+name_id name_table::intern_hashed(std::string_view name, std::uint64_t hash) {
   const auto id = static_cast<name_id>(ends_.size());
-  const std::uint32_t found = index_.find_or_insert(id, keyed_hash(name, key_),
-                                                    [this, name](std::uint32_t other) { return text(other) == name; });
+  const std::uint32_t found =
+      index_.find_or_insert(id, hash, [this, name](std::uint32_t other) { return text(other) == name; });
   if (found != no_entry) return found;
   bytes_.append(name);
   ends_.push_back(bytes_.size());

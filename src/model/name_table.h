@@ -34,6 +34,19 @@ class name_table {
   // the table below `max_names` (see `full`).
   name_id intern(std::string_view name);
 
+  // Interning many names at once: `hash` computes what `intern_hashed`
+  // takes, and between the two, `prefetch_slot`, `prefetch_offsets` and
+  // `prefetch_text`, called in that order over all the names, ask the
+  // memory for what each lookup will read: the slot, the stored name's
+  // offsets, its bytes. The cache misses of a line's names then overlap
+  // instead of following one another. Each stage reads what the one before
+  // asked for.
+  [[nodiscard]] std::uint64_t hash(std::string_view name) const { return keyed_hash(name, key_); }
+  void prefetch_slot(std::uint64_t hash) const { index_.prefetch(hash); }
+  void prefetch_offsets(std::uint64_t hash) const;
+  void prefetch_text(std::uint64_t hash) const;
+  name_id intern_hashed(std::string_view name, std::uint64_t hash);
+
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 

@@ -1,0 +1,31 @@
+// The WebAssembly module's exports, plain C functions that the page's worker
+// calls with pointers into the module's memory. A result is a heap object
+// the caller frees, so the module keeps nothing between two checks.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "page_check.h"
+
+using fdp::web::page_result;
+
+extern "C" {
+
+// Checks `size` bytes at `bytes` for a file named by `file_size` bytes at
+// `file`. Allocation failure aborts the module, and the worker then starts
+// a fresh one.
+EMSCRIPTEN_KEEPALIVE page_result* fdp_check(const char* file, std::size_t file_size, const char* bytes,
+                                            std::size_t size) {
+  return new page_result(fdp::web::check_design({file, file_size}, {bytes, size}));
+}
+
+EMSCRIPTEN_KEEPALIVE int fdp_complete(const page_result* result) { return result->complete ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int fdp_preserving(const page_result* result) { return result->preserving ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* fdp_output(const page_result* result) { return result->output.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t fdp_output_size(const page_result* result) { return result->output.size(); }
+EMSCRIPTEN_KEEPALIVE const char* fdp_report(const page_result* result) { return result->report.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t fdp_report_size(const page_result* result) { return result->report.size(); }
+EMSCRIPTEN_KEEPALIVE void fdp_release(page_result* result) { delete result; }
+
+}  // extern "C"

@@ -1,0 +1,24 @@
+#ifndef FDPRESERVE_WEB_PAGE_CHECK_H
+#define FDPRESERVE_WEB_PAGE_CHECK_H
+
+#include <string>
+#include <string_view>
+
+namespace fdp::web {
+
+// What the page shows for one input.
+struct page_result {
+  bool complete = true;     // false: a size limit of the reader was passed, nothing below was computed
+  bool preserving = false;  // the verdict of fdpreserve
+  std::string output;       // exactly the bytes fdpreserve writes: the echo and the verdict line
+  std::string report;       // the JSON object fdpreserve-explain --format=json prints for the file
+};
+
+// Reads `bytes` as fdpreserve reads a file named `file` and answers as the
+// command and fdpreserve-explain do. Pure: the wasm entry and the native
+// timing run share it, so the page's times are the same code's.
+[[nodiscard]] page_result check_design(std::string_view file, std::string_view bytes);
+
+}  // namespace fdp::web
+
+#endif  // FDPRESERVE_WEB_PAGE_CHECK_H

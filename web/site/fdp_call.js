@@ -1,0 +1,54 @@
+// One call of the WebAssembly module on the bytes of one input, shared by
+// the page's worker (importScripts) and the node test (require), so that
+// the test runs the page's own code. Pointers into the module's memory are
+// read from module.HEAPU8 anew after every call into the module: memory
+// growth replaces the buffer, and an old view would read nothing.
+'use strict';
+
+const fdpCall = (() => {
+  const utf8 = new TextDecoder('utf-8', {fatal: true});
+  // The verdict line is ISO 8859-2 bytes, as fdpreserve writes it.
+  const latin2 = new TextDecoder('iso-8859-2');
+
+  // The verdict: the last line of the output, its line feed left out.
+  function verdictOf(output) {
+    const end = output.length - 1;
+    const start = output.lastIndexOf(0x0a, end - 1) + 1;
+    return latin2.decode(output.subarray(start, end));
+  }
+
+  // Checks `bytes` (a Uint8Array) for a file called `name`. Returns
+  // {tooBig: true} when the module cannot hold the input; a module that
+  // runs out of memory while checking aborts, and the exception goes to the
+  // caller, which must start a fresh module.
+  function check(module, name, bytes) {
+    const nameBytes = new TextEncoder().encode(name);
+    const buffer = module._malloc(nameBytes.length + bytes.length + 1);
+    if (buffer === 0) return {tooBig: true};
+    module.HEAPU8.set(nameBytes, buffer);
+    module.HEAPU8.set(bytes, buffer + nameBytes.length);
+    const result = module._fdp_check(buffer, nameBytes.length, buffer + nameBytes.length, bytes.length);
+    module._free(buffer);
+    try {
+      if (!module._fdp_complete(result)) return {tooBig: true};
+      const heap = module.HEAPU8;
+      const outputAt = module._fdp_output(result);
+      const output = heap.slice(outputAt, outputAt + module._fdp_output_size(result));
+      const reportAt = module._fdp_report(result);
+      const reportText = utf8.decode(heap.subarray(reportAt, reportAt + module._fdp_report_size(result)));
+      return {
+        tooBig: false,
+        preserving: module._fdp_preserving(result) === 1,
+        output,
+        verdict: verdictOf(output),
+        reportText,
+      };
+    } finally {
+      module._fdp_release(result);
+    }
+  }
+
+  return {check, verdictOf};
+})();
+
+if (typeof module === 'object' && module.exports) module.exports = fdpCall;
