@@ -8,8 +8,9 @@
 namespace fdp {
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
-    : dependencies_(&dependencies),
-      engine_(std::make_unique<preservation_engine>(schemas, dependencies)),
+    : view_(schemas, dependencies),
+      dependencies_(&view_.dependencies()),
+      engine_(std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies())),
       left_(engine_->name_count(), 0),
       needed_(engine_->name_count(), 0),
       kept_(schemas.size(), 0) {
@@ -19,6 +20,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
 dependency_explainer::~dependency_explainer() = default;
 
 dependency_answer dependency_explainer::explain(std::size_t record) {
+  dependency_answer answer = explain_in_view(record);
+  for (derivation_step& step : answer.steps) view_.restore(step.adds);
+  for (attribute_list* names : {&answer.reached, &answer.missing, &answer.unheld}) view_.restore(*names);
+  return answer;
+}
+
+dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
   const dependency_view dependency = (*dependencies_)[record];
   dependency_answer answer;
   if (stamp_ == std::numeric_limits<std::uint32_t>::max()) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/relevant_names.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -60,9 +61,12 @@ class dependency_explainer {
   [[nodiscard]] dependency_answer explain(std::size_t record);
 
  private:
-  void derive(dependency_view record, dependency_answer& answer);
-  void report_loss(dependency_view record, dependency_answer& answer);
+  // The answer in the view's names.
+  [[nodiscard]] dependency_answer explain_in_view(std::size_t record);
+  void derive(dependency_view dependency, dependency_answer& answer);
+  void report_loss(dependency_view dependency, dependency_answer& answer);
 
+  relevant_design view_;  // the engine's names and records; answers are restored from it
   const dependency_list* dependencies_;
   std::unique_ptr<preservation_engine> engine_;
   // Stamped marks of one answer: left-side names, names a kept step or the

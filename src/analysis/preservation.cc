@@ -3,12 +3,14 @@
 #include <optional>
 
 #include "analysis/preservation_engine.h"
+#include "analysis/relevant_names.h"
 
 namespace fdp {
 
 bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
   if (dependencies.empty()) return true;
-  preservation_engine test(schemas, dependencies);
+  const relevant_design view(schemas, dependencies);
+  preservation_engine test(view.schemas(), view.dependencies());
   while (const std::optional<std::uint32_t> record = test.next_record()) {
     if (!test.preserved(*record)) return false;
   }

@@ -48,7 +48,9 @@ class schema_index {
 //
 // Neither copyable nor movable: the closure states point into the index
 // held here.
-class preservation_engine {
+// One engine serves a whole run, so the padding between its members costs a
+// few bytes once; the members stay grouped by what they serve.
+class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
  public:
   static constexpr std::uint32_t no_entry = 0xffffffffU;
   // What `origin` says of names that no step gained.
@@ -117,7 +119,7 @@ class preservation_engine {
   [[nodiscard]] bool in_z(name_id name) const {
     return marks_[name] == in_z_mark() || (closure_ && closure_->in_base(name) && holders_.in_some_schema(name));
   }
-  [[nodiscard]] bool test(std::size_t record, bool recording);
+  [[nodiscard]] bool test(std::size_t number, bool recording);
   // Whether every name z still wants lies in the component of unit
   // shortcuts of a left-side name.
   [[nodiscard]] bool within_left_components(dependency_view record);

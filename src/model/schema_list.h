@@ -31,6 +31,9 @@ class schema_list {
   void push_open(name_id name) { store_.push(name); }
   [[nodiscard]] attribute_span open_schema() const { return store_.open_list(); }
   bool close_open();
+  // Appends `schema` as it is, equal to a listed one or not: for a view of
+  // another list whose schemas must keep their numbers.
+  void append_as_is(attribute_span schema) { store_.append(schema); }
   void drop_open() { store_.drop_open(); }
 
   [[nodiscard]] std::size_t size() const { return store_.size(); }

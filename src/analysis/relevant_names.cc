@@ -1,0 +1,63 @@
+#include "analysis/relevant_names.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace fdp {
+
+relevant_design::relevant_design(const schema_list& schemas, const dependency_list& dependencies)
+    : schemas_(&schemas), dependencies_(&dependencies) {
+  std::size_t bound = 0;
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    for (const name_id name : schemas[s]) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
+  }
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    for (const attribute_span side : {dependencies[r].left, dependencies[r].right}) {
+      for (const name_id name : side) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
+    }
+  }
+  // A byte a name to count the relevant ones first: where most names are,
+  // the view is not made and costs no more than that.
+  std::vector<std::uint8_t> relevant(bound, 0);
+  std::size_t count = 0;
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    for (const attribute_span side : {dependencies[r].left, dependencies[r].right}) {
+      for (const name_id name : side) {
+        count += relevant[name] == 0 ? 1U : 0U;
+        relevant[name] = 1;
+      }
+    }
+  }
+  if (2 * count > bound) return;
+  // The view's id of each relevant name, in order of first use.
+  std::vector<name_id> renamed(bound, no_entry);
+  original_.reserve(count);
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    for (const attribute_span side : {dependencies[r].left, dependencies[r].right}) {
+      for (const name_id name : side) {
+        if (renamed[name] != no_entry) continue;
+        renamed[name] = static_cast<name_id>(original_.size());
+        original_.push_back(name);
+      }
+    }
+  }
+  compact_ = true;
+  attribute_list list;
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    list.clear();
+    for (const name_id name : schemas[s]) {
+      if (renamed[name] != no_entry) list.push_back(renamed[name]);
+    }
+    compact_schemas_.append_as_is(list);
+  }
+  attribute_list left;
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    left.clear();
+    list.clear();
+    for (const name_id name : dependencies[r].left) left.push_back(renamed[name]);
+    for (const name_id name : dependencies[r].right) list.push_back(renamed[name]);
+    compact_dependencies_.add_unique(left, list);
+  }
+}
+
+}  // namespace fdp

@@ -1,0 +1,48 @@
+#ifndef FDPRESERVE_ANALYSIS_RELEVANT_NAMES_H
+#define FDPRESERVE_ANALYSIS_RELEVANT_NAMES_H
+
+#include <cstddef>
+#include <vector>
+
+#include "model/relational_model.h"
+
+namespace fdp {
+
+// The design seen through the names that some dependency holds. z starts
+// as a left side and gains only what closures add, which are right-side
+// names, so no other name of a schema is ever in z: dropping those names
+// from every schema changes no verdict, no step and no reach. The analysis
+// then keeps its per-name arrays for these names alone, which matters when
+// schemas hold many names that no dependency mentions (one line of
+// millions of attributes). The view is made only when it saves: when at
+// most half of the names are relevant; else it is the design itself.
+//
+// Schemas keep their numbers (a schema left empty stays, and two that
+// became equal both stay); records keep theirs, since renaming the
+// relevant names one to one keeps them apart.
+class relevant_design {
+ public:
+  relevant_design(const schema_list& schemas, const dependency_list& dependencies);
+
+  [[nodiscard]] const schema_list& schemas() const { return compact_ ? compact_schemas_ : *schemas_; }
+  [[nodiscard]] const dependency_list& dependencies() const {
+    return compact_ ? compact_dependencies_ : *dependencies_;
+  }
+  // Turns names of the view back into the design's.
+  void restore(attribute_list& names) const {
+    if (!compact_) return;
+    for (name_id& name : names) name = original_[name];
+  }
+
+ private:
+  const schema_list* schemas_;
+  const dependency_list* dependencies_;
+  bool compact_ = false;
+  schema_list compact_schemas_;
+  dependency_list compact_dependencies_;
+  std::vector<name_id> original_;  // [view id]: the design's id
+};
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_ANALYSIS_RELEVANT_NAMES_H
