@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace fdp {
 
@@ -29,24 +30,32 @@ relevant_design::relevant_design(const schema_list& schemas, const dependency_li
     }
   }
   if (2 * count > bound) return;
-  // The view's id of each relevant name, in order of first use.
-  std::vector<name_id> renamed(bound, no_entry);
+  // The view's ids in order of first use; a name is found again by a binary
+  // search among the relevant ones, sorted, so that the view costs a few
+  // bytes a relevant name and the one byte a name above.
   original_.reserve(count);
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
     for (const attribute_span side : {dependencies[r].left, dependencies[r].right}) {
       for (const name_id name : side) {
-        if (renamed[name] != no_entry) continue;
-        renamed[name] = static_cast<name_id>(original_.size());
+        if (relevant[name] != 1) continue;
+        relevant[name] = 2;  // numbered
         original_.push_back(name);
       }
     }
   }
+  std::vector<std::pair<name_id, name_id>> sorted;  // (design id, view id)
+  sorted.reserve(count);
+  for (std::size_t v = 0; v < original_.size(); ++v) sorted.emplace_back(original_[v], static_cast<name_id>(v));
+  std::sort(sorted.begin(), sorted.end());
+  const auto renamed = [&sorted](name_id name) {
+    return std::lower_bound(sorted.begin(), sorted.end(), std::pair<name_id, name_id>{name, 0})->second;
+  };
   compact_ = true;
   attribute_list list;
   for (std::size_t s = 0; s < schemas.size(); ++s) {
     list.clear();
     for (const name_id name : schemas[s]) {
-      if (renamed[name] != no_entry) list.push_back(renamed[name]);
+      if (relevant[name] != 0) list.push_back(renamed(name));
     }
     compact_schemas_.append_as_is(list);
   }
@@ -54,8 +63,8 @@ relevant_design::relevant_design(const schema_list& schemas, const dependency_li
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
     left.clear();
     list.clear();
-    for (const name_id name : dependencies[r].left) left.push_back(renamed[name]);
-    for (const name_id name : dependencies[r].right) list.push_back(renamed[name]);
+    for (const name_id name : dependencies[r].left) left.push_back(renamed(name));
+    for (const name_id name : dependencies[r].right) list.push_back(renamed(name));
     compact_dependencies_.add_unique(left, list);
   }
 }

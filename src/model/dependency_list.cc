@@ -18,7 +18,8 @@ bool dependency_list::add_unique(attribute_span left, attribute_span right) {
   const auto entry = static_cast<std::uint32_t>(size());
   const dependency_view added{left, right};
   const auto same = [this, added](std::uint32_t other) { return same_dependency((*this)[other], added); };
-  if (index_.find_or_insert(entry, record_hash(added, key_), same) != no_entry) return false;
+  const auto hash_of = [this](std::uint32_t other) { return record_hash((*this)[other], key_); };
+  if (index_.find_or_insert(entry, record_hash(added, key_), same, hash_of) != no_entry) return false;
   sides_.append(left);
   sides_.append(right);
   return true;

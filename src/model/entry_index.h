@@ -14,32 +14,36 @@ inline constexpr std::uint32_t no_entry = 0xffffffffU;
 // dependencies), hashed by the entries' contents, so that finding an equal
 // entry costs one probe instead of a scan of the collection.
 //
-// Each slot holds a 32-bit fragment of the entry's hash beside its number:
-// a probe compares fragments first and fetches an entry only when they
-// agree, so a lookup that cannot match touches only the table, and one that
-// succeeds compares contents about once. The fragment also places the entry,
-// so the table grows without hashing any entry again.
+// Beside each slot's entry number, in an array of its own, lie 16 bits of
+// the entry's hash: a probe runs along the fragments and fetches an entry
+// only where they agree, so a lookup that cannot match touches no entry,
+// and one that succeeds compares contents about once. A slot takes 6 bytes,
+// not the 8 of a fragment and a number side by side, which keeps a design
+// of millions of names within its memory bound; the table is at most three
+// quarters full.
 class entry_index {
  public:
   // Returns an entry among those with hash `hash` for which `same(entry)`
   // holds, or `no_entry`.
   template <typename Same>
   [[nodiscard]] std::uint32_t find(std::uint64_t hash, Same same) const {
-    if (slots_.empty()) return no_entry;
-    const std::uint32_t fragment = fragment_of(hash);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = fragment & mask;; at = (at + 1) & mask) {
-      const slot& probe = slots_[at];
-      if (probe.entry == 0) return no_entry;
-      if (probe.fragment == fragment && same(probe.entry - 1)) return probe.entry - 1;
+    if (fragments_.empty()) return no_entry;
+    const std::uint16_t fragment = fragment_of(hash);
+    const std::size_t mask = fragments_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      if (fragments_[at] == free) return no_entry;
+      if (fragments_[at] == fragment && same(entries_[at])) return entries_[at];
     }
   }
 
-  // Asks the memory for the slot where a probe for `hash` starts, so that
-  // several lookups can wait for their slots at once.
+  // Asks the memory for the fragment and the entry where a probe for `hash`
+  // starts, so that several lookups can wait for their slots at once.
   void prefetch(std::uint64_t hash) const {
 #if defined(__GNUC__)
-    if (!slots_.empty()) __builtin_prefetch(&slots_[fragment_of(hash) & (slots_.size() - 1)]);
+    if (fragments_.empty()) return;
+    const std::size_t at = hash & (fragments_.size() - 1);
+    __builtin_prefetch(fragments_.data() + at);
+    __builtin_prefetch(entries_.data() + at);
 #else
     static_cast<void>(hash);
 #endif
@@ -48,56 +52,63 @@ class entry_index {
   // The first entry along the probe for `hash` whose fragment agrees: the
   // entry a lookup will most likely compare with, or `no_entry`.
   [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const {
-    if (slots_.empty()) return no_entry;
-    const std::uint32_t fragment = fragment_of(hash);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = fragment & mask;; at = (at + 1) & mask) {
-      const slot& probe = slots_[at];
-      if (probe.entry == 0) return no_entry;
-      if (probe.fragment == fragment) return probe.entry - 1;
+    if (fragments_.empty()) return no_entry;
+    const std::uint16_t fragment = fragment_of(hash);
+    const std::size_t mask = fragments_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      if (fragments_[at] == free) return no_entry;
+      if (fragments_[at] == fragment) return entries_[at];
     }
   }
 
   // Returns the entry for which `same` holds as `find` does; when there is
-  // none, adds `entry` with hash `hash` and returns `no_entry`. One probe
-  // sequence serves both.
-  template <typename Same>
-  std::uint32_t find_or_insert(std::uint32_t entry, std::uint64_t hash, Same same) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-    const std::uint32_t fragment = fragment_of(hash);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = fragment & mask;; at = (at + 1) & mask) {
-      slot& probe = slots_[at];
-      if (probe.entry == 0) {
-        probe = {entry + 1, fragment};
+  // none, adds `entry` with hash `hash` and returns `no_entry`, so that one
+  // probe sequence serves both. `hash_of(e)` gives the hash of any earlier
+  // entry when the table grows.
+  template <typename Same, typename HashOf>
+  std::uint32_t find_or_insert(std::uint32_t entry, std::uint64_t hash, Same same, HashOf hash_of) {
+    if ((count_ + 1) * 4 > fragments_.size() * 3) grow(hash_of);
+    const std::uint16_t fragment = fragment_of(hash);
+    const std::size_t mask = fragments_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      if (fragments_[at] == free) {
+        fragments_[at] = fragment;
+        entries_[at] = entry;
         ++count_;
         return no_entry;
       }
-      if (probe.fragment == fragment && same(probe.entry - 1)) return probe.entry - 1;
+      if (fragments_[at] == fragment && same(entries_[at])) return entries_[at];
     }
   }
 
  private:
-  struct slot {
-    std::uint32_t entry;  // 0 = free, else the entry's number + 1
-    std::uint32_t fragment;
-  };
+  static constexpr std::uint16_t free = 0;
 
-  static std::uint32_t fragment_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32U)); }
+  // The hash's top bits (the low ones place the entry), never `free`.
+  static std::uint16_t fragment_of(std::uint64_t hash) {
+    const auto fragment = static_cast<std::uint16_t>(hash >> 48U);
+    return fragment == free ? 1 : fragment;
+  }
 
-  void grow() {
-    std::vector<slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, slot{0, 0});
-    const std::size_t mask = slots_.size() - 1;
-    for (const slot& moved : old) {
-      if (moved.entry == 0) continue;
-      std::size_t at = moved.fragment & mask;
-      while (slots_[at].entry != 0) at = (at + 1) & mask;
-      slots_[at] = moved;
+  template <typename HashOf>
+  void grow(HashOf hash_of) {
+    const std::vector<std::uint32_t> old_entries = std::move(entries_);
+    const std::vector<std::uint16_t> old_fragments = std::move(fragments_);
+    const std::size_t size = old_fragments.empty() ? 64 : old_fragments.size() * 2;
+    fragments_.assign(size, free);
+    entries_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < old_fragments.size(); ++i) {
+      if (old_fragments[i] == free) continue;
+      std::size_t at = hash_of(old_entries[i]) & mask;
+      while (fragments_[at] != free) at = (at + 1) & mask;
+      fragments_[at] = old_fragments[i];
+      entries_[at] = old_entries[i];
     }
   }
 
-  std::vector<slot> slots_;  // open addressing, linear probing, at most three quarters full
+  std::vector<std::uint16_t> fragments_;  // open addressing, linear probing
+  std::vector<std::uint32_t> entries_;    // the entry of each used slot
   std::size_t count_ = 0;
 };
 

@@ -32,8 +32,9 @@ name_id name_table::intern(std::string_view name) { return intern_hashed(name, k
 
 name_id name_table::intern_hashed(std::string_view name, std::uint64_t hash) {
   const auto id = static_cast<name_id>(ends_.size());
-  const std::uint32_t found =
-      index_.find_or_insert(id, hash, [this, name](std::uint32_t other) { return text(other) == name; });
+  const std::uint32_t found = index_.find_or_insert(
+      id, hash, [this, name](std::uint32_t other) { return text(other) == name; },
+      [this](std::uint32_t other) { return keyed_hash(text(other), key_); });
   if (found != no_entry) return found;
   bytes_.append(name);
   ends_.push_back(bytes_.size());

@@ -21,7 +21,7 @@ using name_id = std::uint32_t;
 // strings compared byte for byte; the empty name is a name like any other.
 // The bytes of all names live back to back in one buffer and the hash index
 // holds only ids and hash fragments, so a name costs its bytes plus about
-// 15 bytes however often it occurs in the input.
+// 14 bytes however often it occurs in the input.
 class name_table {
  public:
   // The most names a table holds: ids stay below `no_entry`.

@@ -16,7 +16,8 @@ bool schema_list::close_open() {
     const attribute_span listed = store_[other];
     return listed.size() == schema.size() && same_schema(listed, schema);
   };
-  if (index_.find_or_insert(entry, set_hash(schema, key_), same) != no_entry) {
+  const auto hash_of = [this](std::uint32_t other) { return set_hash(store_[other], key_); };
+  if (index_.find_or_insert(entry, set_hash(schema, key_), same, hash_of) != no_entry) {
     store_.drop_open();
     return false;
   }
