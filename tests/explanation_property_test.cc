@@ -16,6 +16,7 @@
 #include "analysis/preservation_engine.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
+#include "support/wide_designs.h"
 
 namespace fdp {
 namespace {
@@ -69,42 +70,16 @@ mask_design make_small_design(std::mt19937& random) {
   return design;
 }
 
-// Wide schemas (more than 32 names, the engine's wide path) that hand a
-// chain to each other a name at a time, as in the verdict's property tests,
-// within the 64 names the masks allow; links left out now and then, and a
-// few random records and small schemas besides.
+// Wide schemas (see support/wide_designs.h), more than 32 names for the
+// engine's wide path, within the 64 names the masks allow.
 mask_design make_wide_design(std::mt19937& random) {
   mask_design design;
-  const auto pick = [&random](std::size_t low, std::size_t high) {
-    return std::uniform_int_distribution<std::size_t>(low, high)(random);
-  };
-  const std::size_t wide_count = pick(2, 3);
-  const std::size_t names = pick(40, 64);
-  attribute_list shared(names - wide_count);
-  std::iota(shared.begin(), shared.end(), static_cast<name_id>(wide_count));
-  for (std::size_t s = 0; s < wide_count; ++s) {
-    attribute_list schema{static_cast<name_id>(s)};
-    for (const name_id name : shared) {
-      if (schema.size() < 34 || pick(0, 30) != 0) schema.push_back(name);
-    }
-    std::shuffle(schema.begin(), schema.end(), random);
-    design.schemas.add(schema);
-  }
-  for (std::size_t s = pick(0, 4); s > 0; --s) design.schemas.add(random_list(random, names, 1, 4));
-  std::shuffle(shared.begin(), shared.end(), random);
-  const std::size_t chain = pick(2, shared.size());
-  for (std::size_t i = 0; i + 1 < chain; ++i) {
-    if (pick(0, 40) == 0) continue;
-    const attribute_list left{shared[i], static_cast<name_id>(pick(0, wide_count - 1))};
-    design.dependencies.add(left, attribute_span(shared).subspan(i + 1, 1));
-  }
-  attribute_list goal_left(wide_count);
-  std::iota(goal_left.begin(), goal_left.end(), name_id{0});
-  goal_left.push_back(shared[0]);
-  design.dependencies.add(goal_left, attribute_span(shared).subspan(chain - 1, 1));
-  for (std::size_t d = pick(0, 6); d > 0; --d) {
-    design.dependencies.add(random_list(random, names, 0, 3), random_list(random, names, 0, 2));
-  }
+  testing::add_wide_design(
+      random, {40, 64, 30, 4, 40}, design.schemas, design.dependencies,
+      [&](std::size_t names) { design.schemas.add(random_list(random, names, 1, 4)); },
+      [&](std::size_t names) {
+        design.dependencies.add(random_list(random, names, 0, 3), random_list(random, names, 0, 2));
+      });
   return design;
 }
 

@@ -13,6 +13,7 @@
 #include "input/design_reader.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
+#include "support/wide_designs.h"
 
 namespace fdp {
 namespace {
@@ -107,45 +108,15 @@ TEST(property, literal_passes_agree_with_the_definition) {
   expect_agreement(99, 5000, make_design, reference::preserves_by_passes, reference::preserves, 0.2);
 }
 
-// Schemas wider than any subset enumeration reaches, which take the paths
-// kept for wide schemas. Each wide schema holds a private name and most of
-// the shared ones; a chain over the shared names needs, at each step, the
-// private name of one schema or another, so that the schemas hand the chain
-// to each other a name at a time and the same wide schema is closed again
-// and again within one test. A shared name left out of a schema, or a
-// missing link, breaks the chain now and then.
+// Wide schemas (see support/wide_designs.h), up to 100 names.
 random_design make_wide_design(std::mt19937& random) {
   random_design design;
-  const auto pick = [&random](std::size_t low, std::size_t high) {
-    return std::uniform_int_distribution<std::size_t>(low, high)(random);
-  };
-  const std::size_t wide_count = pick(2, 3);
-  const std::size_t names = pick(45, 100);
-  attribute_list shared(names - wide_count);
-  std::iota(shared.begin(), shared.end(), static_cast<name_id>(wide_count));
-  for (std::size_t s = 0; s < wide_count; ++s) {
-    attribute_list schema{static_cast<name_id>(s)};
-    for (const name_id name : shared) {
-      if (schema.size() < 34 || pick(0, 40) != 0) schema.push_back(name);
-    }
-    std::shuffle(schema.begin(), schema.end(), random);
-    design.schemas.add(schema);
-  }
-  for (std::size_t s = pick(0, 3); s > 0; --s) design.schemas.add(random_list(random, names, 4));
-  std::shuffle(shared.begin(), shared.end(), random);
-  const std::size_t chain = pick(2, shared.size());
-  for (std::size_t i = 0; i + 1 < chain; ++i) {
-    if (pick(0, 60) == 0) continue;
-    const attribute_list left{shared[i], static_cast<name_id>(pick(0, wide_count - 1))};
-    design.dependencies.add(left, attribute_span(shared).subspan(i + 1, 1));
-  }
-  attribute_list goal_left(wide_count);
-  std::iota(goal_left.begin(), goal_left.end(), name_id{0});
-  goal_left.push_back(shared[0]);
-  design.dependencies.add(goal_left, attribute_span(shared).subspan(chain - 1, 1));
-  for (std::size_t d = pick(0, 6); d > 0; --d) {
-    design.dependencies.add(random_list(random, names, 3), random_list(random, names, 2));
-  }
+  testing::add_wide_design(
+      random, {45, 100, 40, 3, 60}, design.schemas, design.dependencies,
+      [&](std::size_t names) { design.schemas.add(random_list(random, names, 4)); },
+      [&](std::size_t names) {
+        design.dependencies.add(random_list(random, names, 3), random_list(random, names, 2));
+      });
   return design;
 }
 
