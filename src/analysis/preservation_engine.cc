@@ -200,7 +200,8 @@ void preservation_engine::build_unit_components() {
   // Twice the names in all: a few words a name.
   std::size_t budget = 2 * names_ + 1024;
   for (const std::uint32_t c : largest) {
-    std::vector<name_id> closed(members.begin() + members_begin[c], members.begin() + members_begin[c + 1]);
+    std::vector<name_id> closed(members.begin() + static_cast<std::ptrdiff_t>(members_begin[c]),
+                                members.begin() + static_cast<std::ptrdiff_t>(members_begin[c + 1]));
     if (closed.size() > budget) break;
     shortcut_->clear();
     for (const name_id name : closed) shortcut_->add(name, enabled_);
