@@ -12,7 +12,13 @@ fail() {
   exit 1
 }
 
-has_locale() { locale -a 2>/dev/null | grep -qix "$1"; }
+# The list is taken whole before it is searched: a pipe into grep -q fails
+# at random under pipefail.
+has_locale() {
+  local all
+  all=$(locale -a 2>/dev/null || true)
+  grep -qix "$1" <<<"$all"
+}
 
 has_locale hu_HU.utf8 || localedef -i hu_HU -f UTF-8 hu_HU.UTF-8 || fail "cannot generate hu_HU.UTF-8"
 has_locale hu_HU || has_locale hu_HU.iso88592 || localedef -i hu_HU -f ISO-8859-2 hu_HU || fail "cannot generate hu_HU"
