@@ -17,6 +17,7 @@
 #include "cli/random_key.h"
 #include "explain/messages.h"
 #include "input/design_reader.h"
+#include "input/message_format.h"
 #include "input/warnings.h"
 #include "report/design_report.h"
 #include "report/encoding.h"
@@ -221,53 +222,6 @@ void append_number(std::string& out, std::size_t number) {
   } while (number != 0);
   while (length > 0) out += digits[--length];
 }
-
-// A translated message split once at its "%s" and "%N$s", so that filling it
-// in costs appends only: the same messages stand on every line.
-class compiled_format {
- public:
-  explicit compiled_format(std::string_view format) {
-    std::string literal;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-      if (format[i] != '%' || i + 1 == format.size()) {
-        literal += format[i];
-        continue;
-      }
-      const char after = format[i + 1];
-      if (after == '%') {
-        literal += '%';
-        ++i;
-      } else if (after == 's') {
-        pieces_.push_back({std::exchange(literal, {}), next++});
-        ++i;
-      } else if (after >= '1' && after <= '9' && format.substr(i + 2, 2) == "$s") {
-        pieces_.push_back({std::exchange(literal, {}), static_cast<std::size_t>(after - '1')});
-        i += 3;
-      } else {
-        literal += '%';
-      }
-    }
-    pieces_.push_back({std::move(literal), no_argument});
-  }
-
-  // `argument(out, k)` appends argument k.
-  template <typename Argument>
-  void write(std::string& out, Argument&& argument) const {
-    for (const piece& part : pieces_) {
-      out += part.literal;
-      if (part.argument != no_argument) argument(out, part.argument);
-    }
-  }
-
- private:
-  static constexpr std::size_t no_argument = static_cast<std::size_t>(-1);
-  struct piece {
-    std::string literal;
-    std::size_t argument;
-  };
-  std::vector<piece> pieces_;
-};
 
 // The words of the explanation lines, translated once per run.
 struct line_words {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "input/memory_lines.h"
+#include "input/message_format.h"
 
 namespace fdp {
 
@@ -385,32 +386,9 @@ std::string_view warning_kind_name(warning_kind kind) {
 std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments) {
   std::string text;
   text.reserve(format.size());
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 == format.size()) {
-      text += format[i];
-      continue;
-    }
-    const char after = format[i + 1];
-    if (after == '%') {
-      text += '%';
-      ++i;
-      continue;
-    }
-    std::size_t which = next;
-    std::size_t end = i + 1;
-    if (after >= '1' && after <= '9' && format.substr(i + 2, 2) == "$s") {
-      which = static_cast<std::size_t>(after - '1');
-      end = i + 3;
-    } else if (after == 's') {
-      ++next;
-    } else {
-      text += '%';
-      continue;
-    }
-    if (which < arguments.size()) text += *(arguments.begin() + which);
-    i = end;
-  }
+  compiled_format(format).write(text, [arguments](std::string& out, std::size_t which) {
+    if (which < arguments.size()) out += *(arguments.begin() + which);
+  });
   return text;
 }
 

@@ -53,9 +53,8 @@ struct input_warning {
 // A stable identifier of the kind, for JSON ("byte-order-mark", ...).
 [[nodiscard]] std::string_view warning_kind_name(warning_kind kind);
 
-// Fills each "%s" of `format` with the next of `arguments`, byte for byte
-// (names may hold any byte, NUL included, so printf cannot do it); "%%" is a
-// percent sign. A "%N$s" takes argument N, as a translation may reorder them.
+// Fills `format` with `arguments` once, by the rules of compiled_format
+// (input/message_format.h); an argument the list lacks is left out.
 [[nodiscard]] std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments);
 
 }  // namespace fdp
