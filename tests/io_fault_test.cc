@@ -82,41 +82,56 @@ TEST(io_faults, an_output_under_sys_cannot_be_created) {
   EXPECT_FALSE(file_exists(output));
 }
 
-// A directory bind-mounted read-only onto itself, in a mount namespace of
-// this test's own, so that nothing outside it sees the mount. The tests run
-// as root; where mounting is not allowed the test says so and is skipped.
-class read_only_dir {
+// A mount on a path, in a mount namespace of this test's own, so that
+// nothing outside it sees the mount; undone at the end. The tests run as
+// root; where mounting is not allowed, error() says why and the test is
+// skipped.
+class private_mount {
  public:
-  explicit read_only_dir(const std::string& path) : path_(path) {
-    if (::unshare(CLONE_NEWNS) != 0) {
-      error_ = "unshare(CLONE_NEWNS): " + reason(errno);
-      return;
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      error_ = "making / private: " + reason(errno);
-      return;
-    }
-    if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-      error_ = "bind mount: " + reason(errno);
-      return;
-    }
-    mounted_ = true;
-    if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-      error_ = "read-only remount: " + reason(errno);
-    }
-  }
-  read_only_dir(const read_only_dir&) = delete;
-  read_only_dir& operator=(const read_only_dir&) = delete;
-  ~read_only_dir() {
+  private_mount(const private_mount&) = delete;
+  private_mount& operator=(const private_mount&) = delete;
+  ~private_mount() {
     if (mounted_) ::umount(path_.c_str());
   }
-  // Empty when the directory is read-only now.
+  // Empty when the mount is in place.
   [[nodiscard]] const std::string& error() const { return error_; }
+
+ protected:
+  explicit private_mount(std::string path) : path_(std::move(path)) {}
+
+  // Enters a mount namespace of its own, with / private in it.
+  bool enter_namespace() {
+    if (::unshare(CLONE_NEWNS) != 0) return fail("unshare(CLONE_NEWNS)");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return fail("making / private");
+    return true;
+  }
+  // mount(2) on the path; `what` names the step in the error.
+  bool mount_on_path(const char* source, const char* type, unsigned long flags, const std::string& data,
+                     const char* what) {
+    if (::mount(source, path_.c_str(), type, flags, data.empty() ? nullptr : data.c_str()) != 0) return fail(what);
+    mounted_ = true;
+    return true;
+  }
+  bool fail(const char* what) {
+    error_ = std::string(what) + ": " + reason(errno);
+    return false;
+  }
+  [[nodiscard]] const std::string& path() const { return path_; }
 
  private:
   std::string path_;
   bool mounted_ = false;
   std::string error_;
+};
+
+// A directory bind-mounted read-only onto itself.
+class read_only_dir : public private_mount {
+ public:
+  explicit read_only_dir(const std::string& path) : private_mount(path) {
+    if (enter_namespace() && mount_on_path(path.c_str(), nullptr, MS_BIND, {}, "bind mount")) {
+      mount_on_path(nullptr, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, {}, "read-only remount");
+    }
+  }
 };
 
 TEST(io_faults, an_output_on_a_read_only_file_system_is_left_alone) {
@@ -285,35 +300,17 @@ int wait_for(pid_t child) {
   return -1;
 }
 
-// A tmpfs of `bytes` (a multiple of the page size) mounted on `path`, in a
-// mount namespace of this test's own, as read_only_dir does: a disk that
-// fills up after exactly that many bytes of file data.
-class small_disk {
+// A tmpfs of `bytes` (a multiple of the page size) mounted on `path` (made
+// here): a disk that fills up after exactly that many bytes of file data.
+class small_disk : public private_mount {
  public:
-  small_disk(const std::string& path, std::size_t bytes) : path_(path) {
+  small_disk(const std::string& path, std::size_t bytes) : private_mount(path) {
     if (::mkdir(path.c_str(), 0777) != 0) {
-      error_ = "mkdir: " + reason(errno);
-    } else if (::unshare(CLONE_NEWNS) != 0) {
-      error_ = "unshare(CLONE_NEWNS): " + reason(errno);
-    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      error_ = "making / private: " + reason(errno);
-    } else if (::mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0) {
-      error_ = "tmpfs: " + reason(errno);
-    } else {
-      mounted_ = true;
+      fail("mkdir");
+    } else if (enter_namespace()) {
+      mount_on_path("tmpfs", "tmpfs", 0, "size=" + std::to_string(bytes), "tmpfs");
     }
   }
-  small_disk(const small_disk&) = delete;
-  small_disk& operator=(const small_disk&) = delete;
-  ~small_disk() {
-    if (mounted_) ::umount(path_.c_str());
-  }
-  [[nodiscard]] const std::string& error() const { return error_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-  std::string error_;
 };
 
 // Lines of many lengths, about `bytes` long in all, then the two sections'
