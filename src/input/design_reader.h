@@ -38,8 +38,6 @@ class design_reader {
   // Moves the design out; the reader is done.
   [[nodiscard]] design take() { return std::move(design_); }
   [[nodiscard]] std::size_t lines() const { return lines_; }
-  // Whether the line just fed belonged to the dependencies (or ended them).
-  [[nodiscard]] bool in_dependencies() const { return section_ != section::schemas; }
 
  private:
   enum class section { schemas, dependencies, done };

@@ -18,10 +18,6 @@ class list_store {
     ids_.insert(ids_.end(), list.begin(), list.end());
     ends_.push_back(ids_.size());
   }
-  void pop_back() {
-    ends_.pop_back();
-    ids_.resize(ends_.empty() ? 0 : ends_.back());
-  }
 
   // A list can also be built in place, a name at a time, after the last
   // one: `push` adds to it, `open_list` shows it, `close_list` makes it the

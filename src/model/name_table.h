@@ -53,7 +53,6 @@ class name_table {
   [[nodiscard]] std::string_view text(name_id id) const;
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
   [[nodiscard]] bool full() const { return size() >= max_names; }
-  [[nodiscard]] hash_key key() const { return key_; }
 
  private:
   hash_key key_;
