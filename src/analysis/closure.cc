@@ -16,6 +16,14 @@ std::size_t name_bound(const dependency_list& dependencies) {
   return bound;
 }
 
+std::size_t name_bound(const schema_list& schemas, const dependency_list& dependencies) {
+  std::size_t bound = name_bound(dependencies);
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    for (const name_id name : schemas[s]) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
+  }
+  return bound;
+}
+
 dependency_index::dependency_index(const dependency_list& dependencies, std::size_t name_count)
     : dependencies_(&dependencies),
       left_sides_(dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; }) {}

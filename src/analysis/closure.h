@@ -23,6 +23,8 @@ namespace fdp {
 
 // One past the largest name id that `dependencies` use (0 when none).
 [[nodiscard]] std::size_t name_bound(const dependency_list& dependencies);
+// The same over the schemas too.
+[[nodiscard]] std::size_t name_bound(const schema_list& schemas, const dependency_list& dependencies);
 
 // For each name, the dependencies whose left side holds it, in list order.
 class dependency_index {

@@ -11,18 +11,6 @@ bool schema_index::holds(std::uint32_t schema, name_id name) const {
   return std::binary_search(list.begin(), list.end(), schema);
 }
 
-namespace {
-
-std::size_t name_bound(const schema_list& schemas, const dependency_list& dependencies) {
-  std::size_t bound = name_bound(dependencies);
-  for (std::size_t s = 0; s < schemas.size(); ++s) {
-    for (const name_id name : schemas[s]) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
-  }
-  return bound;
-}
-
-}  // namespace
-
 preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies, bool eager)
     : schemas_(&schemas),
       dependencies_(&dependencies),

@@ -4,19 +4,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "analysis/closure.h"
+
 namespace fdp {
 
 relevant_design::relevant_design(const schema_list& schemas, const dependency_list& dependencies)
     : schemas_(&schemas), dependencies_(&dependencies) {
-  std::size_t bound = 0;
-  for (std::size_t s = 0; s < schemas.size(); ++s) {
-    for (const name_id name : schemas[s]) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
-  }
-  for (std::size_t r = 0; r < dependencies.size(); ++r) {
-    for (const attribute_span side : {dependencies[r].left, dependencies[r].right}) {
-      for (const name_id name : side) bound = std::max<std::size_t>(bound, std::size_t{name} + 1);
-    }
-  }
+  const std::size_t bound = name_bound(schemas, dependencies);
   // A byte a name to count the relevant ones first: where most names are,
   // the view is not made and costs no more than that.
   std::vector<std::uint8_t> relevant(bound, 0);
