@@ -76,4 +76,22 @@ line_reader::status line_reader::next(std::string_view& line) {
   return status::line;
 }
 
+line_reader::status line_reader::next_lines(std::vector<std::string_view>& lines, std::size_t most) {
+  lines.clear();
+  std::string_view line;
+  const status first = next(line);
+  if (first != status::line) return first;
+  lines.push_back(line);
+  // Only whole lines in the buffer: a read could move the bytes of those
+  // already handed out.
+  while (lines.size() < most) {
+    const void* feed = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
+    if (feed == nullptr) break;
+    const auto stop = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get());
+    lines.push_back(line_text(std::string_view(buffer_.get() + begin_, stop - begin_)));
+    begin_ = stop + 1;
+  }
+  return status::line;
+}
+
 }  // namespace fdp

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace fdp {
 
@@ -29,6 +30,12 @@ class line_reader {
   // Points `line` at the next line, valid until the next call. On `end`
   // and `error` the line is empty.
   status next(std::string_view& line);
+
+  // Replaces `lines` with the next line and, up to `most` lines in all, the
+  // lines after it that are read already: all valid until the next call.
+  // Reads only for the first, so a terminal or a pipe is never waited on
+  // while lines are at hand. On `end` and `error` `lines` is empty.
+  status next_lines(std::vector<std::string_view>& lines, std::size_t most);
 
   // The errno value of the read that failed; 0 while none has.
   [[nodiscard]] int error() const { return error_; }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "analysis/preservation.h"
 #include "cli/random_key.h"
@@ -62,13 +63,21 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     return input_failure(names.program, names.input, error);
   };
   design_reader design(key, /*keep_lines=*/false);
+  // A watched output gets each line before the next is read; otherwise the
+  // lines already read are parsed together, and echoed as far as the
+  // reader took them, so the output holds the same lines either way.
+  const std::size_t batch = how == output_file::mode::buffered ? 4096 : 1;
+  std::vector<std::string_view> lines;
   for (;;) {
-    std::string_view line;
-    if (reader.next(line) == line_reader::status::error) return fail_input(reader.error());
-    if (!output.write_line(line)) return output_failure(names.program, names.output, output.error());
-    const read_status status = design.feed(line);
-    if (status == read_status::too_large) return fail_input(EFBIG);
-    if (status == read_status::complete) break;
+    const line_reader::status got = reader.next_lines(lines, batch);
+    if (got == line_reader::status::error) return fail_input(reader.error());
+    if (got == line_reader::status::end) lines.emplace_back();  // the end of the input reads as an empty line
+    const feed_result fed = design.feed_lines(lines);
+    for (std::size_t i = 0; i < fed.taken; ++i) {
+      if (!output.write_line(lines[i])) return output_failure(names.program, names.output, output.error());
+    }
+    if (fed.status == read_status::too_large) return fail_input(EFBIG);
+    if (fed.status == read_status::complete) break;
   }
   const fdp::design& read = design.current();
   if (!output.write_line(verdict_text(preserves_dependencies(read.schemas, read.dependencies))) || !output.flush()) {

@@ -2,7 +2,9 @@
 #define FDPRESERVE_INPUT_DESIGN_READER_H
 
 #include <cstddef>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "input/line_grammar.h"
 #include "model/design.h"
@@ -16,9 +18,19 @@ enum class read_status {
   too_large,  // a size limit was passed; the design holds what came before
 };
 
-// The reading rules of the input's two sections, fed a line at a time, with
-// no I/O of its own: the command feeds it the lines of a file as it echoes
-// them, and read_design the lines of bytes in memory.
+// What a call of `feed_lines` did: its status after the last line it took,
+// and how many lines it took, the one that completed the design or passed
+// a limit included (all of them while the status is `more`).
+struct feed_result {
+  read_status status = read_status::more;
+  std::size_t taken = 0;
+};
+
+// The reading rules of the input's two sections, fed lines in order, with
+// no I/O of its own: the command feeds it the lines of a file as it reads
+// them, and read_design the lines of bytes in memory. Lines fed together
+// are read as fed one at a time, only faster: their names are looked up
+// together.
 //
 // The first section holds one schema a line and ends at its first empty
 // line; the second holds one dependency a line and ends the same way.
@@ -32,7 +44,10 @@ class design_reader {
   explicit design_reader(hash_key key, bool keep_lines = true) : design_(key), keep_lines_(keep_lines) {}
 
   // `line` is the line's text, its line end removed (see line_end.h).
-  read_status feed(std::string_view line);
+  read_status feed(std::string_view line) { return feed_lines({&line, 1}).status; }
+  // The same for several lines; the reader takes them up to the one that
+  // completes the design or passes a limit.
+  feed_result feed_lines(std::span<const std::string_view> lines);
 
   [[nodiscard]] const design& current() const { return design_; }
   // Moves the design out; the reader is done.
@@ -44,6 +59,7 @@ class design_reader {
 
   design design_;
   line_scratch scratch_;
+  std::vector<line_effect> effects_;
   section section_ = section::schemas;
   std::size_t lines_ = 0;
   bool keep_lines_ = true;

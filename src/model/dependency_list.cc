@@ -10,16 +10,19 @@ std::uint64_t record_hash(dependency_view record, hash_key key) {
 
 }  // namespace
 
+std::uint64_t dependency_list::hash(attribute_span left, attribute_span right) const {
+  return record_hash({left, right}, key_);
+}
+
 bool dependency_list::add(attribute_span left, attribute_span right) {
   return add_unique(unique_copy(left), unique_copy(right));
 }
 
 bool dependency_list::add_unique(attribute_span left, attribute_span right) {
-  const auto entry = static_cast<std::uint32_t>(size());
   const dependency_view added{left, right};
   const auto same = [this, added](std::uint32_t other) { return same_dependency((*this)[other], added); };
   const auto hash_of = [this](std::uint32_t other) { return record_hash((*this)[other], key_); };
-  if (index_.find_or_insert(entry, record_hash(added, key_), same, hash_of) != no_entry) return false;
+  if (index_.find_or_insert(record_hash(added, key_), same, hash_of) != no_entry) return false;
   sides_.append(left);
   sides_.append(right);
   return true;

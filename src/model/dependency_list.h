@@ -2,6 +2,7 @@
 #define FDPRESERVE_MODEL_DEPENDENCY_LIST_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "model/dependency.h"
 #include "model/entry_index.h"
@@ -26,6 +27,12 @@ class dependency_list {
   bool add(attribute_span left, attribute_span right);
   // The same for sides that hold no name twice, as the reader makes them.
   bool add_unique(attribute_span left, attribute_span right);
+
+  // The hash under which left -> right (sides repeat-free) is indexed, and
+  // a request to the memory for the index slot a lookup under `hash`
+  // starts at, as schema_list has them.
+  [[nodiscard]] std::uint64_t hash(attribute_span left, attribute_span right) const;
+  void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
 
   [[nodiscard]] std::size_t size() const { return sides_.size() / 2; }
   [[nodiscard]] bool empty() const { return sides_.size() == 0; }

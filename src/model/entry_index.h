@@ -62,18 +62,20 @@ class entry_index {
   }
 
   // Returns the entry for which `same` holds as `find` does; when there is
-  // none, adds `entry` with hash `hash` and returns `no_entry`, so that one
-  // probe sequence serves both. `hash_of(e)` gives the hash of any earlier
-  // entry when the table grows.
+  // none, adds the next entry number (the count of entries added so far:
+  // the collection numbers its entries 0, 1, 2, ... as the index takes
+  // them) with hash `hash` and returns `no_entry`, so that one probe
+  // sequence serves both. `hash_of(e)` gives the hash of any earlier entry
+  // when the table grows.
   template <typename Same, typename HashOf>
-  std::uint32_t find_or_insert(std::uint32_t entry, std::uint64_t hash, Same same, HashOf hash_of) {
+  std::uint32_t find_or_insert(std::uint64_t hash, Same same, HashOf hash_of) {
     if ((count_ + 1) * 4 > fragments_.size() * 3) grow(hash_of);
     const std::uint16_t fragment = fragment_of(hash);
     const std::size_t mask = fragments_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       if (fragments_[at] == free) {
         fragments_[at] = fragment;
-        entries_[at] = entry;
+        entries_[at] = static_cast<std::uint32_t>(count_);
         ++count_;
         return no_entry;
       }
@@ -90,26 +92,27 @@ class entry_index {
     return fragment == free ? 1 : fragment;
   }
 
+  // Entries are placed again in their own order, not the slots' order:
+  // `hash_of` then reads the collection front to back instead of jumping
+  // about it, a cache miss per entry on a collection of millions.
   template <typename HashOf>
   void grow(HashOf hash_of) {
-    const std::vector<std::uint32_t> old_entries = std::move(entries_);
-    const std::vector<std::uint16_t> old_fragments = std::move(fragments_);
-    const std::size_t size = old_fragments.empty() ? 64 : old_fragments.size() * 2;
+    const std::size_t size = fragments_.empty() ? 64 : fragments_.size() * 2;
     fragments_.assign(size, free);
     entries_.assign(size, 0);
     const std::size_t mask = size - 1;
-    for (std::size_t i = 0; i < old_fragments.size(); ++i) {
-      if (old_fragments[i] == free) continue;
-      std::size_t at = hash_of(old_entries[i]) & mask;
+    for (std::uint32_t entry = 0; entry < count_; ++entry) {
+      const std::uint64_t hash = hash_of(entry);
+      std::size_t at = hash & mask;
       while (fragments_[at] != free) at = (at + 1) & mask;
-      fragments_[at] = old_fragments[i];
-      entries_[at] = old_entries[i];
+      fragments_[at] = fragment_of(hash);
+      entries_[at] = entry;
     }
   }
 
   std::vector<std::uint16_t> fragments_;  // open addressing, linear probing
   std::vector<std::uint32_t> entries_;    // the entry of each used slot
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;  // entries 0..count_-1 are in the index
 };
 
 }  // namespace fdp

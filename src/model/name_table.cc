@@ -33,7 +33,7 @@ name_id name_table::intern(std::string_view name) { return intern_hashed(name, k
 name_id name_table::intern_hashed(std::string_view name, std::uint64_t hash) {
   const auto id = static_cast<name_id>(ends_.size());
   const std::uint32_t found = index_.find_or_insert(
-      id, hash, [this, name](std::uint32_t other) { return text(other) == name; },
+      hash, [this, name](std::uint32_t other) { return text(other) == name; },
       [this](std::uint32_t other) { return keyed_hash(text(other), key_); });
   if (found != no_entry) return found;
   bytes_.append(name);

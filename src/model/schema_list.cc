@@ -11,13 +11,12 @@ bool schema_list::add_unique(attribute_span schema) {
 
 bool schema_list::close_open() {
   const attribute_span schema = store_.open_list();
-  const auto entry = static_cast<std::uint32_t>(store_.size());
   const auto same = [this, schema](std::uint32_t other) {
     const attribute_span listed = store_[other];
     return listed.size() == schema.size() && same_schema(listed, schema);
   };
   const auto hash_of = [this](std::uint32_t other) { return set_hash(store_[other], key_); };
-  if (index_.find_or_insert(entry, set_hash(schema, key_), same, hash_of) != no_entry) {
+  if (index_.find_or_insert(set_hash(schema, key_), same, hash_of) != no_entry) {
     store_.drop_open();
     return false;
   }

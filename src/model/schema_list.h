@@ -2,6 +2,7 @@
 #define FDPRESERVE_MODEL_SCHEMA_LIST_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "model/attribute_list.h"
 #include "model/entry_index.h"
@@ -32,9 +33,17 @@ class schema_list {
   [[nodiscard]] attribute_span open_schema() const { return store_.open_list(); }
   bool close_open();
   // Appends `schema` as it is, equal to a listed one or not: for a view of
-  // another list whose schemas must keep their numbers.
+  // another list whose schemas must keep their numbers. A list filled this
+  // way takes no `add` or `close_open` (its index numbers only the schemas
+  // those kept).
   void append_as_is(attribute_span schema) { store_.append(schema); }
   void drop_open() { store_.drop_open(); }
+
+  // The hash under which `schema` (repeat-free) is indexed, and a request
+  // to the memory for the index slot a lookup under `hash` starts at, so
+  // that the lookups of several lines can wait for their slots at once.
+  [[nodiscard]] std::uint64_t hash(attribute_span schema) const { return set_hash(schema, key_); }
+  void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
 
   [[nodiscard]] std::size_t size() const { return store_.size(); }
   [[nodiscard]] bool empty() const { return store_.size() == 0; }
