@@ -129,27 +129,34 @@ class lines_parser {
         s_.hashes[i] = names_.hash(text(i));
         names_.prefetch_slot(s_.hashes[i]);
       }
-      if (i >= d && i - d < count) names_.prefetch_offsets(s_.hashes[i - d]);
-      if (i >= 2 * d && i - 2 * d < count) names_.prefetch_text(s_.hashes[i - 2 * d]);
+      // The candidate of each name waits in its id until the lookup.
+      if (i >= d && i - d < count) s_.ids[i - d] = names_.candidate(s_.hashes[i - d]);
+      if (i >= 2 * d && i - 2 * d < count) names_.prefetch_text(s_.ids[i - 2 * d]);
       if (i >= 3 * d && i - 3 * d < count) {
         const std::size_t j = i - 3 * d;
         if (names_.full()) return j;
-        s_.ids[j] = names_.intern_hashed(text(j), s_.hashes[j]);
+        s_.ids[j] = names_.intern_hashed(text(j), s_.hashes[j], s_.ids[j]);
       }
     }
     return count;
   }
 
-  // Asks for the index slot the line of tokens [begin, end) will probe.
-  void prefetch_line(std::size_t begin, std::size_t end) const {
+  // The hash under which the line of tokens [begin, end) is indexed, if
+  // none of its names is a repeat.
+  [[nodiscard]] std::uint64_t line_hash(std::size_t begin, std::size_t end) const {
     const attribute_span ids = attribute_span(s_.ids).subspan(begin, end - begin);
-    if (schemas_ != nullptr) {
-      schemas_->prefetch(schemas_->hash(ids));
-      return;
-    }
+    if (schemas_ != nullptr) return schemas_->hash(ids);
     std::size_t split = begin;
     while (split < end && s_.tokens[split].side == 0) ++split;
-    dependencies_->prefetch(dependencies_->hash(ids.first(split - begin), ids.subspan(split - begin)));
+    return dependencies_->hash(ids.first(split - begin), ids.subspan(split - begin));
+  }
+
+  void prefetch(std::uint64_t hash) const {
+    if (schemas_ != nullptr) {
+      schemas_->prefetch(hash);
+    } else {
+      dependencies_->prefetch(hash);
+    }
   }
 
   [[nodiscard]] attribute_span kept(unsigned side) const {
@@ -193,7 +200,10 @@ class lines_parser {
     started_ = false;
   }
 
-  line_effect close_line() {
+  // Closes the line being kept; `hash` is its hash when every name it
+  // brought was kept, as no repeat was dropped, else `no_hash`.
+  static constexpr std::uint64_t no_hash = 0;
+  line_effect close_line(std::uint64_t hash) {
     forget_marks();
     started_ = false;
     if (schemas_ != nullptr) {
@@ -201,15 +211,22 @@ class lines_parser {
         schemas_->drop_open();
         return line_effect::too_large;
       }
-      return effect(schemas_->close_open());
+      return effect(hash != no_hash ? schemas_->close_open(hash) : schemas_->close_open());
     }
     line_effect result = line_effect::too_large;
-    if (dependencies_->fits(s_.sides[0].size() + s_.sides[1].size())) {
-      result = effect(dependencies_->add_unique(s_.sides[0], s_.sides[1]));
+    const attribute_span left = s_.sides[0];
+    const attribute_span right = s_.sides[1];
+    if (dependencies_->fits(left.size() + right.size())) {
+      result = effect(hash != no_hash ? dependencies_->add_unique(left, right, hash)
+                                      : dependencies_->add_unique(left, right));
     }
     s_.sides[0].clear();
     s_.sides[1].clear();
     return result;
+  }
+
+  [[nodiscard]] std::size_t kept_count() const {
+    return schemas_ != nullptr ? schemas_->open_schema().size() : s_.sides[0].size() + s_.sides[1].size();
   }
 
   // Keeps tokens [begin, end) for the line being kept, which has `count`
@@ -226,15 +243,24 @@ class lines_parser {
   void settle() {
     const std::size_t interned = intern_pending();
     const std::vector<std::size_t>& ends = s_.line_ends;
+    // The hashes of the lines wholly pending, each computed once: asked
+    // for `line_distance` lines ahead, used again when the line closes.
+    std::vector<std::uint64_t>& hashes = s_.line_hashes;
+    hashes.assign(ends.size(), no_hash);
+    for (std::size_t k = started_ ? 1 : 0; k < ends.size() && ends[k] <= interned; ++k) {
+      hashes[k] = line_hash(k == 0 ? 0 : ends[k - 1], ends[k]);
+      if (hashes[k] == no_hash) hashes[k] = 1;  // an unlucky hash only loses its reuse
+    }
+    for (std::size_t k = 0; k < ends.size() && k < line_distance; ++k) prefetch(hashes[k]);
     std::size_t begin = 0;
     for (std::size_t k = 0; k < ends.size(); ++k) {
       const std::size_t end = ends[k];
-      if (k + line_distance < ends.size() && ends[k + line_distance] <= interned) {
-        prefetch_line(ends[k + line_distance - 1], ends[k + line_distance]);
-      }
+      if (k + line_distance < ends.size()) prefetch(hashes[k + line_distance]);
+      const bool whole = !started_;
       keep_tokens(begin, std::min(end, interned), end - begin);
       if (interned < end) return fail();
-      effects_.push_back(close_line());
+      const bool no_repeat = whole && kept_count() == end - begin;
+      effects_.push_back(close_line(no_repeat ? hashes[k] : no_hash));
       if (effects_.back() == line_effect::too_large) return fail();
       begin = end;
     }

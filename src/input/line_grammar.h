@@ -36,6 +36,7 @@ struct line_scratch {
   std::vector<std::uint64_t> hashes;
   std::vector<name_id> ids;
   std::vector<std::size_t> line_ends;  // for each complete line pending, the token count at its end
+  std::vector<std::uint64_t> line_hashes;
   std::string pool;                    // the names of dependency lines, which may drop a dash of the line
   attribute_list sides[2];
   std::vector<std::uint8_t> marks;  // bit s set: the name is on side s of the line being kept

@@ -18,11 +18,11 @@ bool dependency_list::add(attribute_span left, attribute_span right) {
   return add_unique(unique_copy(left), unique_copy(right));
 }
 
-bool dependency_list::add_unique(attribute_span left, attribute_span right) {
+bool dependency_list::add_unique(attribute_span left, attribute_span right, std::uint64_t hash) {
   const dependency_view added{left, right};
   const auto same = [this, added](std::uint32_t other) { return same_dependency((*this)[other], added); };
   const auto hash_of = [this](std::uint32_t other) { return record_hash((*this)[other], key_); };
-  if (index_.find_or_insert(record_hash(added, key_), same, hash_of) != no_entry) return false;
+  if (index_.find_or_insert(hash, same, hash_of) != no_entry) return false;
   sides_.append(left);
   sides_.append(right);
   return true;

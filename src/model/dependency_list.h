@@ -26,7 +26,9 @@ class dependency_list {
   // checks `fits` first.
   bool add(attribute_span left, attribute_span right);
   // The same for sides that hold no name twice, as the reader makes them.
-  bool add_unique(attribute_span left, attribute_span right);
+  bool add_unique(attribute_span left, attribute_span right) { return add_unique(left, right, hash(left, right)); }
+  // The same when the caller has the record's `hash` at hand.
+  bool add_unique(attribute_span left, attribute_span right, std::uint64_t hash);
 
   // The hash under which left -> right (sides repeat-free) is indexed, and
   // a request to the memory for the index slot a lookup under `hash`

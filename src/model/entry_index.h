@@ -14,36 +14,36 @@ inline constexpr std::uint32_t no_entry = 0xffffffffU;
 // dependencies), hashed by the entries' contents, so that finding an equal
 // entry costs one probe instead of a scan of the collection.
 //
-// Beside each slot's entry number, in an array of its own, lie 16 bits of
-// the entry's hash: a probe runs along the fragments and fetches an entry
-// only where they agree, so a lookup that cannot match touches no entry,
-// and one that succeeds compares contents about once. A slot takes 6 bytes,
-// not the 8 of a fragment and a number side by side, which keeps a design
-// of millions of names within its memory bound; the table is at most three
-// quarters full.
+// Each slot holds 16 bits of the entry's hash beside the entry's number: a
+// probe runs along the fragments and fetches an entry only where they
+// agree, so a lookup that cannot match touches no entry, and one that
+// succeeds compares contents about once. A slot is three 16-bit words, the
+// fragment and the number's two halves, side by side: one cache line holds
+// both (but for the slots that straddle two), and a design of millions of
+// names stays within its memory bound, as 8-byte slots would not. The table
+// is at most three quarters full.
 class entry_index {
  public:
   // Returns an entry among those with hash `hash` for which `same(entry)`
   // holds, or `no_entry`.
   template <typename Same>
   [[nodiscard]] std::uint32_t find(std::uint64_t hash, Same same) const {
-    if (fragments_.empty()) return no_entry;
+    if (slots_.empty()) return no_entry;
     const std::uint16_t fragment = fragment_of(hash);
-    const std::size_t mask = fragments_.size() - 1;
+    const std::size_t mask = slot_count() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      if (fragments_[at] == free) return no_entry;
-      if (fragments_[at] == fragment && same(entries_[at])) return entries_[at];
+      const std::uint16_t here = fragment_at(at);
+      if (here == free) return no_entry;
+      if (here == fragment && same(entry_at(at))) return entry_at(at);
     }
   }
 
-  // Asks the memory for the fragment and the entry where a probe for `hash`
-  // starts, so that several lookups can wait for their slots at once.
+  // Asks the memory for the slot where a probe for `hash` starts, so that
+  // several lookups can wait for their slots at once.
   void prefetch(std::uint64_t hash) const {
 #if defined(__GNUC__)
-    if (fragments_.empty()) return;
-    const std::size_t at = hash & (fragments_.size() - 1);
-    __builtin_prefetch(fragments_.data() + at);
-    __builtin_prefetch(entries_.data() + at);
+    if (slots_.empty()) return;
+    __builtin_prefetch(slots_.data() + 3 * (hash & (slot_count() - 1)));
 #else
     static_cast<void>(hash);
 #endif
@@ -52,12 +52,13 @@ class entry_index {
   // The first entry along the probe for `hash` whose fragment agrees: the
   // entry a lookup will most likely compare with, or `no_entry`.
   [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const {
-    if (fragments_.empty()) return no_entry;
+    if (slots_.empty()) return no_entry;
     const std::uint16_t fragment = fragment_of(hash);
-    const std::size_t mask = fragments_.size() - 1;
+    const std::size_t mask = slot_count() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      if (fragments_[at] == free) return no_entry;
-      if (fragments_[at] == fragment) return entries_[at];
+      const std::uint16_t here = fragment_at(at);
+      if (here == free) return no_entry;
+      if (here == fragment) return entry_at(at);
     }
   }
 
@@ -69,17 +70,17 @@ class entry_index {
   // when the table grows.
   template <typename Same, typename HashOf>
   std::uint32_t find_or_insert(std::uint64_t hash, Same same, HashOf hash_of) {
-    if ((count_ + 1) * 4 > fragments_.size() * 3) grow(hash_of);
+    if ((count_ + 1) * 4 > slot_count() * 3) grow(hash_of);
     const std::uint16_t fragment = fragment_of(hash);
-    const std::size_t mask = fragments_.size() - 1;
+    const std::size_t mask = slot_count() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      if (fragments_[at] == free) {
-        fragments_[at] = fragment;
-        entries_[at] = static_cast<std::uint32_t>(count_);
+      const std::uint16_t here = fragment_at(at);
+      if (here == free) {
+        place(at, fragment, static_cast<std::uint32_t>(count_));
         ++count_;
         return no_entry;
       }
-      if (fragments_[at] == fragment && same(entries_[at])) return entries_[at];
+      if (here == fragment && same(entry_at(at))) return entry_at(at);
     }
   }
 
@@ -92,26 +93,36 @@ class entry_index {
     return fragment == free ? 1 : fragment;
   }
 
+  [[nodiscard]] std::size_t slot_count() const { return slot_count_; }
+  [[nodiscard]] std::uint16_t fragment_at(std::size_t at) const { return slots_[3 * at]; }
+  [[nodiscard]] std::uint32_t entry_at(std::size_t at) const {
+    return static_cast<std::uint32_t>(slots_[3 * at + 1]) | (static_cast<std::uint32_t>(slots_[3 * at + 2]) << 16U);
+  }
+  void place(std::size_t at, std::uint16_t fragment, std::uint32_t entry) {
+    slots_[3 * at] = fragment;
+    slots_[3 * at + 1] = static_cast<std::uint16_t>(entry);
+    slots_[3 * at + 2] = static_cast<std::uint16_t>(entry >> 16U);
+  }
+
   // Entries are placed again in their own order, not the slots' order:
   // `hash_of` then reads the collection front to back instead of jumping
   // about it, a cache miss per entry on a collection of millions.
   template <typename HashOf>
   void grow(HashOf hash_of) {
-    const std::size_t size = fragments_.empty() ? 64 : fragments_.size() * 2;
-    fragments_.assign(size, free);
-    entries_.assign(size, 0);
+    const std::size_t size = slots_.empty() ? 64 : slot_count() * 2;
+    slots_.assign(3 * size, free);
+    slot_count_ = size;
     const std::size_t mask = size - 1;
     for (std::uint32_t entry = 0; entry < count_; ++entry) {
       const std::uint64_t hash = hash_of(entry);
       std::size_t at = hash & mask;
-      while (fragments_[at] != free) at = (at + 1) & mask;
-      fragments_[at] = fragment_of(hash);
-      entries_[at] = entry;
+      while (fragment_at(at) != free) at = (at + 1) & mask;
+      place(at, fragment_of(hash), entry);
     }
   }
 
-  std::vector<std::uint16_t> fragments_;  // open addressing, linear probing
-  std::vector<std::uint32_t> entries_;    // the entry of each used slot
+  std::vector<std::uint16_t> slots_;  // open addressing, linear probing; 3 words a slot
+  std::size_t slot_count_ = 0;
   std::size_t count_ = 0;  // entries 0..count_-1 are in the index
 };
 

@@ -34,27 +34,47 @@ class name_table {
   // the table below `max_names` (see `full`).
   name_id intern(std::string_view name);
 
-  // Interning many names at once: `hash` computes what `intern_hashed`
-  // takes, and between the two, `prefetch_slot`, `prefetch_offsets` and
-  // `prefetch_text`, called in that order over all the names, ask the
-  // memory for what each lookup will read: the slot, the stored name's
-  // offsets, its bytes. The cache misses of a line's names then overlap
-  // instead of following one another. Each stage reads what the one before
-  // asked for.
+  // Interning many names at once, in stages, each called over all the
+  // names before the next, so that the cache misses of many lookups overlap
+  // instead of following one another: `hash` computes the name's hash and
+  // `prefetch_slot` asks the memory for its index slot; `candidate` reads
+  // the slot for the id a lookup will most likely find and asks for that
+  // name's offsets; `prefetch_text` asks for its bytes; `intern_hashed`
+  // then compares with the candidate first and probes only when it is not
+  // the name. Each stage reads what the one before asked for.
   [[nodiscard]] std::uint64_t hash(std::string_view name) const { return keyed_hash(name, key_); }
   void prefetch_slot(std::uint64_t hash) const { index_.prefetch(hash); }
-  void prefetch_offsets(std::uint64_t hash) const;
-  void prefetch_text(std::uint64_t hash) const;
-  name_id intern_hashed(std::string_view name, std::uint64_t hash);
+  [[nodiscard]] name_id candidate(std::uint64_t hash) const {
+    const std::uint32_t id = index_.candidate(hash);
+    if (id != no_entry) ends_.prefetch(id == 0 ? 0 : id - 1);
+    return id;
+  }
+  void prefetch_text(name_id candidate) const {
+#if defined(__GNUC__)
+    if (candidate != no_entry) __builtin_prefetch(bytes_.data() + (candidate == 0 ? 0 : ends_[candidate - 1]));
+#else
+    static_cast<void>(candidate);
+#endif
+  }
+  name_id intern_hashed(std::string_view name, std::uint64_t hash, name_id candidate = no_entry) {
+    // Names are stored once, so a candidate with these bytes is the name.
+    if (candidate != no_entry && candidate < size() && text(candidate) == name) return candidate;
+    return find_or_add(name, hash);
+  }
 
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 
-  [[nodiscard]] std::string_view text(name_id id) const;
+  [[nodiscard]] std::string_view text(name_id id) const {
+    const std::size_t begin = id == 0 ? 0 : ends_[id - 1];
+    return std::string_view(bytes_).substr(begin, ends_[id] - begin);
+  }
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
   [[nodiscard]] bool full() const { return size() >= max_names; }
 
  private:
+  name_id find_or_add(std::string_view name, std::uint64_t hash);
+
   hash_key key_;
   std::string bytes_;
   offset_list ends_;  // ends_[id]: end of the name's bytes

@@ -9,14 +9,14 @@ bool schema_list::add_unique(attribute_span schema) {
   return close_open();
 }
 
-bool schema_list::close_open() {
+bool schema_list::close_open(std::uint64_t hash) {
   const attribute_span schema = store_.open_list();
   const auto same = [this, schema](std::uint32_t other) {
     const attribute_span listed = store_[other];
     return listed.size() == schema.size() && same_schema(listed, schema);
   };
   const auto hash_of = [this](std::uint32_t other) { return set_hash(store_[other], key_); };
-  if (index_.find_or_insert(set_hash(schema, key_), same, hash_of) != no_entry) {
+  if (index_.find_or_insert(hash, same, hash_of) != no_entry) {
     store_.drop_open();
     return false;
   }

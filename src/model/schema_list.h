@@ -31,7 +31,9 @@ class schema_list {
   // `add_unique` keeps one, or dropped: the reader's way for long lines.
   void push_open(name_id name) { store_.push(name); }
   [[nodiscard]] attribute_span open_schema() const { return store_.open_list(); }
-  bool close_open();
+  bool close_open() { return close_open(hash(open_schema())); }
+  // The same when the caller has the open schema's `hash` at hand.
+  bool close_open(std::uint64_t hash);
   // Appends `schema` as it is, equal to a listed one or not: for a view of
   // another list whose schemas must keep their numbers. A list filled this
   // way takes no `add` or `close_open` (its index numbers only the schemas
