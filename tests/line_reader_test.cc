@@ -28,21 +28,37 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-// Every line up to the end; fails the test on a read error.
-lines read_lines(line_reader& reader) {
+// Every line up to the end, by `next` when `most` is 0, else by
+// `next_lines` up to `most` lines a call; fails the test on a read error.
+lines read_lines(line_reader& reader, std::size_t most = 0) {
   lines result;
+  std::vector<std::string_view> got;
   for (;;) {
-    std::string_view line;
-    const line_reader::status status = reader.next(line);
+    line_reader::status status = line_reader::status::line;
+    if (most == 0) {
+      std::string_view line;
+      status = reader.next(line);
+      got.assign(1, line);
+    } else {
+      status = reader.next_lines(got, most);
+      if (status == line_reader::status::line) {
+        EXPECT_FALSE(got.empty());
+        EXPECT_LE(got.size(), most);
+      }
+    }
     if (status == line_reader::status::end) {
-      EXPECT_TRUE(line.empty());
+      EXPECT_TRUE(most == 0 ? got.front().empty() : got.empty());
       return result;
     }
     EXPECT_EQ(status, line_reader::status::line);
     if (status != line_reader::status::line) return result;
-    result.emplace_back(line);
+    result.insert(result.end(), got.begin(), got.end());
   }
 }
+
+// The ways of reading lines that must agree: one at a time, and a few or
+// many a call.
+constexpr std::size_t batch_sizes[] = {0, 1, 3, 4096};
 
 // An unlinked temporary file holding `bytes`, open at its start.
 class temporary_file {
@@ -61,13 +77,21 @@ class temporary_file {
   std::FILE* file_;
 };
 
+// The lines of a file holding `bytes`, the same read in every way (else
+// the test fails).
 lines read_file_lines(const std::string& bytes, bool prime) {
-  const temporary_file file(bytes);
-  line_reader reader(file.fd());
-  if (prime) {
-    EXPECT_TRUE(reader.prime());
+  lines first;
+  for (const std::size_t most : batch_sizes) {
+    const temporary_file file(bytes);
+    line_reader reader(file.fd());
+    if (prime) {
+      EXPECT_TRUE(reader.prime());
+    }
+    const lines read = read_lines(reader, most);
+    if (most == 0) first = read;
+    EXPECT_EQ(read, first) << "read " << most << " lines at a time";
   }
-  return read_lines(reader);
+  return first;
 }
 
 struct reader_case {
@@ -123,15 +147,20 @@ TEST(line_reader, a_cr_at_the_end_of_a_full_buffer) {
 // primed with the first piece alone, so the boundary between the pieces is
 // a boundary between two reads.
 lines read_two_pieces(const std::string& first, const std::string& second) {
-  int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  line_reader reader(fds[0]);
-  write_all(fds[1], first);
-  EXPECT_TRUE(reader.prime());
-  write_all(fds[1], second);
-  ::close(fds[1]);
-  lines result = read_lines(reader);
-  ::close(fds[0]);
+  lines result;
+  for (const std::size_t most : batch_sizes) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    line_reader reader(fds[0]);
+    write_all(fds[1], first);
+    EXPECT_TRUE(reader.prime());
+    write_all(fds[1], second);
+    ::close(fds[1]);
+    const lines read = read_lines(reader, most);
+    ::close(fds[0]);
+    if (most == 0) result = read;
+    EXPECT_EQ(read, result) << "read " << most << " lines at a time";
+  }
   return result;
 }
 
@@ -170,6 +199,11 @@ TEST(line_reader, a_complete_line_needs_no_further_read) {
   std::string_view line;
   EXPECT_EQ(reader.next(line), line_reader::status::line);
   EXPECT_EQ(line, "A");
+  // Several lines a call take those at hand and wait for none.
+  write_all(fds[1], "\nC\nD");
+  std::vector<std::string_view> got;
+  EXPECT_EQ(reader.next_lines(got, 10), line_reader::status::line);
+  EXPECT_EQ(got, (std::vector<std::string_view>{"B", "C"}));
   ::close(fds[1]);
   ::close(fds[0]);
 }

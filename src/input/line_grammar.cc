@@ -144,11 +144,14 @@ class lines_parser {
   // The hash under which the line of tokens [begin, end) is indexed, if
   // none of its names is a repeat.
   [[nodiscard]] std::uint64_t line_hash(std::size_t begin, std::size_t end) const {
-    const attribute_span ids = attribute_span(s_.ids).subspan(begin, end - begin);
-    if (schemas_ != nullptr) return schemas_->hash(ids);
-    std::size_t split = begin;
-    while (split < end && s_.tokens[split].side == 0) ++split;
-    return dependencies_->hash(ids.first(split - begin), ids.subspan(split - begin));
+    if (schemas_ != nullptr) return schemas_->hash(attribute_span(s_.ids).subspan(begin, end - begin));
+    // "A->B,C->D" is A,C->B,D: the sides may interleave.
+    attribute_list& left = s_.line_sides[0];
+    attribute_list& right = s_.line_sides[1];
+    left.clear();
+    right.clear();
+    for (std::size_t t = begin; t < end; ++t) (s_.tokens[t].side == 0 ? left : right).push_back(s_.ids[t]);
+    return dependencies_->hash(left, right);
   }
 
   void prefetch(std::uint64_t hash) const {
@@ -311,8 +314,8 @@ void parse_schema_lines(std::span<const std::string_view> lines, name_table& nam
   lines_parser(names, &schemas, nullptr, scratch, effects).run(lines);
 }
 
-void parse_dependency_lines(std::span<const std::string_view> lines, name_table& names,
-                            dependency_list& dependencies, line_scratch& scratch, std::vector<line_effect>& effects) {
+void parse_dependency_lines(std::span<const std::string_view> lines, name_table& names, dependency_list& dependencies,
+                            line_scratch& scratch, std::vector<line_effect>& effects) {
   lines_parser(names, nullptr, &dependencies, scratch, effects).run(lines);
 }
 

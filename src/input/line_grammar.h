@@ -37,8 +37,9 @@ struct line_scratch {
   std::vector<name_id> ids;
   std::vector<std::size_t> line_ends;  // for each complete line pending, the token count at its end
   std::vector<std::uint64_t> line_hashes;
-  std::string pool;                    // the names of dependency lines, which may drop a dash of the line
+  std::string pool;  // the names of dependency lines, which may drop a dash of the line
   attribute_list sides[2];
+  attribute_list line_sides[2];     // a pending record's sides, for its hash
   std::vector<std::uint8_t> marks;  // bit s set: the name is on side s of the line being kept
 };
 
@@ -65,8 +66,8 @@ void parse_schema_lines(std::span<const std::string_view> lines, name_table& nam
 // "A->B->C" is A,B->C). Without an arrow the names ended by commas form the
 // left side and the last name the right side: "A,B" is A->B, "A" is ->A.
 // A record is appended to `dependencies` unless an equal one is listed.
-void parse_dependency_lines(std::span<const std::string_view> lines, name_table& names,
-                            dependency_list& dependencies, line_scratch& scratch, std::vector<line_effect>& effects);
+void parse_dependency_lines(std::span<const std::string_view> lines, name_table& names, dependency_list& dependencies,
+                            line_scratch& scratch, std::vector<line_effect>& effects);
 
 // One line of each grammar.
 line_effect parse_schema_line(std::string_view line, name_table& names, schema_list& schemas, line_scratch& scratch);
