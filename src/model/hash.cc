@@ -135,7 +135,7 @@ short_words load_short(const char* bytes, std::size_t size) {
 //   factor is zero only for the one word equal to its offset, which is as
 //   secret as the key.
 // - Swapped words: the product commutes, so words (p, q) and (q, p) collide
-//   exactly when p ^ q is the xor of the two offsets. The key's halves are
+//   whenever p ^ q is the xor of the two offsets. The key's halves are
 //   drawn independently, so that is secret too; one key word on both
 //   factors would collide every swap under every key.
 // - Padding and length: "a" and "a\0" load the same words, so the length
