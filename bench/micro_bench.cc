@@ -1,10 +1,14 @@
 // Micro-benchmarks of the closure and of the preservation test on generated
 // designs, across sizes; ->Complexity() prints the fitted order of growth.
+// Also the keyed hash of names, which every interned name pays once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/closure.h"
@@ -12,6 +16,7 @@
 #include "analysis/preservation.h"
 #include "design_generator.h"
 #include "input/design_reader.h"
+#include "model/hash.h"
 
 namespace fdp::bench {
 namespace {
@@ -70,7 +75,62 @@ void explanation(benchmark::State& state, family kind) {
   state.SetComplexityN(state.range(0));
 }
 
+// Names as generated designs and hand-written inputs have them: a letter or
+// two and a number, 2 to 12 bytes ("a7", "zip", "a123456"), drawn with a
+// seed so that every run hashes the same bytes.
+std::vector<std::string> short_names(std::size_t count) {
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<std::size_t> length(2, 12);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::uniform_int_distribution<int> digit('0', '9');
+  std::vector<std::string> names(count);
+  for (std::string& name : names) {
+    const std::size_t size = length(random);
+    name += static_cast<char>(letter(random));
+    if (size > 6) name += static_cast<char>(letter(random));
+    while (name.size() < size) name += static_cast<char>(digit(random));
+  }
+  return names;
+}
+
+// The names of one length, `state.range(0)` bytes: where the short path
+// ends and the long one begins.
+std::vector<std::string> names_of_length(std::size_t count, std::size_t size) {
+  std::vector<std::string> names = short_names(count);
+  for (std::string& name : names) name.resize(size, 'x');
+  return names;
+}
+
+// Hashes a batch of names per iteration; "per_name" is the time of one.
+void hash_names(benchmark::State& state, const std::vector<std::string>& names) {
+  const hash_key key{0x0123456789abcdefULL, 0xfedcba9876543210ULL};
+  for (auto _ : state) {
+    for (const std::string& name : names) benchmark::DoNotOptimize(keyed_hash(name, key));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(names.size()));
+  state.counters["per_name"] = benchmark::Counter(
+      static_cast<double>(names.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+constexpr std::size_t hashed_names = 4096;
+
+void hash_short_names(benchmark::State& state) { hash_names(state, short_names(hashed_names)); }
+
+void hash_names_of_length(benchmark::State& state) {
+  hash_names(state, names_of_length(hashed_names, static_cast<std::size_t>(state.range(0))));
+}
+
 void register_all() {
+  benchmark::RegisterBenchmark("keyed_hash/short_names", hash_short_names);
+  benchmark::RegisterBenchmark("keyed_hash/length", hash_names_of_length)
+      ->Arg(2)
+      ->Arg(7)
+      ->Arg(8)
+      ->Arg(12)
+      ->Arg(16)
+      ->Arg(17)
+      ->Arg(24)
+      ->Arg(64);
   benchmark::RegisterBenchmark("attribute_closure/chain", closure_of_chain)
       ->RangeMultiplier(4)
       ->Range(1 << 10, 1 << 18)

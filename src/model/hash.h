@@ -15,8 +15,14 @@ struct hash_key {
   std::uint64_t k1 = 0x646f72616e646f6dULL;
 };
 
-// SipHash-1-3 of `bytes` under `key`.
+// The keyed hash of a name. Up to 16 bytes (almost every name) the bytes
+// are two words offset by the key's two halves and multiplied, the product
+// folded and mixed again with the length; longer names take SipHash-1-3.
+// Both resist flooding: without the key no input makes many names collide.
 [[nodiscard]] std::uint64_t keyed_hash(std::string_view bytes, hash_key key);
+
+// SipHash-1-3 of `bytes` under `key`: the hash of names over 16 bytes.
+[[nodiscard]] std::uint64_t siphash_1_3(std::string_view bytes, hash_key key);
 
 // A keyed mix of one number (a name id): the splitmix64 finaliser of the
 // number offset by the key, then masked by the key's second half. Ids are
