@@ -208,7 +208,8 @@ class input_maker {
       // Now and then the same record again, its names in another order.
       const bool again = !written.empty() && pick(0, 3) == 0;
       const std::string line =
-          again ? interleaved(written[pick(0, static_cast<int>(written.size()) - 1)]) : dependency_line();
+          again ? interleaved(written[static_cast<std::size_t>(pick(0, static_cast<int>(written.size()) - 1))])
+                : dependency_line();
       if (!again && pick(0, 1) == 0) written.push_back(line);
       bytes += line + (pick(0, 9) == 0 ? "\r\n" : "\n");
     }
