@@ -62,6 +62,20 @@ class entry_index {
     }
   }
 
+  // The slots that finding every entry again reads, in all: about the
+  // number of entries when the hashes spread, far more when many share
+  // their low bits (a table flooded by chosen inputs shows as a count, not
+  // as a time). `hash_of` as for `find_or_insert`.
+  template <typename HashOf>
+  [[nodiscard]] std::size_t probe_count(HashOf hash_of) const {
+    std::size_t total = 0;
+    const std::size_t mask = slot_count() - 1;
+    for (std::size_t at = 0; at < slot_count(); ++at) {
+      if (fragment_at(at) != free) total += ((at - hash_of(entry_at(at))) & mask) + 1;
+    }
+    return total;
+  }
+
   // Returns the entry for which `same` holds as `find` does; when there is
   // none, adds the next entry number (the count of entries added so far:
   // the collection numbers its entries 0, 1, 2, ... as the index takes

@@ -70,6 +70,10 @@ class name_table {
     return std::string_view(bytes_).substr(begin, ends_[id] - begin);
   }
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
+  // The slots that looking every name up again reads (see entry_index).
+  [[nodiscard]] std::size_t probe_count() const {
+    return index_.probe_count([this](std::uint32_t id) { return keyed_hash(text(id), key_); });
+  }
   [[nodiscard]] bool full() const { return size() >= max_names; }
 
  private:

@@ -47,6 +47,11 @@ class schema_list {
   [[nodiscard]] std::uint64_t hash(attribute_span schema) const { return set_hash(schema, key_); }
   void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
 
+  // The slots that looking every schema up again reads (see entry_index).
+  [[nodiscard]] std::size_t probe_count() const {
+    return index_.probe_count([this](std::uint32_t s) { return hash(store_[s]); });
+  }
+
   [[nodiscard]] std::size_t size() const { return store_.size(); }
   [[nodiscard]] bool empty() const { return store_.size() == 0; }
   [[nodiscard]] attribute_span operator[](std::size_t i) const { return store_[i]; }
