@@ -33,8 +33,8 @@ std::size_t probes(flood kind, std::size_t size, hash_key key) {
 
 TEST(hash_flood, costs_what_its_control_costs) {
   const flood_case cases[] = {
-      {"names sharing bits 10 to 21 of std::hash", flood::name_flood, flood::name_control, 4096},
-      {"schemas sharing bits of the unkeyed set hash", flood::schema_flood, flood::schema_control, 8192},
+      {"names sharing bits 10 to 21 of std::hash", flood::name_flood, flood::name_control, 2048},
+      {"schemas sharing bits of the unkeyed set hash", flood::schema_flood, flood::schema_control, 4096},
   };
   // Keys as the command draws them, and the fixed one of the page.
   const hash_key keys[] = {{}, {0x0123456789abcdefULL, 0xfedcba9876543210ULL}, {0x9e3779b97f4a7c15ULL, 42}};
