@@ -6,15 +6,11 @@
 
 namespace fdp {
 
-bool schema_index::holds(std::uint32_t schema, name_id name) const {
-  const auto list = holding(name);
-  return std::binary_search(list.begin(), list.end(), schema);
-}
-
-preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies, bool eager)
+preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies,
+                                         std::size_t names, bool eager)
     : schemas_(&schemas),
       dependencies_(&dependencies),
-      names_(name_bound(schemas, dependencies)),
+      names_(names),
       holders_(schemas, names_),
       eager_(eager),
       marks_(names_, 0) {
@@ -92,11 +88,11 @@ void preservation_engine::prepare_explanations() {
   enabled_.assign(dependencies.size(), 0);
   embedding_of_.assign(dependencies.size(), no_entry);
   bool tested = false;
-  for (std::size_t r = 0; r < dependencies.size(); ++r) {
-    embedding_of_[r] = embedding_schema(dependencies[r]);
-    enabled_[r] = embedding_of_[r] != no_entry ? 1 : 0;
-    tested = tested || enabled_[r] == 0;
-  }
+  for_each_embedding([&](std::size_t r, std::uint32_t schema) {
+    embedding_of_[r] = schema;
+    enabled_[r] = schema != no_entry ? 1 : 0;
+    tested = tested || schema == no_entry;
+  });
   if (tested) {
     if (!closure_) build_closures();
     shortcut_.emplace(*index_, *closure_);
@@ -107,13 +103,13 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
   const dependency_list& dependencies = *dependencies_;
   if (enabled_.empty() && !dependencies.empty()) {
     enabled_.assign(dependencies.size(), 0);
-    for (std::size_t r = 0; r < dependencies.size(); ++r) {
-      if (embedding_schema(dependencies[r]) != no_entry) {
+    for_each_embedding([&](std::size_t r, std::uint32_t schema) {
+      if (schema != no_entry) {
         enabled_[r] = 1;
       } else {
         pending_.push_back(static_cast<std::uint32_t>(r));
       }
-    }
+    });
     if (!pending_.empty()) {
       if (!closure_) build_closures();
       shortcut_.emplace(*index_, *closure_);
@@ -233,17 +229,25 @@ std::uint32_t preservation_engine::embedding_schema(dependency_view record) cons
   auto fewest = static_cast<std::size_t>(-1);
   for (const attribute_span side : {record.left, record.right}) {
     for (const name_id name : side) {
-      if (holders_.holding(name).size() < fewest) {
-        fewest = holders_.holding(name).size();
-        rarest = name;
-      }
+      const std::size_t held = holders_.holding(name).size();
+      rarest = held < fewest ? name : rarest;
+      fewest = std::min(fewest, held);
     }
   }
   if (fewest == static_cast<std::size_t>(-1)) return no_entry;  // no name at all
+  // A short record is checked whole for each schema, a branch a schema
+  // instead of one a name (see name_index::contains); a long one stops at
+  // its first name the schema lacks.
+  const bool short_record = record.left.size() + record.right.size() <= name_index::short_range;
   for (const std::uint32_t schema : holders_.holding(rarest)) {
     const auto held = [&](name_id name) { return holders_.holds(schema, name); };
-    if (std::all_of(record.left.begin(), record.left.end(), held) &&
-        std::all_of(record.right.begin(), record.right.end(), held)) {
+    if (short_record) {
+      bool all = true;
+      for (const name_id name : record.left) all &= held(name);
+      for (const name_id name : record.right) all &= held(name);
+      if (all) return schema;
+    } else if (std::all_of(record.left.begin(), record.left.end(), held) &&
+               std::all_of(record.right.begin(), record.right.end(), held)) {
       return schema;
     }
   }
