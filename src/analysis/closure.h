@@ -128,7 +128,8 @@ class watched_closure {
 
   void clear();
   [[nodiscard]] bool is_present(name_id name) const {
-    return name_generation_[name] == generation_ || base_->in_base(name);
+    const std::uint32_t stamp = names_[name].generation;
+    return stamp == generation_ || (stamp & in_base_bit) != 0;
   }
   // Makes `name` present; the enabled records it completes are queued.
   // Returns false when it was present already.
@@ -155,15 +156,26 @@ class watched_closure {
   // or queues it when none is.
   void wake(std::uint32_t record);
 
+  // A closure touches a few names and records at random among millions,
+  // each a cache miss: what it keeps of one lies together. Generations
+  // count up to in_base_bit; that bit marks the base's names, present in
+  // every closure.
+  static constexpr std::uint32_t in_base_bit = 0x80000000U;
+  struct name_state {
+    std::uint32_t generation = 0;  // present when it is the closure's, or with in_base_bit
+    std::uint32_t watch_generation = 0;
+    std::uint32_t first_watcher = 0;  // into watchers_, valid in the watch generation
+  };
+  struct record_state {
+    std::uint32_t generation = 0;
+    std::uint32_t cursor = 0;  // the position in the left side the record waits at
+  };
+
   const dependency_index* index_;
-  const closure_state* base_;
   name_index by_rarest_;  // for each name, the records whose rarest left-side name it is
   std::uint32_t generation_ = 1;
-  std::vector<std::uint32_t> name_generation_;
-  std::vector<std::uint32_t> record_generation_;
-  std::vector<std::uint32_t> cursor_;  // the position in the left side a record waits at
-  std::vector<std::uint32_t> watch_generation_;
-  std::vector<std::uint32_t> first_watcher_;  // per name, into watchers_
+  std::vector<name_state> names_;
+  std::vector<record_state> records_;
   struct watcher {
     std::uint32_t record;
     std::uint32_t next;

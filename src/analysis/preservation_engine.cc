@@ -270,6 +270,22 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       log_.push_back(name);
     }
   }
+  // A name z gains outside a closing waits until the shortcuts are done:
+  // when they reach the right side, as they mostly do once the embedded
+  // records are shortcuts, its schemas are never looked at.
+  if (shortcuts_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
+    unqueued_.push_back(name);
+    return;
+  }
+  queue_holders(name, closing_schema);
+}
+
+void preservation_engine::queue_unqueued() {
+  for (const name_id name : unqueued_) queue_holders(name, no_entry);
+  unqueued_.clear();
+}
+
+void preservation_engine::queue_holders(name_id name, std::uint32_t closing_schema) {
   work_done_ += holders_.holding(name).size();
   for (const std::uint32_t schema : holders_.holding(name)) {
     if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
@@ -375,6 +391,7 @@ void preservation_engine::reset() {
   touched_.clear();
   gained_.clear();
   work_.clear();
+  unqueued_.clear();
 }
 
 bool preservation_engine::preserved(std::size_t record) {
@@ -469,7 +486,11 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   }
   for (std::size_t next = 0;; ++next) {
     if (shortcuts_ && missing_ > 0) run_shortcuts();
-    if (missing_ == 0 || next >= work_.size()) break;
+    if (missing_ == 0) break;
+    // In the order gained, as if each had been queued when gained: no
+    // closing ran in between.
+    queue_unqueued();
+    if (next >= work_.size()) break;
     if (next >= compact_after && 2 * next >= work_.size()) {
       // Drop the schemas already taken, so the list holds only those waiting.
       work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));

@@ -155,6 +155,10 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // embedded or trivial never builds them.
   void build_closures();
   void gain(name_id name, std::uint32_t closing_schema);
+  // Counts `name` in the schemas that hold it and queues those it may let
+  // gain more; the one being closed sees its own gains already.
+  void queue_holders(name_id name, std::uint32_t closing_schema);
+  void queue_unqueued();
   void close(std::uint32_t schema);
   void close_wide(std::uint32_t schema, std::size_t& inside);
   // Fires what `state` has queued, gaining the names of `schema` it adds;
@@ -255,6 +259,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::vector<kept_closure> kept_;
   std::uint64_t uses_ = 0;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
+  std::vector<name_id> unqueued_;    // gained by the left side or a shortcut, their schemas not yet queued
   std::vector<std::uint32_t> touched_;
 
   // The record of a recorded test: its steps, their names, and for each
