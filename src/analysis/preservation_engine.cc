@@ -47,6 +47,7 @@ void preservation_engine::build_closures() {
   }
   std::size_t entries = 0;
   for (std::size_t s = 0; s < schema_count; ++s) entries += (*schemas_)[s].size();
+  holders_per_name_ = entries / std::max<std::size_t>(names_, 1) + 1;
   for (std::size_t r = 0; r < dependencies_->size(); ++r) {
     entries += (*dependencies_)[r].left.size() + (*dependencies_)[r].right.size();
   }
@@ -116,7 +117,7 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
     }
   }
   if (next_pending_ == pending_.size()) return std::nullopt;
-  if (!ordered_ && work_done_ >= work_budget_) {
+  if (!ordered_ && budget_spent()) {
     // The tests have done more work than the design holds: the rest go in
     // an order that makes the shortcuts apply, with the unit components.
     ordered_ = true;
@@ -274,6 +275,9 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   // when they reach the right side, as they mostly do once the embedded
   // records are shortcuts, its schemas are never looked at.
   if (shortcuts_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
+    // Counted as the holders it would have queued on average, so that the
+    // work budget runs out as fast as if they had been.
+    work_done_ += holders_per_name_;
     unqueued_.push_back(name);
     return;
   }
@@ -465,6 +469,7 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   }
 
   if (!closure_) build_closures();
+  ++tests_;
   limit_ = undetermined;
   if (!recording && !layer_.empty()) {
     // Only names up to the largest layer of the wanted names can lead to

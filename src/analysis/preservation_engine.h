@@ -146,8 +146,17 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // holds (so that a design the tests answer quickly never pays for them),
   // between tests or within a closing.
   void build_layers();
+  // Whether the tests have done more work than the design holds, and more
+  // than work_per_test on average: tests that stay cheap, however many,
+  // cost linear time in all and never pay for the layers, the components
+  // and the order (on `random`, a hundred thousand tests of some seventy
+  // names each, building them cost more than they saved).
+  static constexpr std::uint64_t work_per_test = 256;
+  [[nodiscard]] bool budget_spent() const {
+    return eager_ || (work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
+  }
   [[nodiscard]] bool use_layers() {
-    if (layer_.empty() && work_done_ >= work_budget_) build_layers();
+    if (layer_.empty() && budget_spent()) build_layers();
     return !layer_.empty();
   }
   // The index, the closure state with C0 as its base, and the per-schema
@@ -201,6 +210,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // Names added by closures so far, against the entries of the design.
   std::uint64_t work_done_ = 0;
   std::uint64_t work_budget_ = 0;
+  std::uint64_t tests_ = 0;             // begun so far, the current one included
+  std::uint64_t holders_per_name_ = 1;  // the schemas' names over all names, rounded up
   bool eager_ = false;
   std::optional<watched_closure> shortcut_;
   bool shortcuts_ = false;  // in the current test
