@@ -13,7 +13,8 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
       names_(names),
       holders_(schemas, names_),
       eager_(eager),
-      marks_(names_, 0) {
+      marks_(names_, 0),
+      most_unqueued_(eager ? 2 : 4096) {
   // Without a dependency of empty left side C0 is empty, and the closure
   // machinery waits for the first dependency that needs a closure.
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
@@ -275,17 +276,25 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   // when they reach the right side, as they mostly do once the embedded
   // records are shortcuts, its schemas are never looked at.
   if (shortcuts_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
-    // Counted as the holders it would have queued on average, so that the
-    // work budget runs out as fast as if they had been.
-    work_done_ += holders_per_name_;
-    unqueued_.push_back(name);
-    return;
+    if (unqueued_.size() < most_unqueued_) {
+      // Counted as the holders it would have queued on average, so that
+      // the work budget runs out as fast as if they had been.
+      work_done_ += holders_per_name_;
+      unqueued_.push_back(name);
+      return;
+    }
+    // A test that gains this much outside closings pays for the schemas
+    // anyway; the list stays small.
+    queue_unqueued();
   }
   queue_holders(name, closing_schema);
 }
 
 void preservation_engine::queue_unqueued() {
-  for (const name_id name : unqueued_) queue_holders(name, no_entry);
+  for (const name_id name : unqueued_) {
+    work_done_ -= holders_per_name_;  // counted exactly now
+    queue_holders(name, no_entry);
+  }
   unqueued_.clear();
 }
 

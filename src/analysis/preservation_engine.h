@@ -271,6 +271,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint64_t uses_ = 0;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
   std::vector<name_id> unqueued_;    // gained by the left side or a shortcut, their schemas not yet queued
+  // Eager engines hold only a couple, so that small tests reach the flush
+  // that a long list takes.
+  std::size_t most_unqueued_ = 4096;
   std::vector<std::uint32_t> touched_;
 
   // The record of a recorded test: its steps, their names, and for each
