@@ -141,6 +141,18 @@ class watched_closure {
   template <typename Admit, typename OnAdded>
   void run(Admit admit, OnAdded on_added, const std::vector<std::uint8_t>& enabled) {
     for (std::size_t next = 0; next < ready_.size(); ++next) {
+      // Each name a record adds is a few misses in a row (its state, the
+      // bounds of its records, the records): asked for two records and
+      // one record ahead, they overlap with this record's.
+      if (next + 2 < ready_.size()) {
+        for (const name_id name : index_->dependencies()[ready_[next + 2]].right) {
+          prefetch_state(name);
+          by_rarest_.prefetch_bounds(name);
+        }
+      }
+      if (next + 1 < ready_.size()) {
+        for (const name_id name : index_->dependencies()[ready_[next + 1]].right) by_rarest_.prefetch_entries(name);
+      }
       for (const name_id name : index_->dependencies()[ready_[next]].right) {
         if (admit(name) && add(name, enabled) && on_added(name, ready_[next])) {
           ready_.clear();
@@ -152,6 +164,13 @@ class watched_closure {
   }
 
  private:
+  void prefetch_state(name_id name) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(names_.data() + name);
+#else
+    static_cast<void>(name);
+#endif
+  }
   // Moves `record` on to a left-side name still missing from its cursor,
   // or queues it when none is.
   void wake(std::uint32_t record);
