@@ -100,7 +100,6 @@ std::optional<name_id> rarest_left(const dependency_index& index, const closure_
 
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
     : index_(&index),
-      base_(&base),
       by_rarest_(index.dependencies().size(), index.name_count(),
                  [&index, &base](std::size_t r) {
                    const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
@@ -111,19 +110,20 @@ watched_closure::watched_closure(const dependency_index& index, const closure_st
                    const auto at = std::find(left.begin(), left.end(), *rarest);
                    return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
                  }),
-      name_generation_(index.name_count(), 0),
-      record_generation_(index.dependencies().size(), 0),
-      cursor_(index.dependencies().size(), 0),
-      watch_generation_(index.name_count(), 0),
-      first_watcher_(index.name_count(), no_watcher) {}
+      names_(index.name_count()),
+      records_(index.dependencies().size()) {
+  for (std::size_t n = 0; n < names_.size(); ++n) {
+    if (base.in_base(static_cast<name_id>(n))) names_[n].generation = in_base_bit;
+  }
+}
 
 void watched_closure::clear() {
   ready_.clear();
   watchers_.clear();
-  if (generation_ == std::numeric_limits<std::uint32_t>::max()) {
-    std::fill(name_generation_.begin(), name_generation_.end(), 0);
-    std::fill(record_generation_.begin(), record_generation_.end(), 0);
-    std::fill(watch_generation_.begin(), watch_generation_.end(), 0);
+  if (generation_ == in_base_bit - 1) {
+    // The stamps wrap below the base's bit: forget them all once.
+    for (name_state& state : names_) state = {state.generation & in_base_bit, 0, 0};
+    for (record_state& state : records_) state = {};
     generation_ = 0;
   }
   ++generation_;
@@ -131,37 +131,38 @@ void watched_closure::clear() {
 
 void watched_closure::wake(std::uint32_t record) {
   const attribute_span left = index_->dependencies()[record].left;
-  if (record_generation_[record] != generation_) {
-    record_generation_[record] = generation_;
-    cursor_[record] = 0;
+  record_state& state = records_[record];
+  if (state.generation != generation_) {
+    state.generation = generation_;
+    state.cursor = 0;
   }
   // Names before the cursor are present, and stay so.
-  std::uint32_t at = cursor_[record];
+  std::uint32_t at = state.cursor;
   while (at < left.size() && is_present(left[at])) ++at;
-  cursor_[record] = at;
+  state.cursor = at;
   if (at == left.size()) {
     ready_.push_back(record);
     return;
   }
-  const name_id missing = left[at];
-  if (watch_generation_[missing] != generation_) {
-    watch_generation_[missing] = generation_;
-    first_watcher_[missing] = no_watcher;
+  name_state& missing = names_[left[at]];
+  if (missing.watch_generation != generation_) {
+    missing.watch_generation = generation_;
+    missing.first_watcher = no_watcher;
   }
-  watchers_.push_back({record, first_watcher_[missing]});
-  first_watcher_[missing] = static_cast<std::uint32_t>(watchers_.size() - 1);
+  watchers_.push_back({record, missing.first_watcher});
+  missing.first_watcher = static_cast<std::uint32_t>(watchers_.size() - 1);
 }
 
 bool watched_closure::add(name_id name, const std::vector<std::uint8_t>& enabled) {
   if (is_present(name)) return false;
-  name_generation_[name] = generation_;
+  names_[name].generation = generation_;
   // A record not enabled now is not enabled within this closure either.
   for (const std::uint32_t record : by_rarest_.of(name)) {
-    if (enabled[record] != 0 && record_generation_[record] != generation_) wake(record);
+    if (enabled[record] != 0 && records_[record].generation != generation_) wake(record);
   }
-  if (watch_generation_[name] == generation_) {
-    std::uint32_t w = first_watcher_[name];
-    first_watcher_[name] = no_watcher;
+  if (names_[name].watch_generation == generation_) {
+    std::uint32_t w = names_[name].first_watcher;
+    names_[name].first_watcher = no_watcher;
     while (w != no_watcher) {
       const std::uint32_t next = watchers_[w].next;
       wake(watchers_[w].record);

@@ -128,7 +128,8 @@ class watched_closure {
 
   void clear();
   [[nodiscard]] bool is_present(name_id name) const {
-    return name_generation_[name] == generation_ || base_->in_base(name);
+    const std::uint32_t stamp = names_[name].generation;
+    return stamp == generation_ || (stamp & in_base_bit) != 0;
   }
   // Makes `name` present; the enabled records it completes are queued.
   // Returns false when it was present already.
@@ -140,6 +141,18 @@ class watched_closure {
   template <typename Admit, typename OnAdded>
   void run(Admit admit, OnAdded on_added, const std::vector<std::uint8_t>& enabled) {
     for (std::size_t next = 0; next < ready_.size(); ++next) {
+      // Each name a record adds is a few misses in a row (its state, the
+      // bounds of its records, the records): asked for two records and
+      // one record ahead, they overlap with this record's.
+      if (next + 2 < ready_.size()) {
+        for (const name_id name : index_->dependencies()[ready_[next + 2]].right) {
+          prefetch_state(name);
+          by_rarest_.prefetch_bounds(name);
+        }
+      }
+      if (next + 1 < ready_.size()) {
+        for (const name_id name : index_->dependencies()[ready_[next + 1]].right) by_rarest_.prefetch_entries(name);
+      }
       for (const name_id name : index_->dependencies()[ready_[next]].right) {
         if (admit(name) && add(name, enabled) && on_added(name, ready_[next])) {
           ready_.clear();
@@ -151,19 +164,37 @@ class watched_closure {
   }
 
  private:
+  void prefetch_state(name_id name) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(names_.data() + name);
+#else
+    static_cast<void>(name);
+#endif
+  }
   // Moves `record` on to a left-side name still missing from its cursor,
   // or queues it when none is.
   void wake(std::uint32_t record);
 
+  // A closure touches a few names and records at random among millions,
+  // each a cache miss: what it keeps of one lies together. Generations
+  // count up to in_base_bit; that bit marks the base's names, present in
+  // every closure.
+  static constexpr std::uint32_t in_base_bit = 0x80000000U;
+  struct name_state {
+    std::uint32_t generation = 0;  // present when it is the closure's, or with in_base_bit
+    std::uint32_t watch_generation = 0;
+    std::uint32_t first_watcher = 0;  // into watchers_, valid in the watch generation
+  };
+  struct record_state {
+    std::uint32_t generation = 0;
+    std::uint32_t cursor = 0;  // the position in the left side the record waits at
+  };
+
   const dependency_index* index_;
-  const closure_state* base_;
   name_index by_rarest_;  // for each name, the records whose rarest left-side name it is
   std::uint32_t generation_ = 1;
-  std::vector<std::uint32_t> name_generation_;
-  std::vector<std::uint32_t> record_generation_;
-  std::vector<std::uint32_t> cursor_;  // the position in the left side a record waits at
-  std::vector<std::uint32_t> watch_generation_;
-  std::vector<std::uint32_t> first_watcher_;  // per name, into watchers_
+  std::vector<name_state> names_;
+  std::vector<record_state> records_;
   struct watcher {
     std::uint32_t record;
     std::uint32_t next;

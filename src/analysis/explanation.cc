@@ -10,7 +10,7 @@ namespace fdp {
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
-      engine_(std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies())),
+      engine_(std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound())),
       left_(engine_->name_count(), 0),
       needed_(engine_->name_count(), 0),
       kept_(schemas.size(), 0) {
@@ -42,7 +42,7 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
     answer.status = dependency_status::trivial;
     return answer;
   }
-  if (const std::uint32_t schema = engine_->embedding_schema(dependency); schema != preservation_engine::no_entry) {
+  if (const std::uint32_t schema = engine_->embedding_of(record); schema != preservation_engine::no_entry) {
     answer.status = dependency_status::embedded;
     answer.schema = schema;
     return answer;

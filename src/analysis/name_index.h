@@ -1,6 +1,7 @@
 #ifndef FDPRESERVE_ANALYSIS_NAME_INDEX_H
 #define FDPRESERVE_ANALYSIS_NAME_INDEX_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,6 +18,8 @@ namespace fdp {
 // each end down to its range's beginning.
 class name_index {
  public:
+  static constexpr std::uint32_t short_range = 8;
+
   // `list_of(e)` is the list of entry e, for e below `entries`; every name
   // in it is below `name_count`. The collections keep their entries and
   // their names in all below 2^32 - 1 (list_store::fits), so 32 bits count
@@ -29,7 +32,9 @@ class name_index {
       total += list_of(e).size();
     }
     for (std::size_t n = 1; n <= name_count; ++n) begin_[n] += begin_[n - 1];
-    entries_.resize(total);
+    // The spare entries at the end let contains() read a short range whole
+    // wherever it starts.
+    entries_.resize(total + short_range);
     for (std::size_t e = entries; e-- > 0;) {
       for (const name_id name : list_of(e)) entries_[--begin_[name]] = static_cast<std::uint32_t>(e);
     }
@@ -39,8 +44,48 @@ class name_index {
     return std::span<const std::uint32_t>(entries_).subspan(begin_[name], begin_[name + 1] - begin_[name]);
   }
   [[nodiscard]] std::size_t name_count() const { return begin_.size() - 1; }
+  // Whether `entry` is one of name's. A range of up to short_range entries
+  // is compared whole, without a branch on its entries: over millions of
+  // short lists the branches of a binary search mispredict about once a
+  // step, which costs more than the compares.
+  [[nodiscard]] bool contains(name_id name, std::uint32_t entry) const {
+    const std::uint32_t begin = begin_[name];
+    const std::uint32_t size = begin_[name + 1] - begin;
+    if (size > short_range) {
+      const auto list = of(name);
+      return std::binary_search(list.begin(), list.end(), entry);
+    }
+    const std::uint32_t* at = entries_.data() + begin;
+    std::uint32_t hit = 0;
+    for (std::uint32_t i = 0; i < short_range; ++i) {
+      hit |= static_cast<std::uint32_t>(i < size) & static_cast<std::uint32_t>(at[i] == entry);
+    }
+    return hit != 0;
+  }
+
+  // Ask the memory ahead of a read of(name): first for the bounds of its
+  // range, then, once those are in, for the range itself (its first and
+  // last entry, whose lines a short range lies within). Over millions of
+  // names each is a cache miss, so a pass over many lists asks a few
+  // lists ahead.
+  void prefetch_bounds(name_id name) const { prefetch(begin_.data() + name); }
+  void prefetch_entries(name_id name) const {
+    const std::uint32_t begin = begin_[name];
+    const std::uint32_t end = begin_[name + 1];
+    if (begin == end) return;
+    prefetch(entries_.data() + begin);
+    prefetch(entries_.data() + end - 1);
+  }
 
  private:
+  static void prefetch(const std::uint32_t* at) {
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    static_cast<void>(at);
+#endif
+  }
+
   std::vector<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
   std::vector<std::uint32_t> entries_;  // ascending for each name
 };

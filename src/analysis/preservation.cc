@@ -10,7 +10,7 @@ namespace fdp {
 bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
   if (dependencies.empty()) return true;
   const relevant_design view(schemas, dependencies);
-  preservation_engine test(view.schemas(), view.dependencies());
+  preservation_engine test(view.schemas(), view.dependencies(), view.name_bound());
   while (const std::optional<std::uint32_t> record = test.next_record()) {
     if (!test.preserved(*record)) return false;
   }

@@ -6,18 +6,15 @@
 
 namespace fdp {
 
-bool schema_index::holds(std::uint32_t schema, name_id name) const {
-  const auto list = holding(name);
-  return std::binary_search(list.begin(), list.end(), schema);
-}
-
-preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies, bool eager)
+preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies,
+                                         std::size_t names, bool eager)
     : schemas_(&schemas),
       dependencies_(&dependencies),
-      names_(name_bound(schemas, dependencies)),
+      names_(names),
       holders_(schemas, names_),
       eager_(eager),
-      marks_(names_, 0) {
+      marks_(names_, 0),
+      most_unqueued_(eager ? 2 : 4096) {
   // Without a dependency of empty left side C0 is empty, and the closure
   // machinery waits for the first dependency that needs a closure.
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
@@ -51,6 +48,7 @@ void preservation_engine::build_closures() {
   }
   std::size_t entries = 0;
   for (std::size_t s = 0; s < schema_count; ++s) entries += (*schemas_)[s].size();
+  holders_per_name_ = entries / std::max<std::size_t>(names_, 1) + 1;
   for (std::size_t r = 0; r < dependencies_->size(); ++r) {
     entries += (*dependencies_)[r].left.size() + (*dependencies_)[r].right.size();
   }
@@ -92,11 +90,11 @@ void preservation_engine::prepare_explanations() {
   enabled_.assign(dependencies.size(), 0);
   embedding_of_.assign(dependencies.size(), no_entry);
   bool tested = false;
-  for (std::size_t r = 0; r < dependencies.size(); ++r) {
-    embedding_of_[r] = embedding_schema(dependencies[r]);
-    enabled_[r] = embedding_of_[r] != no_entry ? 1 : 0;
-    tested = tested || enabled_[r] == 0;
-  }
+  for_each_embedding([&](std::size_t r, std::uint32_t schema) {
+    embedding_of_[r] = schema;
+    enabled_[r] = schema != no_entry ? 1 : 0;
+    tested = tested || schema == no_entry;
+  });
   if (tested) {
     if (!closure_) build_closures();
     shortcut_.emplace(*index_, *closure_);
@@ -107,20 +105,20 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
   const dependency_list& dependencies = *dependencies_;
   if (enabled_.empty() && !dependencies.empty()) {
     enabled_.assign(dependencies.size(), 0);
-    for (std::size_t r = 0; r < dependencies.size(); ++r) {
-      if (embedding_schema(dependencies[r]) != no_entry) {
+    for_each_embedding([&](std::size_t r, std::uint32_t schema) {
+      if (schema != no_entry) {
         enabled_[r] = 1;
       } else {
         pending_.push_back(static_cast<std::uint32_t>(r));
       }
-    }
+    });
     if (!pending_.empty()) {
       if (!closure_) build_closures();
       shortcut_.emplace(*index_, *closure_);
     }
   }
   if (next_pending_ == pending_.size()) return std::nullopt;
-  if (!ordered_ && work_done_ >= work_budget_) {
+  if (!ordered_ && budget_spent()) {
     // The tests have done more work than the design holds: the rest go in
     // an order that makes the shortcuts apply, with the unit components.
     ordered_ = true;
@@ -233,17 +231,25 @@ std::uint32_t preservation_engine::embedding_schema(dependency_view record) cons
   auto fewest = static_cast<std::size_t>(-1);
   for (const attribute_span side : {record.left, record.right}) {
     for (const name_id name : side) {
-      if (holders_.holding(name).size() < fewest) {
-        fewest = holders_.holding(name).size();
-        rarest = name;
-      }
+      const std::size_t held = holders_.holding(name).size();
+      rarest = held < fewest ? name : rarest;
+      fewest = std::min(fewest, held);
     }
   }
   if (fewest == static_cast<std::size_t>(-1)) return no_entry;  // no name at all
+  // A short record is checked whole for each schema, a branch a schema
+  // instead of one a name (see name_index::contains); a long one stops at
+  // its first name the schema lacks.
+  const bool short_record = record.left.size() + record.right.size() <= name_index::short_range;
   for (const std::uint32_t schema : holders_.holding(rarest)) {
     const auto held = [&](name_id name) { return holders_.holds(schema, name); };
-    if (std::all_of(record.left.begin(), record.left.end(), held) &&
-        std::all_of(record.right.begin(), record.right.end(), held)) {
+    if (short_record) {
+      bool all = true;
+      for (const name_id name : record.left) all &= held(name);
+      for (const name_id name : record.right) all &= held(name);
+      if (all) return schema;
+    } else if (std::all_of(record.left.begin(), record.left.end(), held) &&
+               std::all_of(record.right.begin(), record.right.end(), held)) {
       return schema;
     }
   }
@@ -266,6 +272,33 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       log_.push_back(name);
     }
   }
+  // A name z gains outside a closing waits until the shortcuts are done:
+  // when they reach the right side, as they mostly do once the embedded
+  // records are shortcuts, its schemas are never looked at.
+  if (shortcuts_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
+    if (unqueued_.size() < most_unqueued_) {
+      // Counted as the holders it would have queued on average, so that
+      // the work budget runs out as fast as if they had been.
+      work_done_ += holders_per_name_;
+      unqueued_.push_back(name);
+      return;
+    }
+    // A test that gains this much outside closings pays for the schemas
+    // anyway; the list stays small.
+    queue_unqueued();
+  }
+  queue_holders(name, closing_schema);
+}
+
+void preservation_engine::queue_unqueued() {
+  for (const name_id name : unqueued_) {
+    work_done_ -= holders_per_name_;  // counted exactly now
+    queue_holders(name, no_entry);
+  }
+  unqueued_.clear();
+}
+
+void preservation_engine::queue_holders(name_id name, std::uint32_t closing_schema) {
   work_done_ += holders_.holding(name).size();
   for (const std::uint32_t schema : holders_.holding(name)) {
     if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
@@ -371,6 +404,7 @@ void preservation_engine::reset() {
   touched_.clear();
   gained_.clear();
   work_.clear();
+  unqueued_.clear();
 }
 
 bool preservation_engine::preserved(std::size_t record) {
@@ -444,6 +478,7 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   }
 
   if (!closure_) build_closures();
+  ++tests_;
   limit_ = undetermined;
   if (!recording && !layer_.empty()) {
     // Only names up to the largest layer of the wanted names can lead to
@@ -465,7 +500,11 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   }
   for (std::size_t next = 0;; ++next) {
     if (shortcuts_ && missing_ > 0) run_shortcuts();
-    if (missing_ == 0 || next >= work_.size()) break;
+    if (missing_ == 0) break;
+    // In the order gained, as if each had been queued when gained: no
+    // closing ran in between.
+    queue_unqueued();
+    if (next >= work_.size()) break;
     if (next >= compact_after && 2 * next >= work_.size()) {
       // Drop the schemas already taken, so the list holds only those waiting.
       work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));

@@ -1,6 +1,7 @@
 #ifndef FDPRESERVE_ANALYSIS_PRESERVATION_ENGINE_H
 #define FDPRESERVE_ANALYSIS_PRESERVATION_ENGINE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,9 @@ class schema_index {
 
   [[nodiscard]] std::span<const std::uint32_t> holding(name_id name) const { return schemas_.of(name); }
   [[nodiscard]] bool in_some_schema(name_id name) const { return !holding(name).empty(); }
-  [[nodiscard]] bool holds(std::uint32_t schema, name_id name) const;
+  [[nodiscard]] bool holds(std::uint32_t schema, name_id name) const { return schemas_.contains(name, schema); }
+  void prefetch_bounds(name_id name) const { schemas_.prefetch_bounds(name); }
+  void prefetch_holding(name_id name) const { schemas_.prefetch_entries(name); }
 
  private:
   name_index schemas_;
@@ -68,7 +71,12 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // first test on, instead of once the tests have done more work than the
   // design holds; the verdict is the same, and tests use it to reach those
   // cuts on small designs.
-  preservation_engine(const schema_list& schemas, const dependency_list& dependencies, bool eager = false);
+  preservation_engine(const schema_list& schemas, const dependency_list& dependencies, bool eager = false)
+      : preservation_engine(schemas, dependencies, name_bound(schemas, dependencies), eager) {}
+  // The same when the caller knows name_bound(schemas, dependencies)
+  // already: `names`.
+  preservation_engine(const schema_list& schemas, const dependency_list& dependencies, std::size_t names,
+                      bool eager = false);
   preservation_engine(const preservation_engine&) = delete;
   preservation_engine& operator=(const preservation_engine&) = delete;
   preservation_engine(preservation_engine&&) = delete;
@@ -95,6 +103,16 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
 
   // The first schema that holds every name of `record`, or no_entry.
   [[nodiscard]] std::uint32_t embedding_schema(dependency_view record) const;
+  // embedding_schema of record `record`, from what prepare_explanations()
+  // found for every record once it has run.
+  [[nodiscard]] std::uint32_t embedding_of(std::size_t record) const {
+    return embedding_of_.empty() ? embedding_schema((*dependencies_)[record]) : embedding_of_[record];
+  }
+  // embedding_schema of every record in list order, as found(record,
+  // schema); the holder lists of the records a few ahead are asked for
+  // while one is checked.
+  template <typename Found>
+  void for_each_embedding(Found found) const;
 
   [[nodiscard]] const schema_index& holders() const { return holders_; }
   // One past the largest name id of the design.
@@ -128,8 +146,17 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // holds (so that a design the tests answer quickly never pays for them),
   // between tests or within a closing.
   void build_layers();
+  // Whether the tests have done more work than the design holds, and more
+  // than work_per_test on average: tests that stay cheap, however many,
+  // cost linear time in all and never pay for the layers, the components
+  // and the order (on `random`, a hundred thousand tests of some seventy
+  // names each, building them cost more than they saved).
+  static constexpr std::uint64_t work_per_test = 256;
+  [[nodiscard]] bool budget_spent() const {
+    return eager_ || (work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
+  }
   [[nodiscard]] bool use_layers() {
-    if (layer_.empty() && work_done_ >= work_budget_) build_layers();
+    if (layer_.empty() && budget_spent()) build_layers();
     return !layer_.empty();
   }
   // The index, the closure state with C0 as its base, and the per-schema
@@ -137,6 +164,10 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // embedded or trivial never builds them.
   void build_closures();
   void gain(name_id name, std::uint32_t closing_schema);
+  // Counts `name` in the schemas that hold it and queues those it may let
+  // gain more; the one being closed sees its own gains already.
+  void queue_holders(name_id name, std::uint32_t closing_schema);
+  void queue_unqueued();
   void close(std::uint32_t schema);
   void close_wide(std::uint32_t schema, std::size_t& inside);
   // Fires what `state` has queued, gaining the names of `schema` it adds;
@@ -179,6 +210,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // Names added by closures so far, against the entries of the design.
   std::uint64_t work_done_ = 0;
   std::uint64_t work_budget_ = 0;
+  std::uint64_t tests_ = 0;             // begun so far, the current one included
+  std::uint64_t holders_per_name_ = 1;  // the schemas' names over all names, rounded up
   bool eager_ = false;
   std::optional<watched_closure> shortcut_;
   bool shortcuts_ = false;  // in the current test
@@ -237,6 +270,10 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::vector<kept_closure> kept_;
   std::uint64_t uses_ = 0;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
+  std::vector<name_id> unqueued_;    // gained by the left side or a shortcut, their schemas not yet queued
+  // Eager engines hold only a couple, so that small tests reach the flush
+  // that a long list takes.
+  std::size_t most_unqueued_ = 4096;
   std::vector<std::uint32_t> touched_;
 
   // The record of a recorded test: its steps, their names, and for each
@@ -246,6 +283,39 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::vector<name_id> log_;
   std::vector<std::uint32_t> gained_by_;
 };
+
+template <typename Found>
+void preservation_engine::for_each_embedding(Found found) const {
+  // On millions of names every holder list is a cache miss, two in a row
+  // with its bounds, and a check's mispredicted branches keep the next
+  // record's loads from starting early. Asked for `ahead` and `ahead / 2`
+  // records before the check, they arrive together instead.
+  // The records of the window are looked up once, into a ring.
+  constexpr std::size_t ahead = 16;
+  const dependency_list& dependencies = *dependencies_;
+  const std::size_t count = dependencies.size();
+  std::array<dependency_view, ahead> window{};
+  const auto ask = [&](std::size_t r, bool lists) {
+    const dependency_view record = lists ? window[r % ahead] : (window[r % ahead] = dependencies[r]);
+    for (const attribute_span side : {record.left, record.right}) {
+      for (const name_id name : side) {
+        if (lists) {
+          holders_.prefetch_holding(name);
+        } else {
+          holders_.prefetch_bounds(name);
+        }
+      }
+    }
+  };
+  for (std::size_t r = 0; r < count && r < ahead; ++r) ask(r, false);
+  for (std::size_t r = 0; r < count && r < ahead / 2; ++r) ask(r, true);
+  for (std::size_t r = 0; r < count; ++r) {
+    const dependency_view record = window[r % ahead];
+    if (r + ahead < count) ask(r + ahead, false);
+    if (r + ahead / 2 < count) ask(r + ahead / 2, true);
+    found(r, embedding_schema(record));
+  }
+}
 
 }  // namespace fdp
 

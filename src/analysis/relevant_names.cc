@@ -10,7 +10,8 @@ namespace fdp {
 
 relevant_design::relevant_design(const schema_list& schemas, const dependency_list& dependencies)
     : schemas_(&schemas), dependencies_(&dependencies) {
-  const std::size_t bound = name_bound(schemas, dependencies);
+  const std::size_t bound = fdp::name_bound(schemas, dependencies);
+  bound_ = bound;
   // A byte a name to count the relevant ones first: where most names are,
   // the view is not made and costs no more than that.
   std::vector<std::uint8_t> relevant(bound, 0);
@@ -45,6 +46,7 @@ relevant_design::relevant_design(const schema_list& schemas, const dependency_li
     return std::lower_bound(sorted.begin(), sorted.end(), std::pair<name_id, name_id>{name, 0})->second;
   };
   compact_ = true;
+  bound_ = count;
   attribute_list list;
   for (std::size_t s = 0; s < schemas.size(); ++s) {
     list.clear();

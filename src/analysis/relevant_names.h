@@ -28,6 +28,8 @@ class relevant_design {
   [[nodiscard]] const dependency_list& dependencies() const {
     return compact_ ? compact_dependencies_ : *dependencies_;
   }
+  // name_bound of the view's schemas and dependencies.
+  [[nodiscard]] std::size_t name_bound() const { return bound_; }
   // Turns names of the view back into the design's.
   void restore(attribute_list& names) const {
     if (!compact_) return;
@@ -37,6 +39,7 @@ class relevant_design {
  private:
   const schema_list* schemas_;
   const dependency_list* dependencies_;
+  std::size_t bound_ = 0;
   bool compact_ = false;
   schema_list compact_schemas_;
   dependency_list compact_dependencies_;

@@ -1,0 +1,61 @@
+// fdpreserve_analysis_time INPUT [REPEAT [verdict]]: reads INPUT once as
+// the tool does, then times the analysis alone on the design read, the
+// fastest of REPEAT runs (default 5) of each: the verdict
+// (preserves_dependencies) and, unless `verdict` follows, the explanations
+// of every record (explain_dependencies). The
+// whole-process times of bench/run.sh mix reading and analysis; this
+// separates the part after reading, which the reading's noise hides.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "analysis/explanation.h"
+#include "analysis/preservation.h"
+#include "input/design_reader.h"
+
+namespace {
+
+template <typename Run>
+double fastest(int repeat, Run run) {
+  double best = 1e30;
+  for (int i = 0; i < repeat; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 4 || (argc == 4 && std::string_view(argv[3]) != "verdict")) {
+    static_cast<void>(std::fputs("usage: fdpreserve_analysis_time INPUT [REPEAT [verdict]]\n", stderr));
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int repeat = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5;
+  const fdp::read_result read = fdp::read_design(bytes);
+  const fdp::design& design = read.result;
+  bool verdict = false;
+  const double verdict_seconds =
+      fastest(repeat, [&] { verdict = fdp::preserves_dependencies(design.schemas, design.dependencies); });
+  std::size_t answers = 0;
+  const double explain_seconds = argc == 4 ? 0.0 : fastest(repeat, [&] {
+    answers = fdp::explain_dependencies(design.schemas, design.dependencies).size();
+  });
+  std::printf("%s: %s, verdict %.4f s, explanations of %zu records %.4f s\n", argv[1],
+              verdict ? "preserving" : "not preserving", verdict_seconds, answers, explain_seconds);
+  return 0;
+}
