@@ -12,12 +12,14 @@
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-  // Blocks of a quarter megabyte and up come straight from the kernel and go
-  // back to it when freed. Left to itself, glibc raises that bound to the
-  // size of each large block freed, and the copies that growing arrays leave
-  // behind then stay resident: a line of millions of names would keep a
-  // fifth more memory for nothing.
-  static_cast<void>(mallopt(M_MMAP_THRESHOLD, 256 * 1024));
+  // Blocks of 4 MiB and up come straight from the kernel and go back to it
+  // when freed. Left to itself, glibc raises that bound to the size of each
+  // large block freed, and the copies that growing arrays leave behind then
+  // stay resident: a line of millions of names would keep a fifth more
+  // memory for nothing. Below it, freed blocks are reused instead of mapped
+  // and faulted in afresh at each growth (a quarter megabyte cost small
+  // designs a tenth of their time in page faults).
+  static_cast<void>(mallopt(M_MMAP_THRESHOLD, 4096 * 1024));
 #endif
   const std::vector<std::string_view> args(argv, argv + argc);
   const fdp::run_result result = fdp::run(args);
