@@ -120,15 +120,28 @@ class entry_index {
 
   // Entries are placed again in their own order, not the slots' order:
   // `hash_of` then reads the collection front to back instead of jumping
-  // about it, a cache miss per entry on a collection of millions.
+  // about it, a cache miss per entry on a collection of millions. The new
+  // slot of each entry is asked for `ahead` entries before it is written,
+  // so that those misses overlap too.
   template <typename HashOf>
   void grow(HashOf hash_of) {
     const std::size_t size = slots_.empty() ? 64 : slot_count() * 2;
     slots_.assign(3 * size, free);
     slot_count_ = size;
     const std::size_t mask = size - 1;
-    for (std::uint32_t entry = 0; entry < count_; ++entry) {
-      const std::uint64_t hash = hash_of(entry);
+    constexpr std::uint32_t ahead = 16;
+    std::uint64_t hashes[ahead] = {};
+    const auto count = static_cast<std::uint32_t>(count_);
+    for (std::uint32_t entry = 0; entry < count && entry < ahead; ++entry) {
+      hashes[entry] = hash_of(entry);
+      prefetch(hashes[entry]);
+    }
+    for (std::uint32_t entry = 0; entry < count; ++entry) {
+      const std::uint64_t hash = hashes[entry % ahead];
+      if (entry + ahead < count) {
+        hashes[entry % ahead] = hash_of(entry + ahead);
+        prefetch(hashes[entry % ahead]);
+      }
       std::size_t at = hash & mask;
       while (fragment_at(at) != free) at = (at + 1) & mask;
       place(at, fragment_of(hash), entry);
