@@ -143,7 +143,7 @@ class lines_parser {
 
   // The hash under which the line of tokens [begin, end) is indexed, if
   // none of its names is a repeat.
-  [[nodiscard]] std::uint64_t line_hash(std::size_t begin, std::size_t end) const {
+  [[nodiscard]] std::uint64_t line_hash(std::size_t begin, std::size_t end) {
     if (schemas_ != nullptr) return schemas_->hash(attribute_span(s_.ids).subspan(begin, end - begin));
     // "A->B,C->D" is A,C->B,D: the sides may interleave.
     attribute_list& left = s_.line_sides[0];

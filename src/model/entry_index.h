@@ -52,14 +52,7 @@ class entry_index {
   // The first entry along the probe for `hash` whose fragment agrees: the
   // entry a lookup will most likely compare with, or `no_entry`.
   [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const {
-    if (slots_.empty()) return no_entry;
-    const std::uint16_t fragment = fragment_of(hash);
-    const std::size_t mask = slot_count() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const std::uint16_t here = fragment_at(at);
-      if (here == free) return no_entry;
-      if (here == fragment) return entry_at(at);
-    }
+    return find(hash, [](std::uint32_t) { return true; });
   }
 
   // The slots that finding every entry again reads, in all: about the
