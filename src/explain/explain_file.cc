@@ -140,6 +140,9 @@ class display {
   // not at each of its many appearances.
   void names(std::string& out, attribute_span list, const name_table& table) {
     if (kinds_.size() < table.size()) kinds_.resize(table.size(), unknown);
+    // The names' bytes lie all over the table: asked for together, their
+    // fetches overlap instead of following one another.
+    for (const name_id id : list.first(std::min<std::size_t>(list.size(), 32))) table.prefetch_text(id);
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (i != 0) out += ',';
       const name_id id = list[i];
