@@ -220,10 +220,24 @@ class input_maker {
  private:
   int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
+  // Names kept in their heads and long ones (over 8 bytes, or ending in
+  // NUL), and short ones whose padded bytes are a long name's number.
   std::string name(bool many) {
-    static const char* const few[] = {"A", "B", "AB", "", " C", "a-b", "x>y"};
-    if (!many) return few[pick(0, 6)];
-    return "n" + std::to_string(pick(0, 700));
+    static constexpr std::string_view few[] = {"A",
+                                               "B",
+                                               "AB",
+                                               "",
+                                               " C",
+                                               "a-b",
+                                               "x>y",
+                                               "abcdefgh",
+                                               "abcdefghi",
+                                               std::string_view("A\0", 2),
+                                               "\x01",
+                                               "\x02",
+                                               std::string_view("\0", 1)};
+    if (!many) return std::string(few[pick(0, static_cast<int>(std::size(few)) - 1)]);
+    return (pick(0, 3) == 0 ? "long name " : "n") + std::to_string(pick(0, 700));
   }
 
   std::string names(bool many, int count, std::string_view separator) {

@@ -48,6 +48,58 @@ TEST(name_table, names_are_compared_byte_for_byte) {
   EXPECT_EQ(names.size(), distinct.size());
 }
 
+// A name of at most 8 bytes whose last byte is not NUL is kept in its head
+// and compared as one word; any other name is kept apart and its head holds
+// its number among those. Names on both sides of that line, and short
+// names whose padded bytes equal a long name's number, stay distinct, keep
+// their bytes and are found again by every way of interning.
+TEST(name_table, short_and_long_names_meet_without_mixing) {
+  const std::vector<std::string_view> names_in_order = {
+      "abcdefgh"sv,            // 8 bytes: short
+      "abcdefghi"sv,           // 9 bytes: long number 0
+      "abcdefg"sv,             // 7 bytes
+      "abcdefg\0"sv,           // 8 bytes ending in NUL: long number 1
+      "\x01"sv,                // pads to the word 1, long number 1's head
+      "\0"sv,                  // one NUL: long number 2
+      "\x02"sv,                // long number 2's head
+      "\0\0\0\0\0\0\0\x03"sv,  // 8 bytes, NULs then a byte: short
+      "\0\0\0\0\0\0\0"sv,      // 7 NULs: long
+      "a\0b"sv,                // a NUL inside: short
+      "a\0b\0"sv,              // and at the end too: long
+      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv,
+      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv,
+      "abcd"sv,
+      "abc"sv,
+      "ab"sv,
+      "a"sv,
+      ""sv,
+      "bcd"sv,
+      "abce"sv,
+      "abcdefgi"sv,
+      "bbcdefgh"sv,
+  };
+  name_table names;
+  for (std::size_t i = 0; i < names_in_order.size(); ++i) ASSERT_EQ(names.intern(names_in_order[i]), i);
+  for (std::size_t i = 0; i < names_in_order.size(); ++i) {
+    const std::string_view name = names_in_order[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(names.text(static_cast<name_id>(i)), name);
+    EXPECT_EQ(names.find(std::string(name)), i);
+    EXPECT_EQ(names.intern(std::string(name)), i);
+    // The staged lookup, with the right candidate, a wrong one and none.
+    const std::uint64_t hash = names.hash(name);
+    EXPECT_EQ(names.intern_hashed(name, hash, names.candidate(hash)), i);
+    for (std::size_t other = 0; other < names_in_order.size(); ++other) {
+      names.prefetch_text(static_cast<name_id>(other));
+      EXPECT_EQ(names.intern_hashed(name, hash, static_cast<name_id>(other)), i) << other;
+    }
+    EXPECT_EQ(names.intern_hashed(name, hash, no_entry), i);
+  }
+  EXPECT_EQ(names.size(), names_in_order.size());
+  EXPECT_EQ(names.find("abcdefgh\0"sv), std::nullopt);
+  EXPECT_EQ(names.find("\x03"sv), std::nullopt);
+}
+
 TEST(name_table, the_empty_name_is_a_name_like_any_other) {
   name_table names;
   EXPECT_EQ(names.find(""), std::nullopt);

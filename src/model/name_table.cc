@@ -4,7 +4,7 @@ namespace fdp {
 
 std::optional<name_id> name_table::find(std::string_view name) const {
   const std::uint32_t found =
-      index_.find(keyed_hash(name, key_), [this, name](std::uint32_t id) { return text(id) == name; });
+      index_.find(keyed_hash(name, key_), [this, name](std::uint32_t id) { return holds(id, name); });
   if (found == no_entry) return std::nullopt;
   return found;
 }
@@ -12,13 +12,20 @@ std::optional<name_id> name_table::find(std::string_view name) const {
 name_id name_table::intern(std::string_view name) { return find_or_add(name, keyed_hash(name, key_)); }
 
 name_id name_table::find_or_add(std::string_view name, std::uint64_t hash) {
-  const auto id = static_cast<name_id>(ends_.size());
+  const auto id = static_cast<name_id>(heads_.size());
   const std::uint32_t found = index_.find_or_insert(
-      hash, [this, name](std::uint32_t other) { return text(other) == name; },
+      hash, [this, name](std::uint32_t other) { return holds(other, name); },
       [this](std::uint32_t other) { return keyed_hash(text(other), key_); });
   if (found != no_entry) return found;
-  bytes_.append(name);
-  ends_.push_back(bytes_.size());
+  if (id % 64 == 0) long_marks_.push_back(0);
+  if (is_short(name)) {
+    heads_.push_back(std::bit_cast<head>(packed(name)));
+  } else {
+    long_marks_.back() |= std::uint64_t{1} << (id % 64);
+    heads_.push_back(std::bit_cast<head>(static_cast<std::uint64_t>(long_ends_.size())));
+    long_bytes_.append(name);
+    long_ends_.push_back(long_bytes_.size());
+  }
   return id;
 }
 

@@ -1,11 +1,16 @@
 #ifndef FDPRESERVE_MODEL_NAME_TABLE_H
 #define FDPRESERVE_MODEL_NAME_TABLE_H
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/entry_index.h"
 #include "model/hash.h"
@@ -19,9 +24,16 @@ using name_id = std::uint32_t;
 
 // Every distinct attribute name of a run, stored once. Names are byte
 // strings compared byte for byte; the empty name is a name like any other.
-// The bytes of all names live back to back in one buffer and the hash index
-// holds only ids and hash fragments, so a name costs its bytes plus about
-// 14 bytes however often it occurs in the input.
+//
+// Each name has an 8-byte head, by id. A short name (at most 8 bytes, the
+// last of them not NUL) is its own head: its bytes, padded with NULs, so
+// its length is where the padding begins. Any other name is long: its head
+// holds its number among the long names, whose bytes lie back to back in
+// one buffer. A lookup of a short name is then two fetches, its index slot
+// and its head, compared as one word; a long name takes a third, its bytes.
+// The hash index holds only ids and hash fragments, so a short name costs
+// about 16 bytes however often it occurs in the input, a long one its bytes
+// plus about 20.
 class name_table {
  public:
   // The most names a table holds: ids stay below `no_entry`.
@@ -39,26 +51,29 @@ class name_table {
   // instead of following one another: `hash` computes the name's hash and
   // `prefetch_slot` asks the memory for its index slot; `candidate` reads
   // the slot for the id a lookup will most likely find and asks for that
-  // name's offsets; `prefetch_text` asks for its bytes; `intern_hashed`
-  // then compares with the candidate first and probes only when it is not
-  // the name. Each stage reads what the one before asked for.
+  // name's head; `prefetch_text` asks for a long name's bytes;
+  // `intern_hashed` then compares with the candidate first and probes only
+  // when it is not the name. Each stage reads what the one before asked for.
   [[nodiscard]] std::uint64_t hash(std::string_view name) const { return keyed_hash(name, key_); }
   void prefetch_slot(std::uint64_t hash) const { index_.prefetch(hash); }
   [[nodiscard]] name_id candidate(std::uint64_t hash) const {
     const std::uint32_t id = index_.candidate(hash);
-    if (id != no_entry) ends_.prefetch(id == 0 ? 0 : id - 1);
+    if (id != no_entry) prefetch(heads_.data() + id);
     return id;
   }
-  void prefetch_text(name_id candidate) const {
-#if defined(__GNUC__)
-    if (candidate != no_entry) __builtin_prefetch(bytes_.data() + (candidate == 0 ? 0 : ends_[candidate - 1]));
-#else
-    static_cast<void>(candidate);
-#endif
+  // Asks for the bytes of name `id` (any id below `size()`, or `no_entry`).
+  void prefetch_text(name_id id) const {
+    if (id == no_entry || id >= size()) return;
+    if (!is_long(id)) {
+      prefetch(heads_.data() + id);
+      return;
+    }
+    const std::uint64_t k = word(heads_[id]);
+    prefetch(long_bytes_.data() + (k == 0 ? 0 : long_ends_[k - 1]));
   }
   name_id intern_hashed(std::string_view name, std::uint64_t hash, name_id candidate = no_entry) {
     // Names are stored once, so a candidate with these bytes is the name.
-    if (candidate != no_entry && candidate < size() && text(candidate) == name) return candidate;
+    if (candidate != no_entry && candidate < size() && holds(candidate, name)) return candidate;
     return find_or_add(name, hash);
   }
 
@@ -66,10 +81,13 @@ class name_table {
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 
   [[nodiscard]] std::string_view text(name_id id) const {
-    const std::size_t begin = id == 0 ? 0 : ends_[id - 1];
-    return std::string_view(bytes_).substr(begin, ends_[id] - begin);
+    const head& bytes = heads_[id];
+    if (!is_long(id)) return {bytes.data(), short_length(bytes)};
+    const std::uint64_t k = word(bytes);
+    const std::size_t begin = k == 0 ? 0 : long_ends_[k - 1];
+    return std::string_view(long_bytes_).substr(begin, long_ends_[k] - begin);
   }
-  [[nodiscard]] std::size_t size() const { return ends_.size(); }
+  [[nodiscard]] std::size_t size() const { return heads_.size(); }
   // The slots that looking every name up again reads (see entry_index).
   [[nodiscard]] std::size_t probe_count() const {
     return index_.probe_count([this](std::uint32_t id) { return keyed_hash(text(id), key_); });
@@ -77,11 +95,62 @@ class name_table {
   [[nodiscard]] bool full() const { return size() >= max_names; }
 
  private:
+  using head = std::array<char, 8>;
+  static constexpr std::size_t short_limit = 8;
+
+  static bool is_short(std::string_view name) {
+    return name.size() <= short_limit && (name.empty() || name.back() != '\0');
+  }
+  static std::uint64_t word(const head& bytes) { return std::bit_cast<std::uint64_t>(bytes); }
+  // A short name's bytes as its head holds them, as one word.
+  static std::uint64_t packed(std::string_view name) {
+    const std::size_t n = name.size();
+    if constexpr (std::endian::native == std::endian::little) {
+      // Two overlapping loads instead of a copy of n bytes.
+      const char* p = name.data();
+      if (n >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | (std::uint64_t{high} << (8 * (n - 4)));
+      }
+      if (n == 0) return 0;
+      const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+      return byte(0) | byte(n / 2) | byte(n - 1);
+    } else {
+      head bytes{};
+      std::copy(name.begin(), name.end(), bytes.begin());
+      return word(bytes);
+    }
+  }
+  static std::size_t short_length(const head& bytes) {
+    const std::uint64_t w = word(bytes);
+    if constexpr (std::endian::native == std::endian::little) {
+      return static_cast<std::size_t>((std::bit_width(w) + 7) / 8);
+    } else {
+      return w == 0 ? 0 : short_limit - static_cast<std::size_t>(std::countr_zero(w)) / 8;
+    }
+  }
+  [[nodiscard]] bool is_long(name_id id) const { return ((long_marks_[id / 64] >> (id % 64)) & 1U) != 0; }
+  // Whether name `id` is `name`.
+  [[nodiscard]] bool holds(name_id id, std::string_view name) const {
+    if (is_short(name)) return !is_long(id) && word(heads_[id]) == packed(name);
+    return is_long(id) && text(id) == name;
+  }
+  static void prefetch([[maybe_unused]] const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#endif
+  }
+
   name_id find_or_add(std::string_view name, std::uint64_t hash);
 
   hash_key key_;
-  std::string bytes_;
-  offset_list ends_;  // ends_[id]: end of the name's bytes
+  std::vector<head> heads_;                // by id
+  std::vector<std::uint64_t> long_marks_;  // bit id: name id is long
+  std::string long_bytes_;                 // the long names' bytes, back to back
+  offset_list long_ends_;                  // long_ends_[k]: end of long name k's bytes
   entry_index index_;
 };
 
