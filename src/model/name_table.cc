@@ -19,10 +19,10 @@ name_id name_table::find_or_add(std::string_view name, std::uint64_t hash) {
   if (found != no_entry) return found;
   if (id % 64 == 0) long_marks_.push_back(0);
   if (is_short(name)) {
-    heads_.push_back(std::bit_cast<head>(packed(name)));
+    heads_.push_back(head_of(packed(name)));
   } else {
     long_marks_.back() |= std::uint64_t{1} << (id % 64);
-    heads_.push_back(std::bit_cast<head>(static_cast<std::uint64_t>(long_ends_.size())));
+    heads_.push_back(head_of(long_ends_.size()));
     long_bytes_.append(name);
     long_ends_.push_back(long_bytes_.size());
   }

@@ -68,7 +68,7 @@ class name_table {
       prefetch(heads_.data() + id);
       return;
     }
-    const std::uint64_t k = word(heads_[id]);
+    const std::size_t k = long_number(id);
     prefetch(long_bytes_.data() + (k == 0 ? 0 : long_ends_[k - 1]));
   }
   name_id intern_hashed(std::string_view name, std::uint64_t hash, name_id candidate = no_entry) {
@@ -83,7 +83,7 @@ class name_table {
   [[nodiscard]] std::string_view text(name_id id) const {
     const head& bytes = heads_[id];
     if (!is_long(id)) return {bytes.data(), short_length(bytes)};
-    const std::uint64_t k = word(bytes);
+    const std::size_t k = long_number(id);
     const std::size_t begin = k == 0 ? 0 : long_ends_[k - 1];
     return std::string_view(long_bytes_).substr(begin, long_ends_[k] - begin);
   }
@@ -101,7 +101,20 @@ class name_table {
   static bool is_short(std::string_view name) {
     return name.size() <= short_limit && (name.empty() || name.back() != '\0');
   }
-  static std::uint64_t word(const head& bytes) { return std::bit_cast<std::uint64_t>(bytes); }
+  // The bytes of a head as one word, and back (the head's bytes in memory
+  // order, whatever the machine's byte order).
+  static std::uint64_t word(const head& bytes) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, bytes.data(), sizeof w);
+    return w;
+  }
+  static head head_of(std::uint64_t w) {
+    head bytes{};
+    std::memcpy(bytes.data(), &w, sizeof w);
+    return bytes;
+  }
+  // The number among the long names of long name `id`.
+  [[nodiscard]] std::size_t long_number(name_id id) const { return static_cast<std::size_t>(word(heads_[id])); }
   // A short name's bytes as its head holds them, as one word.
   static std::uint64_t packed(std::string_view name) {
     const std::size_t n = name.size();
