@@ -3,7 +3,7 @@
 // whole 2 MiB pages that the kernel is asked to back with transparent huge
 // pages.
 //
-// A big design's tables (the name index, the names' bytes and ends, the
+// A big design's tables (the name index and the names' heads, the
 // schemas' and records' indexes) are read at random, a cache miss a name.
 // With 4 KiB pages nearly every such miss also misses the address
 // translation cache, and on a virtual machine the page walk that follows

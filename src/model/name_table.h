@@ -32,8 +32,8 @@ using name_id = std::uint32_t;
 // one buffer. A lookup of a short name is then two fetches, its index slot
 // and its head, compared as one word; a long name takes a third, its bytes.
 // The hash index holds only ids and hash fragments, so a short name costs
-// about 16 bytes however often it occurs in the input, a long one its bytes
-// plus about 20.
+// 16 to 24 bytes however often it occurs in the input, and a long one its
+// bytes plus 20 to 28.
 class name_table {
  public:
   // The most names a table holds: ids stay below `no_entry`.
