@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/name_index.h"
+#include "model/prefetch.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -164,13 +165,7 @@ class watched_closure {
   }
 
  private:
-  void prefetch_state(name_id name) const {
-#if defined(__GNUC__)
-    __builtin_prefetch(names_.data() + name);
-#else
-    static_cast<void>(name);
-#endif
-  }
+  void prefetch_state(name_id name) const { prefetch(names_.data() + name); }
   // Moves `record` on to a left-side name still missing from its cursor,
   // or queues it when none is.
   void wake(std::uint32_t record);

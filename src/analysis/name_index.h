@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/attribute_list.h"
+#include "model/prefetch.h"
 
 namespace fdp {
 
@@ -78,14 +79,6 @@ class name_index {
   }
 
  private:
-  static void prefetch(const std::uint32_t* at) {
-#if defined(__GNUC__)
-    __builtin_prefetch(at);
-#else
-    static_cast<void>(at);
-#endif
-  }
-
   std::vector<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
   std::vector<std::uint32_t> entries_;  // ascending for each name
 };

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/prefetch.h"
+
 namespace fdp {
 
 // The number of no entry: no name, schema or dependency has it.
@@ -41,12 +43,7 @@ class entry_index {
   // Asks the memory for the slot where a probe for `hash` starts, so that
   // several lookups can wait for their slots at once.
   void prefetch(std::uint64_t hash) const {
-#if defined(__GNUC__)
-    if (slots_.empty()) return;
-    __builtin_prefetch(slots_.data() + 3 * (hash & (slot_count() - 1)));
-#else
-    static_cast<void>(hash);
-#endif
+    if (!slots_.empty()) fdp::prefetch(slots_.data() + 3 * (hash & (slot_count() - 1)));
   }
 
   // The first entry along the probe for `hash` whose fragment agrees: the

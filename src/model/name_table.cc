@@ -3,19 +3,18 @@
 namespace fdp {
 
 std::optional<name_id> name_table::find(std::string_view name) const {
-  const std::uint32_t found =
-      index_.find(keyed_hash(name, key_), [this, name](std::uint32_t id) { return holds(id, name); });
+  const std::uint32_t found = index_.find(hash(name), [this, name](std::uint32_t id) { return holds(id, name); });
   if (found == no_entry) return std::nullopt;
   return found;
 }
 
-name_id name_table::intern(std::string_view name) { return find_or_add(name, keyed_hash(name, key_)); }
+name_id name_table::intern(std::string_view name) { return find_or_add(name, hash(name)); }
 
 name_id name_table::find_or_add(std::string_view name, std::uint64_t hash) {
   const auto id = static_cast<name_id>(heads_.size());
   const std::uint32_t found = index_.find_or_insert(
       hash, [this, name](std::uint32_t other) { return holds(other, name); },
-      [this](std::uint32_t other) { return keyed_hash(text(other), key_); });
+      [this](std::uint32_t other) { return this->hash(text(other)); });
   if (found != no_entry) return found;
   if (id % 64 == 0) long_marks_.push_back(0);
   if (is_short(name)) {

@@ -15,6 +15,7 @@
 #include "model/entry_index.h"
 #include "model/hash.h"
 #include "model/offset_list.h"
+#include "model/prefetch.h"
 
 namespace fdp {
 
@@ -58,18 +59,18 @@ class name_table {
   void prefetch_slot(std::uint64_t hash) const { index_.prefetch(hash); }
   [[nodiscard]] name_id candidate(std::uint64_t hash) const {
     const std::uint32_t id = index_.candidate(hash);
-    if (id != no_entry) prefetch(heads_.data() + id);
+    if (id != no_entry) fdp::prefetch(heads_.data() + id);
     return id;
   }
   // Asks for the bytes of name `id` (any id below `size()`, or `no_entry`).
   void prefetch_text(name_id id) const {
     if (id == no_entry || id >= size()) return;
     if (!is_long(id)) {
-      prefetch(heads_.data() + id);
+      fdp::prefetch(heads_.data() + id);
       return;
     }
     const std::size_t k = long_number(id);
-    prefetch(long_bytes_.data() + (k == 0 ? 0 : long_ends_[k - 1]));
+    fdp::prefetch(long_bytes_.data() + (k == 0 ? 0 : long_ends_[k - 1]));
   }
   name_id intern_hashed(std::string_view name, std::uint64_t hash, name_id candidate = no_entry) {
     // Names are stored once, so a candidate with these bytes is the name.
@@ -90,7 +91,7 @@ class name_table {
   [[nodiscard]] std::size_t size() const { return heads_.size(); }
   // The slots that looking every name up again reads (see entry_index).
   [[nodiscard]] std::size_t probe_count() const {
-    return index_.probe_count([this](std::uint32_t id) { return keyed_hash(text(id), key_); });
+    return index_.probe_count([this](std::uint32_t id) { return hash(text(id)); });
   }
   [[nodiscard]] bool full() const { return size() >= max_names; }
 
@@ -150,11 +151,6 @@ class name_table {
   [[nodiscard]] bool holds(name_id id, std::string_view name) const {
     if (is_short(name)) return !is_long(id) && word(heads_[id]) == packed(name);
     return is_long(id) && text(id) == name;
-  }
-  static void prefetch([[maybe_unused]] const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#endif
   }
 
   name_id find_or_add(std::string_view name, std::uint64_t hash);

@@ -29,14 +29,6 @@ class offset_list {
     const auto high = static_cast<std::uint64_t>(std::upper_bound(steps_.begin(), steps_.end(), i) - steps_.begin());
     return static_cast<std::size_t>((high << 32U) | low_[i]);
   }
-  // Asks the memory for entry i ahead of a read.
-  void prefetch(std::size_t i) const {
-#if defined(__GNUC__)
-    __builtin_prefetch(low_.data() + i);
-#else
-    static_cast<void>(i);
-#endif
-  }
   [[nodiscard]] std::size_t back() const { return (*this)[low_.size() - 1]; }
   [[nodiscard]] std::size_t size() const { return low_.size(); }
   [[nodiscard]] bool empty() const { return low_.empty(); }

@@ -15,7 +15,7 @@ bool schema_list::close_open(std::uint64_t hash) {
     const attribute_span listed = store_[other];
     return listed.size() == schema.size() && same_schema(listed, schema);
   };
-  const auto hash_of = [this](std::uint32_t other) { return set_hash(store_[other], key_); };
+  const auto hash_of = [this](std::uint32_t other) { return this->hash(store_[other]); };
   if (index_.find_or_insert(hash, same, hash_of) != no_entry) {
     store_.drop_open();
     return false;
