@@ -262,5 +262,19 @@ TEST(schema_list, finds_equal_sets_among_many) {
   EXPECT_FALSE(schemas.empty());
 }
 
+// A list whose index was released finds its schemas again when it takes
+// more: the index is built anew for all of them, at the size they need.
+TEST(schema_list, finds_equal_sets_after_releasing_its_index) {
+  constexpr name_id count = 3000;
+  schema_list schemas;
+  for (name_id i = 0; i < count; ++i) ASSERT_TRUE(schemas.add(attribute_list{i, i + 1}));
+  schemas.release_index();
+  EXPECT_EQ(schemas.probe_count(), 0U);
+  for (name_id i = count; i-- > 0;) ASSERT_FALSE(schemas.add(attribute_list{i + 1, i}));
+  EXPECT_TRUE(schemas.add(attribute_list{count + 1, 0}));
+  ASSERT_EQ(schemas.size(), std::size_t{count} + 1);
+  EXPECT_GE(schemas.probe_count(), schemas.size());
+}
+
 }  // namespace
 }  // namespace fdp

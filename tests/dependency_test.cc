@@ -129,12 +129,15 @@ TEST(dependency_list, keeps_one_record_per_equal_pair_of_sides) {
   }
 }
 
-// Enough records to make the index grow several times.
+// Enough records to make the index grow several times, and to be placed
+// again all at once after its release.
 TEST(dependency_list, finds_equal_records_among_many) {
   constexpr name_id count = 3000;
   dependency_list dependencies;
   EXPECT_TRUE(dependencies.empty());
   for (name_id i = 0; i < count; ++i) ASSERT_TRUE(dependencies.add(attribute_list{i, i + 1}, attribute_list{i + 2}));
+  // Released, the index is built again for every record by the next add.
+  dependencies.release_index();
   for (name_id i = count; i-- > 0;) {
     ASSERT_FALSE(dependencies.add(attribute_list{i + 1, i}, attribute_list{i + 2}));
     ASSERT_TRUE(dependencies.add(attribute_list{i + 2}, attribute_list{i + 1, i}));  // sides swapped: new

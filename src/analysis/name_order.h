@@ -11,54 +11,81 @@ namespace fdp {
 
 // The strongly connected components of a graph of `nodes` nodes, where
 // `degree(v)` is the number of v's edges and `successor(v, i)` the target
-// of the i-th. Tarjan's method without recursion (a chain of millions of
-// names must not exhaust the call stack). Returns each node's component,
-// numbered in the order the components complete: every edge leads to a
-// component of the same or a smaller number.
-template <typename Degree, typename Successor>
-[[nodiscard]] std::vector<std::uint32_t> strong_components(std::size_t nodes, Degree degree, Successor successor) {
-  constexpr std::uint32_t unvisited = 0xffffffffU;
-  std::vector<std::uint32_t> component(nodes, unvisited);
-  std::vector<std::uint32_t> order(nodes, unvisited);  // visit number
-  std::vector<std::uint32_t> low(nodes, 0);
-  std::vector<std::uint32_t> stack;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> calls;  // node, next edge
-  std::uint32_t visited = 0;
-  std::uint32_t components = 0;
+// of the i-th. Returns each node's component, numbered in the order the
+// components complete: every edge leads to a component of the same or a
+// smaller number. `on_member(v)` is called for each node as its component
+// completes, the members of one component one after another.
+//
+// Tarjan's method in the form that keeps one word a node: a node's visit
+// number while it is open, lowered to the smallest one it reaches, and its
+// component once done. Components take numbers from `nodes` down, above
+// every visit number still in use, so a done node never lowers an open
+// one. Without recursion: a chain of millions of names must not exhaust
+// the call stack. On designs of millions of entries this is the analysis's
+// largest moment, so every word a node counts.
+template <typename Degree, typename Successor, typename OnMember>
+[[nodiscard]] std::vector<std::uint32_t> strong_components(std::size_t nodes, Degree degree, Successor successor,
+                                                           OnMember on_member) {
+  constexpr std::uint32_t unvisited = 0;
+  std::vector<std::uint32_t> rank(nodes, unvisited);
+  std::vector<std::uint32_t> open;  // visited, not yet in a component, not on `calls` as a root
+  struct call {
+    std::uint32_t node;
+    std::uint32_t next;   // its next edge
+    std::uint32_t given;  // its visit number: it roots a component if its rank stays so
+  };
+  std::vector<call> calls;
+  std::uint32_t visit = 1;
+  auto component = static_cast<std::uint32_t>(nodes);
+  const auto enter = [&](std::uint32_t v) {
+    rank[v] = visit;
+    calls.push_back({v, 0, visit});
+    ++visit;
+  };
   for (std::size_t root = 0; root < nodes; ++root) {
-    if (order[root] != unvisited) continue;
-    const auto enter = [&](std::uint32_t v) {
-      order[v] = low[v] = visited++;
-      stack.push_back(v);
-      calls.emplace_back(v, 0);
-    };
+    if (rank[root] != unvisited) continue;
     enter(static_cast<std::uint32_t>(root));
     while (!calls.empty()) {
-      auto& [v, next] = calls.back();
-      if (next < degree(v)) {
-        const std::uint32_t w = successor(v, next++);
-        if (order[w] == unvisited) {
+      call& top = calls.back();
+      const std::uint32_t v = top.node;
+      if (top.next < degree(v)) {
+        const std::uint32_t w = successor(v, top.next++);
+        if (rank[w] == unvisited) {
           enter(w);
-        } else if (component[w] == unvisited && order[w] < low[v]) {
-          low[v] = order[w];
+        } else if (rank[w] < rank[v]) {
+          rank[v] = rank[w];
         }
         continue;
       }
-      const std::uint32_t done = v;
+      const bool roots = rank[v] == top.given;
       calls.pop_back();
-      if (!calls.empty() && low[done] < low[calls.back().first]) low[calls.back().first] = low[done];
-      if (low[done] == order[done]) {
-        std::uint32_t w = unvisited;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          component[w] = components;
-        } while (w != done);
-        ++components;
+      if (roots) {
+        // v and the open nodes visited after it form its component.
+        --visit;
+        while (!open.empty() && rank[v] <= rank[open.back()]) {
+          const std::uint32_t w = open.back();
+          open.pop_back();
+          rank[w] = component;
+          --visit;
+          on_member(w);
+        }
+        rank[v] = component;
+        on_member(v);
+        --component;
+      } else {
+        open.push_back(v);
       }
+      if (!calls.empty() && rank[v] < rank[calls.back().node]) rank[calls.back().node] = rank[v];
     }
   }
-  return component;
+  // Numbers from 0 in the order of completion.
+  for (std::uint32_t& c : rank) c = static_cast<std::uint32_t>(nodes) - c;
+  return rank;
+}
+
+template <typename Degree, typename Successor>
+[[nodiscard]] std::vector<std::uint32_t> strong_components(std::size_t nodes, Degree degree, Successor successor) {
+  return strong_components(nodes, degree, successor, [](std::uint32_t) {});
 }
 
 // For each node, the length of the longest path from a source of the
@@ -67,32 +94,28 @@ template <typename Degree, typename Successor>
 // derivation of a name passes a name of a larger layer.
 template <typename Degree, typename Successor>
 [[nodiscard]] std::vector<std::uint32_t> layers(std::size_t nodes, Degree degree, Successor successor) {
-  const std::vector<std::uint32_t> component = strong_components(nodes, degree, successor);
+  // The nodes in the order their components complete, so grouped by
+  // component: the components' numbers ascend along it.
+  std::vector<std::uint32_t> members;
+  members.reserve(nodes);
+  std::vector<std::uint32_t> component =
+      strong_components(nodes, degree, successor, [&members](std::uint32_t v) { members.push_back(v); });
   std::uint32_t count = 0;
   for (const std::uint32_t c : component) count = std::max(count, c + 1);
-  // The nodes grouped by component, by a counting sort.
-  std::vector<std::uint32_t> begin(std::size_t{count} + 1, 0);
-  for (const std::uint32_t c : component) ++begin[c + 1];
-  for (std::size_t c = 0; c < count; ++c) begin[c + 1] += begin[c];
-  std::vector<std::uint32_t> members(nodes);
-  {
-    std::vector<std::uint32_t> fill(begin.begin(), begin.end() - 1);
-    for (std::size_t v = 0; v < nodes; ++v) members[fill[component[v]]++] = static_cast<std::uint32_t>(v);
-  }
   std::vector<std::uint32_t> depth(count, 0);
-  // Sources complete last: the largest numbers come first in topological order.
-  for (std::size_t c = count; c-- > 0;) {
-    for (std::uint32_t m = begin[c]; m < begin[c + 1]; ++m) {
-      const std::uint32_t v = members[m];
-      for (std::uint32_t i = 0; i < degree(v); ++i) {
-        const std::uint32_t w = successor(v, i);
-        if (component[w] != c) depth[component[w]] = std::max(depth[component[w]], depth[c] + 1);
-      }
+  // Sources complete last: from the end, each component comes after every
+  // component with an edge into it, so its depth is final when reached.
+  for (std::size_t m = nodes; m-- > 0;) {
+    const std::uint32_t v = members[m];
+    const std::uint32_t c = component[v];
+    for (std::uint32_t i = 0; i < degree(v); ++i) {
+      const std::uint32_t w = successor(v, i);
+      if (component[w] != c) depth[component[w]] = std::max(depth[component[w]], depth[c] + 1);
     }
   }
-  std::vector<std::uint32_t> layer(nodes);
-  for (std::size_t v = 0; v < nodes; ++v) layer[v] = depth[component[v]];
-  return layer;
+  // The components' array becomes the layers'.
+  for (std::uint32_t& c : component) c = depth[c];
+  return component;
 }
 
 }  // namespace fdp

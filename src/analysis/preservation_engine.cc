@@ -145,49 +145,55 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
 
 void preservation_engine::build_unit_components() {
   const dependency_list& dependencies = *dependencies_;
-  // The graph of the shortcuts with one left-side name, as arrays.
-  std::vector<std::uint32_t> begin(names_ + 1, 0);
-  for (std::size_t r = 0; r < dependencies.size(); ++r) {
-    if (enabled_[r] != 0 && dependencies[r].left.size() == 1) {
-      begin[dependencies[r].left[0] + std::size_t{1}] += static_cast<std::uint32_t>(dependencies[r].right.size());
-    }
-  }
-  for (std::size_t n = 0; n < names_; ++n) begin[n + 1] += begin[n];
-  std::vector<name_id> targets(begin[names_]);
+  const auto unit = [&](std::size_t r) { return enabled_[r] != 0 && dependencies[r].left.size() == 1; };
+  // The names in the order their components complete, so grouped by
+  // component.
+  std::vector<name_id> members;
+  members.reserve(names_);
   {
-    std::vector<std::uint32_t> fill(begin.begin(), begin.end() - 1);
+    // The graph of the shortcuts with one left-side name, as arrays, filled
+    // from the end so that each name's range needs no cursor of its own;
+    // gone before the closures below take their memory.
+    std::vector<std::uint32_t> begin(names_ + 1, 0);
     for (std::size_t r = 0; r < dependencies.size(); ++r) {
-      if (enabled_[r] == 0 || dependencies[r].left.size() != 1) continue;
-      for (const name_id name : dependencies[r].right) targets[fill[dependencies[r].left[0]]++] = name;
+      if (unit(r)) begin[dependencies[r].left[0]] += static_cast<std::uint32_t>(dependencies[r].right.size());
     }
+    for (std::size_t n = 0; n < names_; ++n) begin[n + 1] += begin[n];
+    std::vector<name_id> targets(begin[names_]);
+    for (std::size_t r = dependencies.size(); r-- > 0;) {
+      if (!unit(r)) continue;
+      const attribute_span right = dependencies[r].right;
+      for (std::size_t i = right.size(); i-- > 0;) targets[--begin[dependencies[r].left[0]]] = right[i];
+    }
+    unit_component_ = strong_components(
+        names_, [&](std::uint32_t v) { return begin[v + 1] - begin[v]; },
+        [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; },
+        [&members](std::uint32_t v) { members.push_back(v); });
   }
-  unit_component_ = strong_components(
-      names_, [&](std::uint32_t v) { return begin[v + 1] - begin[v]; },
-      [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; });
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
   component_mark_.assign(count, 0);
 
-  std::vector<std::uint32_t> size(count, 0);
-  for (const std::uint32_t c : unit_component_) ++size[c];
-  std::vector<std::uint32_t> members_begin(std::size_t{count} + 1, 0);
-  for (std::size_t c = 0; c < count; ++c) members_begin[c + 1] = members_begin[c] + size[c];
-  std::vector<name_id> members(names_);
-  {
-    std::vector<std::uint32_t> fill(members_begin.begin(), members_begin.end() - 1);
-    for (std::size_t n = 0; n < names_; ++n) members[fill[unit_component_[n]]++] = static_cast<name_id>(n);
+  // The components of two names or more, the largest first.
+  struct group {
+    std::uint32_t component;
+    std::uint32_t begin;  // in members
+    std::uint32_t size;
+  };
+  std::vector<group> largest;
+  for (std::size_t m = 0; m < members.size();) {
+    const std::uint32_t c = unit_component_[members[m]];
+    std::size_t end = m + 1;
+    while (end < members.size() && unit_component_[members[end]] == c) ++end;
+    if (end - m >= 2) largest.push_back({c, static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(end - m)});
+    m = end;
   }
-  std::vector<std::uint32_t> largest;
-  for (std::uint32_t c = 0; c < count; ++c) {
-    if (size[c] >= 2) largest.push_back(c);
-  }
-  std::sort(largest.begin(), largest.end(), [&size](std::uint32_t x, std::uint32_t y) { return size[x] > size[y]; });
+  std::stable_sort(largest.begin(), largest.end(), [](const group& x, const group& y) { return x.size > y.size; });
   closure_of_component_.assign(count, no_entry);
   // Twice the names in all: a few words a name.
   std::size_t budget = 2 * names_ + 1024;
-  for (const std::uint32_t c : largest) {
-    std::vector<name_id> closed(members.begin() + static_cast<std::ptrdiff_t>(members_begin[c]),
-                                members.begin() + static_cast<std::ptrdiff_t>(members_begin[c + 1]));
+  for (const group& g : largest) {
+    std::vector<name_id> closed(members.begin() + g.begin, members.begin() + g.begin + g.size);
     if (closed.size() > budget) break;
     shortcut_->clear();
     for (const name_id name : closed) shortcut_->add(name, enabled_);
@@ -200,7 +206,7 @@ void preservation_engine::build_unit_components() {
     if (closed.size() > budget) break;
     budget -= closed.size();
     std::sort(closed.begin(), closed.end());
-    closure_of_component_[c] = static_cast<std::uint32_t>(component_closures_.size());
+    closure_of_component_[g.component] = static_cast<std::uint32_t>(component_closures_.size());
     component_closures_.push_back(std::move(closed));
   }
   closure_checked_.assign(component_closures_.size(), 0);

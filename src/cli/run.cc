@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,7 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     if (!output.flush()) return output_failure(names.program, names.output, output.error());
     return input_failure(names.program, names.input, error);
   };
-  design_reader design(key, /*keep_lines=*/false);
+  std::optional<design_reader> design(std::in_place, key, /*keep_lines=*/false);
   // A watched output gets each line before the next is read; otherwise the
   // lines already read are parsed together, and echoed as far as the
   // reader took them, so the output holds the same lines either way.
@@ -72,14 +73,21 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     const line_reader::status got = reader.next_lines(lines, batch);
     if (got == line_reader::status::error) return fail_input(reader.error());
     if (got == line_reader::status::end) lines.emplace_back();  // the end of the input reads as an empty line
-    const feed_result fed = design.feed_lines(lines);
+    const feed_result fed = design->feed_lines(lines);
     for (std::size_t i = 0; i < fed.taken; ++i) {
       if (!output.write_line(lines[i])) return output_failure(names.program, names.output, output.error());
     }
     if (fed.status == read_status::too_large) return fail_input(EFBIG);
     if (fed.status == read_status::complete) break;
   }
-  const fdp::design& read = design.current();
+  // The verdict needs the two lists alone: the names, the indexes that
+  // found repeats and the reader's scratch go before the analysis takes
+  // its own memory.
+  fdp::design read = design->take();
+  design.reset();
+  read.names = name_table{};
+  read.schemas.release_index();
+  read.dependencies.release_index();
   if (!output.write_line(verdict_text(preserves_dependencies(read.schemas, read.dependencies))) || !output.flush()) {
     return output_failure(names.program, names.output, output.error());
   }

@@ -36,6 +36,10 @@ class dependency_list {
   [[nodiscard]] std::uint64_t hash(attribute_span left, attribute_span right) const;
   void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
 
+  // Frees the index that finding an equal record needs, as
+  // schema_list::release_index does.
+  void release_index() { index_.release(); }
+
   [[nodiscard]] std::size_t size() const { return sides_.size() / 2; }
   [[nodiscard]] bool empty() const { return sides_.size() == 0; }
   [[nodiscard]] dependency_view operator[](std::size_t i) const { return {sides_[2 * i], sides_[2 * i + 1]}; }

@@ -88,6 +88,14 @@ class entry_index {
     }
   }
 
+  // Frees the slots of a collection that is done taking entries (its
+  // lookups are over): find and candidate find nothing then, and the next
+  // find_or_insert places every entry again first.
+  void release() {
+    std::vector<std::uint16_t>().swap(slots_);  // `= {}` would keep the capacity
+    slot_count_ = 0;
+  }
+
  private:
   static constexpr std::uint16_t free = 0;
 
@@ -115,7 +123,9 @@ class entry_index {
   // so that those misses overlap too.
   template <typename HashOf>
   void grow(HashOf hash_of) {
-    const std::size_t size = slots_.empty() ? 64 : slot_count() * 2;
+    // Twice the slots, or after release() as many as the entries need.
+    std::size_t size = slots_.empty() ? 64 : slot_count() * 2;
+    while ((count_ + 1) * 4 > size * 3) size *= 2;
     slots_.assign(3 * size, free);
     slot_count_ = size;
     const std::size_t mask = size - 1;

@@ -47,6 +47,11 @@ class schema_list {
   [[nodiscard]] std::uint64_t hash(attribute_span schema) const { return set_hash(schema, key_); }
   void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
 
+  // Frees the index that finding an equal schema needs, once the list is
+  // complete: the analysis never looks a schema up. A later add builds it
+  // again.
+  void release_index() { index_.release(); }
+
   // The slots that looking every schema up again reads (see entry_index).
   [[nodiscard]] std::size_t probe_count() const {
     return index_.probe_count([this](std::uint32_t s) { return hash(store_[s]); });
