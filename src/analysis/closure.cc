@@ -29,13 +29,15 @@ dependency_index::dependency_index(const dependency_list& dependencies, std::siz
       left_sides_(dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; }) {}
 
 closure_state::closure_state(const dependency_index& index)
-    : index_(&index),
-      name_generation_(index.name_count(), 0),
-      in_base_(index.name_count(), 0),
-      counter_generation_(index.dependencies().size(), 0),
-      counters_(index.dependencies().size(), 0),
-      base_counters_(index.dependencies().size(), 0) {
-  const dependency_list& dependencies = index.dependencies();
+    : index_(&index), name_generation_(index.name_count(), 0), in_base_(index.name_count(), 0) {}
+
+void closure_state::start_counting() {
+  const dependency_list& dependencies = index_->dependencies();
+  counter_generation_.assign(dependencies.size(), 0);
+  counters_.assign(dependencies.size(), 0);
+  if (!base_counters_.empty()) return;
+  // No base counted a record: each starts with its whole left side missing.
+  base_counters_.resize(dependencies.size());
   for (std::size_t i = 0; i < dependencies.size(); ++i) {
     base_counters_[i] = static_cast<std::int32_t>(dependencies[i].left.size());
   }
@@ -53,6 +55,7 @@ void closure_state::clear() {
 }
 
 std::int32_t& closure_state::counter(std::uint32_t record) {
+  if (counters_.empty()) start_counting();
   if (counter_generation_[record] != generation_) {
     counter_generation_[record] = generation_;
     counters_[record] = base_counters_[record];
@@ -74,6 +77,7 @@ void closure_state::keep_as_base() {
   for (std::size_t n = 0; n < name_generation_.size(); ++n) {
     if (name_generation_[n] == generation_) in_base_[n] = 1;
   }
+  // Without counters no record was counted: the base leaves every one whole.
   for (std::size_t r = 0; r < counters_.size(); ++r) {
     base_counters_[r] = counter(static_cast<std::uint32_t>(r));
   }

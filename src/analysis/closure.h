@@ -50,6 +50,10 @@ class dependency_index {
 // A state can keep one closure as its base (the closure of the empty set,
 // which every closure contains): later closures start from it without
 // repeating it.
+//
+// The counters, three words a dependency, are made when the first one is
+// counted: a run whose every closure goes by watched names
+// (watched_closure below) never holds them.
 class closure_state {
  public:
   explicit closure_state(const dependency_index& index);
@@ -104,6 +108,7 @@ class closure_state {
 
  private:
   std::int32_t& counter(std::uint32_t record);
+  void start_counting();
 
   const dependency_index* index_;
   std::uint32_t generation_ = 1;

@@ -28,13 +28,18 @@ template <typename Degree, typename Successor, typename OnMember>
                                                            OnMember on_member) {
   constexpr std::uint32_t unvisited = 0;
   std::vector<std::uint32_t> rank(nodes, unvisited);
-  std::vector<std::uint32_t> open;  // visited, not yet in a component, not on `calls` as a root
+  std::vector<std::uint32_t> open;  // walked, waiting for the root of their component
   struct call {
     std::uint32_t node;
     std::uint32_t next;   // its next edge
     std::uint32_t given;  // its visit number: it roots a component if its rank stays so
   };
   std::vector<call> calls;
+  // Room for the deepest walk, reserved but touched only as deep as the
+  // walk goes: a stack of millions of frames that grew by copies would
+  // hold the old and the new one at once.
+  open.reserve(nodes);
+  calls.reserve(nodes);
   std::uint32_t visit = 1;
   auto component = static_cast<std::uint32_t>(nodes);
   const auto enter = [&](std::uint32_t v) {
