@@ -102,18 +102,33 @@ std::optional<name_id> rarest_left(const dependency_index& index, const closure_
 
 }  // namespace
 
+namespace {
+
+// The records by the rarest of their left-side names, or none when that is
+// always a record's only one: the index of left sides lists them so already.
+// A record whose one name is in the base is listed there too, but a base
+// name is never added, so it is never looked at.
+std::optional<name_index> records_by_rarest(const dependency_index& index, const closure_state& base) {
+  const dependency_list& dependencies = index.dependencies();
+  bool single = true;
+  for (std::size_t r = 0; r < dependencies.size() && single; ++r) single = dependencies[r].left.size() <= 1;
+  if (single) return std::nullopt;
+  return name_index(dependencies.size(), index.name_count(), [&index, &base](std::size_t r) {
+    const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
+    // One name or none: a span over a copy would dangle, so point into the
+    // record's own left side.
+    const attribute_span left = index.dependencies()[r].left;
+    if (!rarest) return left.first(0);
+    const auto at = std::find(left.begin(), left.end(), *rarest);
+    return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
+  });
+}
+
+}  // namespace
+
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
     : index_(&index),
-      by_rarest_(index.dependencies().size(), index.name_count(),
-                 [&index, &base](std::size_t r) {
-                   const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
-                   // One name or none: a span over a copy would dangle, so
-                   // point into the record's own left side.
-                   const attribute_span left = index.dependencies()[r].left;
-                   if (!rarest) return left.first(0);
-                   const auto at = std::find(left.begin(), left.end(), *rarest);
-                   return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
-                 }),
+      own_by_rarest_(records_by_rarest(index, base)),
       names_(index.name_count()),
       records_(index.dependencies().size()) {
   for (std::size_t n = 0; n < names_.size(); ++n) {
@@ -161,7 +176,7 @@ bool watched_closure::add(name_id name, const std::vector<std::uint8_t>& enabled
   if (is_present(name)) return false;
   names_[name].generation = generation_;
   // A record not enabled now is not enabled within this closure either.
-  for (const std::uint32_t record : by_rarest_.of(name)) {
+  for (const std::uint32_t record : by_rarest().of(name)) {
     if (enabled[record] != 0 && records_[record].generation != generation_) wake(record);
   }
   if (names_[name].watch_generation == generation_) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "analysis/name_index.h"
@@ -35,6 +36,7 @@ class dependency_index {
   [[nodiscard]] std::span<const std::uint32_t> started_by(name_id name) const { return left_sides_.of(name); }
   [[nodiscard]] const dependency_list& dependencies() const { return *dependencies_; }
   [[nodiscard]] std::size_t name_count() const { return left_sides_.name_count(); }
+  [[nodiscard]] const name_index& left_sides() const { return left_sides_; }
 
  private:
   const dependency_list* dependencies_;
@@ -153,11 +155,11 @@ class watched_closure {
       if (next + 2 < ready_.size()) {
         for (const name_id name : index_->dependencies()[ready_[next + 2]].right) {
           prefetch_state(name);
-          by_rarest_.prefetch_bounds(name);
+          by_rarest().prefetch_bounds(name);
         }
       }
       if (next + 1 < ready_.size()) {
-        for (const name_id name : index_->dependencies()[ready_[next + 1]].right) by_rarest_.prefetch_entries(name);
+        for (const name_id name : index_->dependencies()[ready_[next + 1]].right) by_rarest().prefetch_entries(name);
       }
       for (const name_id name : index_->dependencies()[ready_[next]].right) {
         if (admit(name) && add(name, enabled) && on_added(name, ready_[next])) {
@@ -191,7 +193,12 @@ class watched_closure {
   };
 
   const dependency_index* index_;
-  name_index by_rarest_;  // for each name, the records whose rarest left-side name it is
+  // For each name, the records whose rarest left-side name it is: its own
+  // index, or the index's left sides when every left side has one name.
+  std::optional<name_index> own_by_rarest_;
+  [[nodiscard]] const name_index& by_rarest() const {
+    return own_by_rarest_ ? *own_by_rarest_ : index_->left_sides();
+  }
   std::uint32_t generation_ = 1;
   std::vector<name_state> names_;
   std::vector<record_state> records_;

@@ -29,7 +29,6 @@ void preservation_engine::build_closures() {
   const std::size_t schema_count = schemas_->size();
   index_.emplace(*dependencies_, names_);
   closure_.emplace(*index_);
-  base_inside_.assign(schema_count, 0);
   gained_inside_.assign(schema_count, 0);
   first_gained_.assign(schema_count, no_entry);
   queued_.assign(schema_count, 0);
@@ -39,12 +38,16 @@ void preservation_engine::build_closures() {
   }
   closure_->run([](name_id) { return false; });
   closure_->keep_as_base();
-  for (std::size_t s = 0; s < schema_count; ++s) {
-    for (const name_id name : (*schemas_)[s]) base_inside_[s] += closure_->in_base(name) ? 1U : 0U;
-  }
   for (std::size_t n = 0; n < names_; ++n) {
     const auto name = static_cast<name_id>(n);
     if (closure_->in_base(name) && holders_.in_some_schema(name)) base_held_.push_back(name);
+  }
+  // Counted only when some schema holds a name of C0: else every count is 0.
+  if (!base_held_.empty()) {
+    base_inside_.assign(schema_count, 0);
+    for (const name_id name : base_held_) {
+      for (const std::uint32_t schema : holders_.holding(name)) ++base_inside_[schema];
+    }
   }
   std::size_t entries = 0;
   for (std::size_t s = 0; s < schema_count; ++s) entries += (*schemas_)[s].size();
@@ -68,7 +71,9 @@ void preservation_engine::build_layers() {
     return v < names ? names + index.started_by(v)[i] : dependencies[v - names].right[i];
   };
   layer_ = layers(names_ + dependencies.size(), degree, successor);
+  // Only the names' layers stay: the records' would hold a word each for the whole run.
   layer_.resize(names_);
+  layer_.shrink_to_fit();
   std::vector<std::uint8_t> determined(names_, 0);
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
     for (const name_id name : dependencies[r].right) determined[name] = 1;
@@ -335,7 +340,7 @@ void preservation_engine::run_closure(closure_state& state, std::uint32_t schema
 }
 
 void preservation_engine::close(std::uint32_t schema) {
-  std::size_t inside = base_inside_[schema] + gained_inside_[schema];
+  std::size_t inside = (base_inside_.empty() ? 0 : base_inside_[schema]) + gained_inside_[schema];
   if (inside == (*schemas_)[schema].size()) return;  // z covers the schema: nothing to gain
   if (is_wide(schema)) {
     close_wide(schema, inside);

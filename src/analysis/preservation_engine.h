@@ -235,7 +235,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   [[nodiscard]] std::uint32_t in_z_mark() const { return 2 * generation_ + 1; }
   std::vector<std::uint32_t> marks_;
   std::size_t missing_ = 0;                   // right-side names not yet in z
-  std::vector<std::uint32_t> base_inside_;    // |C0 ∩ R|, fixed; these four with the closures
+  std::vector<std::uint32_t> base_inside_;    // |C0 ∩ R|, fixed, or none when all 0; these four with the closures
   std::vector<std::uint32_t> gained_inside_;  // |(z \ C0) ∩ R|
   std::vector<std::uint32_t> first_gained_;   // head of R's chain in gained_
   struct gained_name {
