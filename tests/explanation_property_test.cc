@@ -89,7 +89,8 @@ mask_design make_wide_design(std::mt19937& random) {
 // (the unit shortcuts and their closures), chains blocked by names nothing
 // determines, chains skipping every other name, records embedded nowhere
 // (some derived, some lost) and tests over all of them, in random order.
-mask_design make_shaped_design(std::mt19937& random) {
+// The records drawn at random have at most `most_left` names on the left.
+mask_design shaped_design(std::mt19937& random, std::size_t most_left) {
   const auto pick = [&random](std::size_t low, std::size_t high) {
     return std::uniform_int_distribution<std::size_t>(low, high)(random);
   };
@@ -130,7 +131,7 @@ mask_design make_shaped_design(std::mt19937& random) {
   }
   for (std::size_t k = pick(0, 2); k > 0; --k) schemas.push_back(random_list(random, names, 1, 3));
   for (std::size_t k = pick(1, 6); k > 0; --k) {
-    records.push_back({random_list(random, names, 0, 2), random_list(random, names, 1, 2)});
+    records.push_back({random_list(random, names, 0, most_left), random_list(random, names, 1, 2)});
   }
   std::shuffle(schemas.begin(), schemas.end(), random);
   std::shuffle(records.begin(), records.end(), random);
@@ -139,6 +140,12 @@ mask_design make_shaped_design(std::mt19937& random) {
   for (const auto& [left, right] : records) design.dependencies.add(left, right);
   return design;
 }
+
+mask_design make_shaped_design(std::mt19937& random) { return shaped_design(random, 2); }
+
+// The same with no left side of more than one name, where the closures go
+// by the records each name starts and nothing waits on a second name.
+mask_design make_one_name_left_design(std::mt19937& random) { return shaped_design(random, 1); }
 
 bool has_repeats(attribute_span list) {
   attribute_list sorted(list.begin(), list.end());
@@ -270,6 +277,10 @@ std::vector<bool> by_passes(const mask_design& design) {
     preserved.push_back((mask_of(record.right) & ~z) == 0);
   }
   return preserved;
+}
+
+TEST(explanation_property, one_name_left_sides_replay_against_the_definition) {
+  expect_sound_answers(97531, 20000, make_one_name_left_design, by_definition, 2000);
 }
 
 TEST(explanation_property, small_designs_replay_against_the_definition) {

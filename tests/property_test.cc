@@ -41,7 +41,8 @@ std::string joined(const attribute_list& list) {
 
 // 2 to 8 names; the schemas draw from the first few only, so that some
 // names occur in dependencies alone; sides may be empty and repeat names.
-random_design make_design(std::mt19937& random) {
+// Left sides hold up to `most_left` names.
+random_design make_design_with(std::mt19937& random, std::size_t most_left) {
   random_design design;
   const std::size_t names = std::uniform_int_distribution<std::size_t>(2, 8)(random);
   const std::size_t schema_names = std::uniform_int_distribution<std::size_t>(1, names)(random);
@@ -55,13 +56,18 @@ random_design make_design(std::mt19937& random) {
   }
   design.text += "\n";
   for (std::size_t d = 0; d < dependency_count; ++d) {
-    const attribute_list left = random_list(random, names, 3);
+    const attribute_list left = random_list(random, names, most_left);
     const attribute_list right = random_list(random, names, 2);
     design.dependencies.add(left, right);
     design.text += joined(left) + "->" + joined(right) + "\n";
   }
   return design;
 }
+
+random_design make_design(std::mt19937& random) { return make_design_with(random, 3); }
+
+// No left side of more than one name: the closures take another path.
+random_design make_one_name_left_design(std::mt19937& random) { return make_design_with(random, 1); }
 
 using verdict_of = bool (*)(const schema_list&, const dependency_list&);
 
@@ -86,6 +92,10 @@ void expect_agreement(std::uint32_t seed, std::size_t cases, Make make, verdict_
 
 TEST(property, preservation_agrees_with_the_definition) {
   expect_agreement(20261220, 20000, make_design, preserves_dependencies, reference::preserves, 0.2);
+}
+
+TEST(property, one_name_left_sides_agree_with_the_definition) {
+  expect_agreement(31337, 20000, make_one_name_left_design, preserves_dependencies, reference::preserves, 0.1);
 }
 
 TEST(property, closure_agrees_with_the_definition) {

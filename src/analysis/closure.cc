@@ -129,8 +129,9 @@ std::optional<name_index> records_by_rarest(const dependency_index& index, const
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
     : index_(&index),
       own_by_rarest_(records_by_rarest(index, base)),
-      names_(index.name_count()),
-      records_(index.dependencies().size()) {
+      names_(index.name_count()) {
+  // Records wait on a name only when a left side has more than one.
+  if (own_by_rarest_) records_.resize(index.dependencies().size());
   for (std::size_t n = 0; n < names_.size(); ++n) {
     if (base.in_base(static_cast<name_id>(n))) names_[n].generation = in_base_bit;
   }
@@ -176,6 +177,13 @@ bool watched_closure::add(name_id name, const std::vector<std::uint8_t>& enabled
   if (is_present(name)) return false;
   names_[name].generation = generation_;
   // A record not enabled now is not enabled within this closure either.
+  if (!own_by_rarest_) {
+    // Every left side has one name: a name completes each record it starts.
+    for (const std::uint32_t record : index_->left_sides().of(name)) {
+      if (enabled[record] != 0) ready_.push_back(record);
+    }
+    return true;
+  }
   for (const std::uint32_t record : by_rarest().of(name)) {
     if (enabled[record] != 0 && records_[record].generation != generation_) wake(record);
   }

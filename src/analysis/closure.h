@@ -201,7 +201,7 @@ class watched_closure {
   }
   std::uint32_t generation_ = 1;
   std::vector<name_state> names_;
-  std::vector<record_state> records_;
+  std::vector<record_state> records_;  // none when every left side has one name
   struct watcher {
     std::uint32_t record;
     std::uint32_t next;
