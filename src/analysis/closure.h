@@ -196,9 +196,7 @@ class watched_closure {
   // For each name, the records whose rarest left-side name it is: its own
   // index, or the index's left sides when every left side has one name.
   std::optional<name_index> own_by_rarest_;
-  [[nodiscard]] const name_index& by_rarest() const {
-    return own_by_rarest_ ? *own_by_rarest_ : index_->left_sides();
-  }
+  [[nodiscard]] const name_index& by_rarest() const { return own_by_rarest_ ? *own_by_rarest_ : index_->left_sides(); }
   std::uint32_t generation_ = 1;
   std::vector<name_state> names_;
   std::vector<record_state> records_;  // none when every left side has one name
