@@ -10,6 +10,7 @@
 
 #include "analysis/closure.h"
 #include "analysis/preservation.h"
+#include "analysis/relevant_names.h"
 #include "input/design_reader.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
@@ -148,6 +149,68 @@ TEST(property, parsed_designs_give_the_same_verdict) {
         << "case " << i << ":\n"
         << design.text;
   }
+}
+
+// Schemas that also hold names 8 to 15, which no dependency mentions: the
+// views that leave them out are made.
+random_design make_design_with_spare_names(std::mt19937& random) {
+  random_design design = make_design(random);
+  const std::size_t extra = std::uniform_int_distribution<std::size_t>(1, 3)(random);
+  for (std::size_t s = 0; s < extra; ++s) {
+    attribute_list schema = random_list(random, 8, 2);
+    for (const name_id spare : random_list(random, 8, 4)) schema.push_back(spare + 8);
+    if (schema.empty()) schema.push_back(8);
+    design.schemas.add(schema);
+    design.text = joined(schema) + "\n" + design.text;
+  }
+  return design;
+}
+
+// The command hands its lists over, and the view renames them in place.
+bool preserves_given_up(const schema_list& schemas, const dependency_list& dependencies) {
+  return preserves_dependencies(schema_list(schemas), dependency_list(dependencies));
+}
+
+TEST(property, lists_given_up_agree_with_the_definition) {
+  expect_agreement(2718, 20000, make_design, preserves_given_up, reference::preserves, 0.2);
+  expect_agreement(2818, 20000, make_design_with_spare_names, preserves_given_up, reference::preserves, 0.1);
+}
+
+// The view made in place holds what the view made as a copy holds, wherever
+// both leave names out.
+TEST(property, views_in_place_are_the_views_copied) {
+  std::mt19937 random(1618);
+  std::size_t compared = 0;
+  for (std::size_t i = 0; i < 5000; ++i) {
+    const random_design design = make_design_with_spare_names(random);
+    const relevant_design copied(design.schemas, design.dependencies);
+    const relevant_design in_place(schema_list(design.schemas), dependency_list(design.dependencies));
+    if (copied.name_bound() == name_bound(design.schemas, design.dependencies)) continue;  // no view copied
+    ++compared;
+    ASSERT_EQ(in_place.name_bound(), copied.name_bound()) << design.text;
+    ASSERT_EQ(in_place.schemas().size(), copied.schemas().size());
+    for (std::size_t s = 0; s < copied.schemas().size(); ++s) {
+      ASSERT_EQ(attribute_list(in_place.schemas()[s].begin(), in_place.schemas()[s].end()),
+                attribute_list(copied.schemas()[s].begin(), copied.schemas()[s].end()))
+          << "schema " << s << " of\n"
+          << design.text;
+    }
+    ASSERT_EQ(in_place.dependencies().size(), copied.dependencies().size());
+    for (std::size_t r = 0; r < copied.dependencies().size(); ++r) {
+      for (const bool left : {true, false}) {
+        const attribute_span x = left ? in_place.dependencies()[r].left : in_place.dependencies()[r].right;
+        const attribute_span y = left ? copied.dependencies()[r].left : copied.dependencies()[r].right;
+        ASSERT_EQ(attribute_list(x.begin(), x.end()), attribute_list(y.begin(), y.end())) << "record " << r;
+      }
+    }
+    attribute_list names(copied.name_bound());
+    std::iota(names.begin(), names.end(), name_id{0});
+    attribute_list restored = names;
+    copied.restore(names);
+    in_place.restore(restored);
+    ASSERT_EQ(restored, names);
+  }
+  EXPECT_GT(compared, 1000U);
 }
 
 }  // namespace

@@ -127,9 +127,7 @@ std::optional<name_index> records_by_rarest(const dependency_index& index, const
 }  // namespace
 
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
-    : index_(&index),
-      own_by_rarest_(records_by_rarest(index, base)),
-      names_(index.name_count()) {
+    : index_(&index), own_by_rarest_(records_by_rarest(index, base)), names_(index.name_count()) {
   // Records wait on a name only when a left side has more than one.
   if (own_by_rarest_) records_.resize(index.dependencies().size());
   for (std::size_t n = 0; n < names_.size(); ++n) {

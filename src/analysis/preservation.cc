@@ -1,20 +1,33 @@
 #include "analysis/preservation.h"
 
 #include <optional>
+#include <utility>
 
 #include "analysis/preservation_engine.h"
 #include "analysis/relevant_names.h"
 
 namespace fdp {
 
-bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
-  if (dependencies.empty()) return true;
-  const relevant_design view(schemas, dependencies);
+namespace {
+
+bool preserves(const relevant_design& view) {
   preservation_engine test(view.schemas(), view.dependencies(), view.name_bound());
   while (const std::optional<std::uint32_t> record = test.next_record()) {
     if (!test.preserved(*record)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
+  if (dependencies.empty()) return true;
+  return preserves(relevant_design(schemas, dependencies));
+}
+
+bool preserves_dependencies(schema_list&& schemas, dependency_list&& dependencies) {
+  if (dependencies.empty()) return true;
+  return preserves(relevant_design(std::move(schemas), std::move(dependencies)));
 }
 
 }  // namespace fdp

@@ -12,6 +12,9 @@ namespace fdp {
 // closures taken under the whole list, until nothing more is added; X->Y is
 // preserved exactly when Y lies within the final z.
 [[nodiscard]] bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies);
+// The same over lists it may use up: the names that no dependency holds
+// are dropped from them in place, not from a copy.
+[[nodiscard]] bool preserves_dependencies(schema_list&& schemas, dependency_list&& dependencies);
 
 }  // namespace fdp
 

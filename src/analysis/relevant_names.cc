@@ -63,6 +63,32 @@ relevant_design::relevant_design(const schema_list& schemas, const dependency_li
     for (const name_id name : dependencies[r].right) list.push_back(renamed(name));
     compact_dependencies_.add_unique(left, list);
   }
+  compact_dependencies_.release_index();  // the view takes no more records
+}
+
+relevant_design::relevant_design(schema_list&& schemas, dependency_list&& dependencies)
+    : owned_(true), compact_schemas_(std::move(schemas)), compact_dependencies_(std::move(dependencies)) {
+  bound_ = fdp::name_bound(compact_schemas_, compact_dependencies_);
+  // The view's ids in order of first use, as above, found again directly.
+  std::vector<name_id> view_id(bound_, no_entry);
+  for (std::size_t r = 0; r < compact_dependencies_.size(); ++r) {
+    for (const attribute_span side : {compact_dependencies_[r].left, compact_dependencies_[r].right}) {
+      for (const name_id name : side) {
+        if (view_id[name] != no_entry) continue;
+        view_id[name] = static_cast<name_id>(original_.size());
+        original_.push_back(name);
+      }
+    }
+  }
+  if (4 * original_.size() > 3 * bound_) {
+    std::vector<name_id>().swap(original_);
+    return;
+  }
+  compact_ = true;
+  bound_ = original_.size();
+  const auto renamed = [&view_id](name_id name) { return view_id[name]; };
+  compact_schemas_.rename_all(renamed);
+  compact_dependencies_.rename_all(renamed);
 }
 
 }  // namespace fdp

@@ -23,10 +23,14 @@ namespace fdp {
 class relevant_design {
  public:
   relevant_design(const schema_list& schemas, const dependency_list& dependencies);
+  // The same over lists the view takes over: it renames their names in
+  // place, with no copy, so it is made whenever a quarter of the names or
+  // more are left out. The lists take no more entries.
+  relevant_design(schema_list&& schemas, dependency_list&& dependencies);
 
-  [[nodiscard]] const schema_list& schemas() const { return compact_ ? compact_schemas_ : *schemas_; }
+  [[nodiscard]] const schema_list& schemas() const { return compact_ || owned_ ? compact_schemas_ : *schemas_; }
   [[nodiscard]] const dependency_list& dependencies() const {
-    return compact_ ? compact_dependencies_ : *dependencies_;
+    return compact_ || owned_ ? compact_dependencies_ : *dependencies_;
   }
   // name_bound of the view's schemas and dependencies.
   [[nodiscard]] std::size_t name_bound() const { return bound_; }
@@ -37,10 +41,11 @@ class relevant_design {
   }
 
  private:
-  const schema_list* schemas_;
-  const dependency_list* dependencies_;
+  const schema_list* schemas_ = nullptr;
+  const dependency_list* dependencies_ = nullptr;
   std::size_t bound_ = 0;
   bool compact_ = false;
+  bool owned_ = false;  // the compact lists are the design's own, renamed or not
   schema_list compact_schemas_;
   dependency_list compact_dependencies_;
   std::vector<name_id> original_;  // [view id]: the design's id

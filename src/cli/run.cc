@@ -88,7 +88,8 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
   read.names = name_table{};
   read.schemas.release_index();
   read.dependencies.release_index();
-  if (!output.write_line(verdict_text(preserves_dependencies(read.schemas, read.dependencies))) || !output.flush()) {
+  const bool preserving = preserves_dependencies(std::move(read.schemas), std::move(read.dependencies));
+  if (!output.write_line(verdict_text(preserving)) || !output.flush()) {
     return output_failure(names.program, names.output, output.error());
   }
   return {run_status::verdict_written, {}};

@@ -39,6 +39,13 @@ class dependency_list {
   // Frees the index that finding an equal record needs, as
   // schema_list::release_index does.
   void release_index() { index_.release(); }
+  // Renames the names of every record by `rename`, one to one (two records
+  // stay apart); the list then takes no more records.
+  template <typename Rename>
+  void rename_all(Rename rename) {
+    sides_.rename_all(rename);
+    index_.release();
+  }
 
   [[nodiscard]] std::size_t size() const { return sides_.size() / 2; }
   [[nodiscard]] bool empty() const { return sides_.size() == 0; }

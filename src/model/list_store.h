@@ -2,6 +2,7 @@
 #define FDPRESERVE_MODEL_LIST_STORE_H
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "model/attribute_list.h"
@@ -35,6 +36,27 @@ class list_store {
     return attribute_span(ids_).subspan(begin, ends_[i] - begin);
   }
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
+
+  // Replaces every name of every list by `rename(name)`, dropping those it
+  // maps to `no_entry`, in place: each list keeps its number and its order.
+  template <typename Rename>
+  void rename_all(Rename rename) {
+    offset_list ends;
+    std::size_t kept = 0;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < ends_.size(); ++i) {
+      const std::size_t end = ends_[i];
+      for (std::size_t at = begin; at < end; ++at) {
+        const name_id renamed = rename(ids_[at]);
+        if (renamed != no_entry) ids_[kept++] = renamed;
+      }
+      ends.push_back(kept);
+      begin = end;
+    }
+    ids_.resize(kept);
+    ids_.shrink_to_fit();
+    ends_ = std::move(ends);
+  }
 
   // Whether `lists` more lists of `names` names in all still fit: the lists
   // and the names over all of them stay below `no_entry`, so that the

@@ -40,6 +40,14 @@ class schema_list {
   // those kept).
   void append_as_is(attribute_span schema) { store_.append(schema); }
   void drop_open() { store_.drop_open(); }
+  // Renames the names of every schema by `rename`, dropping those it maps
+  // to `no_entry`; each schema keeps its number, so two may become equal.
+  // The list then takes no `add` or `close_open`, as with append_as_is.
+  template <typename Rename>
+  void rename_all(Rename rename) {
+    store_.rename_all(rename);
+    index_.release();
+  }
 
   // The hash under which `schema` (repeat-free) is indexed, and a request
   // to the memory for the index slot a lookup under `hash` starts at, so
