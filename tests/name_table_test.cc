@@ -142,5 +142,22 @@ TEST(name_table, many_names_keep_their_ids_through_growth) {
   EXPECT_EQ(names.find(name_of(count)), std::nullopt);
 }
 
+// A table whose index was released still finds every name, short and long,
+// and takes new ones, building its index again.
+TEST(name_table, names_are_found_after_the_index_is_released) {
+  const std::vector<std::string> texts = {"A", "", "12345678", "123456789", std::string("B\0", 2), "long name here"};
+  name_table names;
+  for (const std::string& text : texts) names.intern(text);
+  names.release_index();
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(names.find(texts[i]), i) << i;
+  EXPECT_EQ(names.find("B"), std::nullopt);
+  EXPECT_EQ(names.find("1234567"), std::nullopt);
+  EXPECT_EQ(names.intern("long name here"), 5U);
+  EXPECT_EQ(names.intern("C"), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(names.find(texts[i]), i) << i;
+  EXPECT_EQ(names.find("C"), texts.size());
+  EXPECT_GE(names.probe_count(), names.size());
+}
+
 }  // namespace
 }  // namespace fdp

@@ -361,7 +361,7 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     return exit_status::trouble;
   }
   const std::string_view bytes = input.bytes;
-  const read_result read = read_design(bytes, random_hash_key());
+  read_result read = read_design(bytes, random_hash_key());
   if (read.status == read_status::too_large) {
     put(io.err, program + ": a bemeneti fajl nem olvashato: " + file + ": " + std::strerror(EFBIG) + "\n");
     return exit_status::trouble;
@@ -369,12 +369,21 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   const design& design = read.result;
 
   if (chosen.detail == detail_level::quiet) {
-    // The status alone: the verdict without explanations or warnings.
-    return preserves_dependencies(design.schemas, design.dependencies) ? exit_status::preserving
-                                                                       : exit_status::not_preserving;
+    // The status alone: the verdict without explanations or warnings, over
+    // the lists as the verdict takes them.
+    read.result.names = name_table{};
+    return preserves_dependencies(std::move(read.result.schemas), std::move(read.result.dependencies))
+               ? exit_status::preserving
+               : exit_status::not_preserving;
   }
 
   const std::vector<input_warning> warnings = find_warnings(bytes, read);
+  // Nothing is looked up by its text from here on: the indexes that found
+  // repeated names, schemas and records go before the analysis takes its
+  // memory.
+  read.result.names.release_index();
+  read.result.schemas.release_index();
+  read.result.dependencies.release_index();
   const std::string label = file == "-" ? std::string("<stdin>") : file;
   display shown(bytes, io.names_to_utf8);
   write_warnings(label, warnings, shown, io);

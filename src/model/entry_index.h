@@ -95,6 +95,8 @@ class entry_index {
     std::vector<std::uint16_t>().swap(slots_);  // `= {}` would keep the capacity
     slot_count_ = 0;
   }
+  // Whether entries are counted that have no slots since release().
+  [[nodiscard]] bool released() const { return slots_.empty() && count_ > 0; }
 
  private:
   static constexpr std::uint16_t free = 0;

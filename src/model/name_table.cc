@@ -3,6 +3,12 @@
 namespace fdp {
 
 std::optional<name_id> name_table::find(std::string_view name) const {
+  if (index_.released()) {
+    for (name_id id = 0; id < size(); ++id) {
+      if (holds(id, name)) return id;
+    }
+    return std::nullopt;
+  }
   const std::uint32_t found = index_.find(hash(name), [this, name](std::uint32_t id) { return holds(id, name); });
   if (found == no_entry) return std::nullopt;
   return found;

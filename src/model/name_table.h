@@ -81,6 +81,11 @@ class name_table {
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 
+  // Frees the index once the names are all read and hardly looked up any
+  // more: `find` then compares name after name, and the next `intern`
+  // builds the index again.
+  void release_index() { index_.release(); }
+
   [[nodiscard]] std::string_view text(name_id id) const {
     const head& bytes = heads_[id];
     if (!is_long(id)) return {bytes.data(), short_length(bytes)};
