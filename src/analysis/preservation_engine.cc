@@ -50,7 +50,10 @@ void preservation_engine::build_closures() {
     }
   }
   std::size_t entries = 0;
-  for (std::size_t s = 0; s < schema_count; ++s) entries += (*schemas_)[s].size();
+  for (std::size_t s = 0; s < schema_count; ++s) {
+    entries += (*schemas_)[s].size();
+    wide_entries_ += is_wide(static_cast<std::uint32_t>(s)) ? (*schemas_)[s].size() : 0;
+  }
   holders_per_name_ = entries / std::max<std::size_t>(names_, 1) + 1;
   for (std::size_t r = 0; r < dependencies_->size(); ++r) {
     entries += (*dependencies_)[r].left.size() + (*dependencies_)[r].right.size();
@@ -314,6 +317,10 @@ void preservation_engine::queue_holders(name_id name, std::uint32_t closing_sche
   for (const std::uint32_t schema : holders_.holding(name)) {
     if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
     if (is_wide(schema)) {
+      // Room for all that one test can gain, reserved at once and touched
+      // only as far as it is used: chains of millions that grew by copies
+      // would hold the old and the new one at once.
+      if (gained_.capacity() == 0) gained_.reserve(wide_entries_);
       gained_.push_back({name, first_gained_[schema]});
       first_gained_[schema] = static_cast<std::uint32_t>(gained_.size() - 1);
     }

@@ -243,6 +243,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
     std::uint32_t next;
   };
   std::vector<gained_name> gained_;  // (z \ C0) ∩ R for each wide R, as chains
+  std::size_t wide_entries_ = 0;     // the names of the wide schemas: the most gained_ holds in a test
   std::vector<std::uint8_t> queued_;
   struct closings {
     std::uint32_t test = 0;  // generation_ of the test that counted them
