@@ -201,7 +201,8 @@ void preservation_engine::build_unit_components() {
   // Twice the names in all: a few words a name.
   std::size_t budget = 2 * names_ + 1024;
   for (const group& g : largest) {
-    std::vector<name_id> closed(members.begin() + g.begin, members.begin() + g.begin + g.size);
+    const auto first = members.begin() + static_cast<std::ptrdiff_t>(g.begin);
+    std::vector<name_id> closed(first, first + static_cast<std::ptrdiff_t>(g.size));
     if (closed.size() > budget) break;
     shortcut_->clear();
     for (const name_id name : closed) shortcut_->add(name, enabled_);
