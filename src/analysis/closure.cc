@@ -100,10 +100,6 @@ std::optional<name_id> rarest_left(const dependency_index& index, const closure_
   return rarest;
 }
 
-}  // namespace
-
-namespace {
-
 // The records by the rarest of their left-side names, or none when that is
 // always a record's only one: the index of left sides lists them so already.
 // A record whose one name is in the base is listed there too, but a base

@@ -68,6 +68,9 @@ relevant_design::relevant_design(const schema_list& schemas, const dependency_li
 
 relevant_design::relevant_design(schema_list&& schemas, dependency_list&& dependencies)
     : owned_(true), compact_schemas_(std::move(schemas)), compact_dependencies_(std::move(dependencies)) {
+  // The lists take no more entries: the indexes that found repeats go.
+  compact_schemas_.release_index();
+  compact_dependencies_.release_index();
   bound_ = fdp::name_bound(compact_schemas_, compact_dependencies_);
   // The view's ids in order of first use, as above, found again directly.
   std::vector<name_id> view_id(bound_, no_entry);

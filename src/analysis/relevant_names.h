@@ -25,7 +25,8 @@ class relevant_design {
   relevant_design(const schema_list& schemas, const dependency_list& dependencies);
   // The same over lists the view takes over: it renames their names in
   // place, with no copy, so it is made whenever a quarter of the names or
-  // more are left out. The lists take no more entries.
+  // more are left out. The lists take no more entries, and their indexes
+  // are freed.
   relevant_design(schema_list&& schemas, dependency_list&& dependencies);
 
   [[nodiscard]] const schema_list& schemas() const { return compact_ || owned_ ? compact_schemas_ : *schemas_; }

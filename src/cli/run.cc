@@ -80,14 +80,12 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     if (fed.status == read_status::too_large) return fail_input(EFBIG);
     if (fed.status == read_status::complete) break;
   }
-  // The verdict needs the two lists alone: the names, the indexes that
-  // found repeats and the reader's scratch go before the analysis takes
-  // its own memory.
+  // The verdict needs the two lists alone, handed over: the names and the
+  // reader's scratch go before the analysis takes its own memory, and the
+  // verdict frees the indexes that found repeats.
   fdp::design read = design->take();
   design.reset();
   read.names = name_table{};
-  read.schemas.release_index();
-  read.dependencies.release_index();
   const bool preserving = preserves_dependencies(std::move(read.schemas), std::move(read.dependencies));
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) {
     return output_failure(names.program, names.output, output.error());
