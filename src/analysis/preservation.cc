@@ -1,7 +1,9 @@
 #include "analysis/preservation.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "analysis/preservation_engine.h"
 #include "analysis/relevant_names.h"
@@ -28,6 +30,13 @@ bool preserves_dependencies(const schema_list& schemas, const dependency_list& d
 bool preserves_dependencies(schema_list&& schemas, dependency_list&& dependencies) {
   if (dependencies.empty()) return true;
   return preserves(relevant_design(std::move(schemas), std::move(dependencies)));
+}
+
+bool preserves_dependencies(design&& read) {
+  read.names = name_table{};
+  read.schema_lines = std::vector<std::uint32_t>();
+  read.dependency_lines = std::vector<std::uint32_t>();
+  return preserves_dependencies(std::move(read.schemas), std::move(read.dependencies));
 }
 
 }  // namespace fdp

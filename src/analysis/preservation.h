@@ -1,6 +1,7 @@
 #ifndef FDPRESERVE_ANALYSIS_PRESERVATION_H
 #define FDPRESERVE_ANALYSIS_PRESERVATION_H
 
+#include "model/design.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -15,6 +16,10 @@ namespace fdp {
 // The same over lists it may use up: the names that no dependency holds
 // are dropped from them in place, not from a copy.
 [[nodiscard]] bool preserves_dependencies(schema_list&& schemas, dependency_list&& dependencies);
+// The same over a design read, handed over whole: the verdict needs its two
+// lists alone, so the names and the line numbers go before the analysis
+// takes its own memory.
+[[nodiscard]] bool preserves_dependencies(design&& read);
 
 }  // namespace fdp
 

@@ -80,13 +80,11 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     if (fed.status == read_status::too_large) return fail_input(EFBIG);
     if (fed.status == read_status::complete) break;
   }
-  // The verdict needs the two lists alone, handed over: the names and the
-  // reader's scratch go before the analysis takes its own memory, and the
-  // verdict frees the indexes that found repeats.
+  // The design is handed over and the reader's scratch goes before the
+  // analysis takes its own memory.
   fdp::design read = design->take();
   design.reset();
-  read.names = name_table{};
-  const bool preserving = preserves_dependencies(std::move(read.schemas), std::move(read.dependencies));
+  const bool preserving = preserves_dependencies(std::move(read));
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) {
     return output_failure(names.program, names.output, output.error());
   }

@@ -369,12 +369,8 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   const design& design = read.result;
 
   if (chosen.detail == detail_level::quiet) {
-    // The status alone: the verdict without explanations or warnings, over
-    // the lists as the verdict takes them.
-    read.result.names = name_table{};
-    return preserves_dependencies(std::move(read.result.schemas), std::move(read.result.dependencies))
-               ? exit_status::preserving
-               : exit_status::not_preserving;
+    // The status alone: the verdict without explanations or warnings.
+    return preserves_dependencies(std::move(read.result)) ? exit_status::preserving : exit_status::not_preserving;
   }
 
   const std::vector<input_warning> warnings = find_warnings(bytes, read);
