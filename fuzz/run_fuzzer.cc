@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "analysis/preservation.h"
-#include "cli/line_reader.h"
 #include "cli/run.h"
 #include "cli/verdict_text.h"
 #include "input/design_reader.h"
+#include "io/line_reader.h"
 #include "model/relational_model.h"
 #include "reading_model.h"
 #include "support/reference.h"

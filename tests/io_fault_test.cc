@@ -4,6 +4,7 @@
 // through links, and a pipe echoed line by line as it is typed. Every failing run exits with
 // 2 and one line on standard error, and leaves the input byte for byte as
 // it was.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -36,6 +37,22 @@ using namespace std::string_literals;
 const std::string input_bytes = "A,B\r\nB,\xF5\0C\n\nA->B\r\nB->\xF5\n\n"s;
 
 std::string reason(int error) { return std::strerror(error); }
+
+// The names in a directory, sorted: a file a run left behind shows here.
+std::vector<std::string> entries(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using names = std::vector<std::string>;
 
 std::string unreadable(const std::string& input, int error) {
   return "fdpreserve: a bemeneti fajl nem olvashato: " + input + ": " + reason(error) + "\n";
@@ -156,33 +173,42 @@ TEST(io_faults, an_output_on_a_read_only_file_system_is_left_alone) {
 }
 
 // A file size limit makes a write fail partway through the echo, after
-// some lines went out: the failure is still reported, and the file holds
-// exactly the bytes that fitted.
-TEST(io_faults, a_write_that_fails_partway_is_reported) {
+// some lines went out: the failure is reported, and the output file is as
+// it was before the run (or still absent), with nothing left beside it.
+TEST(io_faults, a_write_that_fails_partway_leaves_the_old_output) {
   const std::string line(99, 'N');
   const std::string input = line + "\n" + line + "\n" + line + "\n\n";
-  const scratch_dir scratch;
-  write_file(scratch.file("in"), input);
   constexpr rlim_t limit = 150;  // the first line and half the second
 
   rlimit old_limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   if (old_limit.rlim_cur != RLIM_INFINITY && old_limit.rlim_cur < limit) GTEST_SKIP() << "file size limit below 150";
-  // The child inherits both: with the signal ignored, the write fails with
-  // EFBIG instead of killing the process.
-  const rlimit small_limit{limit, old_limit.rlim_max};
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_NE(old_handler, SIG_ERR);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
-  const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  ASSERT_NE(std::signal(SIGXFSZ, old_handler), SIG_ERR);
+  for (const bool existing_output : {true, false}) {
+    SCOPED_TRACE(existing_output ? "an old output" : "no output yet");
+    const scratch_dir scratch;
+    write_file(scratch.file("in"), input);
+    if (existing_output) write_file(scratch.file("out"), "precious\n");
+    // The child inherits both: with the signal ignored, the write fails with
+    // EFBIG instead of killing the process.
+    const rlimit small_limit{limit, old_limit.rlim_max};
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_NE(old_handler, SIG_ERR);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+    const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    ASSERT_NE(std::signal(SIGXFSZ, old_handler), SIG_ERR);
 
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, unwritable(scratch.file("out"), EFBIG));
-  EXPECT_EQ(read_file(scratch.file("out")), input.substr(0, limit));
-  EXPECT_EQ(read_file(scratch.file("in")), input);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, unwritable(scratch.file("out"), EFBIG));
+    if (existing_output) {
+      EXPECT_EQ(read_file(scratch.file("out")), "precious\n");
+      EXPECT_EQ(entries(scratch.path()), (names{"in", "out"}));
+    } else {
+      EXPECT_EQ(entries(scratch.path()), (names{"in"}));
+    }
+    EXPECT_EQ(read_file(scratch.file("in")), input);
+  }
 }
 
 // Input and output are one file, reached by two different names: the run
@@ -328,11 +354,12 @@ struct full_disk_case {
   std::size_t capacity;  // bytes the disk takes
 };
 
-// The regular file fills the disk itself; the pipe's reader stores what it
-// reads on an equal disk and closes the pipe when that disk is full, so the
-// tool's next write fails there. Either way the disk holds its capacity's
-// worth of the echo, and the tool reports a write error.
-TEST(io_faults, a_full_disk_midway_leaves_the_same_bytes_from_a_file_as_from_a_pipe) {
+// The regular file is written beside the old one, which the full disk
+// leaves as it was; the pipe's reader stores what it reads on an equal disk
+// and closes the pipe when that disk is full, so the tool's next write
+// fails there, and the pipe has had the start of the echo. Either way the
+// tool reports a write error.
+TEST(io_faults, a_full_disk_midway_keeps_the_old_file_and_ends_the_pipe) {
   const std::vector<full_disk_case> cases = {
       {"full within the first 1 MiB block", std::size_t{64} * 1024},
       {"full after two whole blocks", std::size_t{2} * 1024 * 1024 + 8 * 4096},
@@ -348,9 +375,12 @@ TEST(io_faults, a_full_disk_midway_leaves_the_same_bytes_from_a_file_as_from_a_p
     ASSERT_EQ(pipe_disk.error(), "");
 
     const std::string direct = scratch.file("file_disk/out");
+    write_file(direct, "precious\n");
     const tool_run to_file = run_tool({scratch.file("in"), direct});
     EXPECT_EQ(to_file.exit_code, 2);
     EXPECT_EQ(to_file.err, unwritable(direct, ENOSPC));
+    EXPECT_EQ(read_file(direct), "precious\n");
+    EXPECT_EQ(entries(scratch.file("file_disk")), (names{"out"}));
 
     fd_pair out;
     fd_pair err;
@@ -375,11 +405,9 @@ TEST(io_faults, a_full_disk_midway_leaves_the_same_bytes_from_a_file_as_from_a_p
     EXPECT_TRUE(read_until_end(err.read_end(), message));
     EXPECT_EQ(wait_for(tool), 2);
     EXPECT_EQ(message, unwritable("/dev/fd/3", EPIPE));
-
-    const std::string from_file = read_file(direct);
-    EXPECT_EQ(from_file.size(), c.capacity);
-    EXPECT_TRUE(from_file == read_file(scratch.file("pipe_disk/out"))) << "the two outputs differ";
-    EXPECT_TRUE(from_file == input.substr(0, c.capacity)) << "the output is not the start of the echo";
+    const std::string piped = read_file(scratch.file("pipe_disk/out"));
+    EXPECT_EQ(piped.size(), c.capacity);
+    EXPECT_TRUE(piped == input.substr(0, c.capacity)) << "the pipe did not get the start of the echo";
   }
 }
 
@@ -398,7 +426,7 @@ TEST(io_faults, a_disk_full_from_the_start_fails_as_dev_full_does) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, unwritable(output, ENOSPC));
   }
-  EXPECT_EQ(read_file(scratch.file("disk/out")), "");
+  EXPECT_EQ(entries(scratch.file("disk")), (names{"filler"}));
   EXPECT_EQ(read_file(scratch.file("in")), input_bytes);
 }
 
@@ -506,7 +534,8 @@ struct read_error_case {
   std::string echo;   // the complete lines among them, echoed
 };
 
-TEST(io_faults, a_read_error_midway_leaves_the_same_bytes_in_a_file_as_in_a_pipe) {
+// The pipe has had every whole line; the file is never put in place.
+TEST(io_faults, a_read_error_midway_cuts_the_pipe_and_leaves_no_file) {
   const std::vector<read_error_case> cases = {
       {"in the first section, a line half typed", "A,B\r\nB,\xF5\0C\nC,D"s, "A,B\nB,\xF5\0C\n"s},
       {"in the second section, after whole lines", "A,B\nB,C\n\nA->B\r\nB->C\n", "A,B\nB,C\n\nA->B\nB->C\n"},
@@ -523,7 +552,7 @@ TEST(io_faults, a_read_error_midway_leaves_the_same_bytes_in_a_file_as_in_a_pipe
       EXPECT_EQ(run->err.substr(0, run->err.find(": /dev/pts/")), "fdpreserve: a bemeneti fajl nem olvashato");
       EXPECT_TRUE(run->err.ends_with(": " + reason(EIO) + "\n")) << run->err;
     }
-    EXPECT_TRUE(read_file(file) == to_pipe.piped) << "the file and the pipe differ";
+    EXPECT_EQ(entries(scratch.path()), (names{}));
     EXPECT_TRUE(to_pipe.piped == c.echo) << "not the echo of the whole lines";
   }
 }
@@ -568,6 +597,165 @@ TEST(io_faults, a_pipe_receives_each_line_before_the_next_is_typed) {
   EXPECT_EQ(rest, "");
   EXPECT_EQ(message, "");
   EXPECT_EQ(wait_for(tool), 0);
+}
+
+// ---- A run that stops part way leaves the old output whole ----
+//
+// Each row stops a run into a regular file that holds "precious" in a way
+// of its own; the file must still hold it afterwards, and nothing of the
+// run may be left beside it.
+
+// Waits (within 20 seconds) until the directory holds more names than
+// `before`: the run's new file has been made.
+bool wait_for_new_entry(const std::string& directory, std::size_t before) {
+  for (int tick = 0; tick < 2000; ++tick) {
+    if (entries(directory).size() > before) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// The tool reading a pipe, fed part of its input; the rest is up to the test.
+struct fed_run {
+  fd_pair in;
+  fd_pair err;
+  pid_t tool = -1;
+};
+
+void start_fed(fed_run& run, const std::string& output, const std::string& first_part) {
+  ASSERT_TRUE(run.in.ok() && run.err.ok());
+  run.tool = start_tool({"/dev/fd/3", output}, {{run.in.read_end(), 3}}, run.err.write_end());
+  run.in.close_read();
+  run.err.close_write();
+  ASSERT_EQ(::write(run.in.write_end(), first_part.data(), first_part.size()), static_cast<ssize_t>(first_part.size()));
+}
+
+TEST(io_faults, a_signal_mid_run_leaves_the_old_output_and_nothing_else) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    const scratch_dir scratch;
+    write_file(scratch.file("out"), "precious\n");
+    fed_run run;
+    start_fed(run, scratch.file("out"), "A,B\nB,C\n");
+    ASSERT_TRUE(wait_for_new_entry(scratch.path(), 1)) << "the run made no file";
+    ASSERT_EQ(::kill(run.tool, signal_number), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run.tool, &status, 0), run.tool);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "not ended by the signal";
+    EXPECT_EQ(read_file(scratch.file("out")), "precious\n");
+    EXPECT_EQ(entries(scratch.path()), (names{"out"}));
+  }
+}
+
+// Started with its address space bounded: an endless line of NUL bytes
+// outgrows any bound.
+TEST(io_faults, running_out_of_memory_is_a_failure_like_any_other) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the bound";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the bound";
+#endif
+#endif
+  const scratch_dir scratch;
+  write_file(scratch.file("out"), "precious\n");
+  const std::string err_file = scratch.file("err");
+  const pid_t tool = ::fork();
+  if (tool == 0) {
+    const rlimit bound{std::size_t{256} << 20U, std::size_t{256} << 20U};
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (err < 0 || ::dup2(err, 2) < 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(127);
+    const std::string output = scratch.file("out");
+    ::execl(tool_path().c_str(), "fdpreserve", "/dev/zero", output.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(tool, 0);
+  EXPECT_EQ(wait_for(tool), 2);
+  EXPECT_EQ(read_file(err_file), "fdpreserve: nincs eleg memoria: /dev/zero: " + reason(ENOMEM) + "\n");
+  EXPECT_EQ(read_file(scratch.file("out")), "precious\n");
+  EXPECT_EQ(entries(scratch.path()), (names{"err", "out"}));
+}
+
+// Two runs into one output at once: whichever ends last leaves its whole
+// output, never a mixture.
+TEST(io_faults, two_runs_into_one_output_leave_one_whole_output) {
+  const scratch_dir scratch;
+  const std::string shared = scratch.file("shared");
+  write_file(shared, "precious\n");
+  write_file(scratch.file("quick"), "Q,R\n\nQ->R\n\n");
+  fed_run slow;
+  start_fed(slow, shared, "A,B\nB,C\n");
+  ASSERT_TRUE(wait_for_new_entry(scratch.path(), 2)) << "the slow run made no file";
+
+  const tool_run quick = run_tool({scratch.file("quick"), shared});
+  EXPECT_EQ(quick.exit_code, 0);
+  EXPECT_EQ(read_file(shared), "Q,R\n\nQ->R\n\nf\xFCgg\xF5s\xE9g\xF5rz\xF5\n");
+
+  const std::string rest = "\nA->B\n\n";
+  ASSERT_EQ(::write(slow.in.write_end(), rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  slow.in.close_write();
+  EXPECT_EQ(wait_for(slow.tool), 0);
+  EXPECT_EQ(read_file(shared), "A,B\nB,C\n\nA->B\n\nf\xFCgg\xF5s\xE9g\xF5rz\xF5\n");
+  EXPECT_EQ(entries(scratch.path()), (names{"quick", "shared"}));
+}
+
+// /dev/stdout on a file the shell opened for appending is written through
+// the descriptor it is: the file keeps what it held.
+TEST(io_faults, an_output_named_by_a_held_descriptor_is_written_through_it) {
+  const scratch_dir scratch;
+  write_file(scratch.file("in"), input_bytes);
+  write_file(scratch.file("log"), "earlier\n");
+  const int log = ::open(scratch.file("log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(log, 0);
+  fd_pair err;
+  ASSERT_TRUE(err.ok());
+  for (const std::string& output : {std::string("/dev/stdout"), std::string("/proc/self/fd/1")}) {
+    SCOPED_TRACE(output);
+    const pid_t tool = start_tool({scratch.file("in"), output}, {{log, 1}}, err.write_end());
+    EXPECT_EQ(wait_for(tool), 0);
+  }
+  ::close(log);
+  err.close_write();
+  std::string message;
+  EXPECT_TRUE(read_until_end(err.read_end(), message));
+  EXPECT_EQ(message, "");
+  const std::string one_run = "A,B\nB,\xF5\0C\n\nA->B\nB->\xF5\n\nnem f\xFCgg\xF5s\xE9g\xF5rz\xF5\n"s;
+  EXPECT_TRUE(read_file(scratch.file("log")) == "earlier\n" + one_run + one_run) << read_file(scratch.file("log"));
+}
+
+// One file as input and output is refused whatever kind of file it is, a
+// device or a pipe as much as a regular file; a terminal alone may be both.
+TEST(io_faults, one_device_or_pipe_as_input_and_output_is_refused) {
+  fd_pair pipe;
+  ASSERT_TRUE(pipe.ok());
+  pipe.close_write();  // the input ends at once, and the output is opened
+  std::vector<std::string> shared = {"/dev/fd/3"};
+  struct stat loop {};
+  if (::stat("/dev/loop0", &loop) == 0 && S_ISBLK(loop.st_mode)) shared.emplace_back("/dev/loop0");
+  for (const std::string& file : shared) {
+    SCOPED_TRACE(file);
+    fd_pair err;
+    ASSERT_TRUE(err.ok());
+    const pid_t tool = start_tool({file, file}, {{pipe.read_end(), 3}}, err.write_end());
+    err.close_write();
+    std::string message;
+    EXPECT_TRUE(read_until_end(err.read_end(), message));
+    EXPECT_EQ(wait_for(tool), 2);
+    EXPECT_EQ(message, "fdpreserve: a bemeneti es a kimeneti fajl ugyanaz: " + file + "\n");
+  }
+}
+
+// A file's name in a message is shown as names in a design are: a name
+// made of terminal controls cannot erase the screen or forge a line.
+TEST(io_faults, a_file_name_with_controls_is_shown_escaped) {
+  const scratch_dir scratch;
+  const std::string forged =
+      "d\x1b[2K\rforged\n\xc2\x9b"
+      "2K\xe2\x80\xaetxt";
+  const std::string shown = "d\\x1b[2K\\rforged\\x0a<U+009B>2K<U+202E>txt";
+  const tool_run run = run_tool({scratch.file(forged), scratch.file("out")});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, unreadable(scratch.file(shown), ENOENT));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The commands' allocation functions (src/cli/large_blocks.cc), linked into
+// The commands' allocation functions (src/io/large_blocks.cc), linked into
 // this test binary in place of the standard ones.
 #include <gtest/gtest.h>
 

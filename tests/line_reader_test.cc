@@ -1,6 +1,6 @@
 // Line splitting on real descriptors: temporary files for whole inputs,
 // pipes for inputs that arrive in pieces.
-#include "cli/line_reader.h"
+#include "io/line_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

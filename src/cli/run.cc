@@ -6,14 +6,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "analysis/preservation.h"
-#include "cli/random_key.h"
 #include "cli/verdict_text.h"
 #include "input/design_reader.h"
+#include "io/output_target.h"
+#include "io/random_key.h"
+#include "report/terminal_text.h"
 
 namespace fdp {
 
@@ -26,13 +29,13 @@ std::string join(std::initializer_list<std::string_view> parts) {
 }
 
 run_result input_failure(std::string_view program, std::string_view input, int error) {
-  return {run_status::io_failure,
-          join({program, ": a bemeneti fajl nem olvashato: ", input, ": ", std::strerror(error), "\n"})};
+  return {run_status::io_failure, join({program, ": a bemeneti fajl nem olvashato: ", shown_file_name(input), ": ",
+                                        std::strerror(error), "\n"})};
 }
 
 run_result output_failure(std::string_view program, std::string_view output, int error) {
   return {run_status::io_failure,
-          join({program, ": a kimeneti fajl nem irhato: ", output, ": ", std::strerror(error), "\n"})};
+          join({program, ": a kimeneti fajl nem irhato: ", shown_file_name(output), ": ", std::strerror(error), "\n"})};
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -45,8 +48,6 @@ class descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   [[nodiscard]] int get() const { return fd_; }
-  // Hands the descriptor over to a new owner.
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -109,28 +110,27 @@ run_result run(std::span<const std::string_view> args) {
   line_reader reader(input.get());
   if (!reader.prime()) return input_failure(program, input_name, reader.error());
 
-  // Opened without truncation, so that an output that is the input itself
-  // (by name, link or hard link) is found before it is emptied.
-  descriptor output(::open(output_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (output.get() < 0) return output_failure(program, output_name, errno);
-  struct stat output_status {};
-  if (::fstat(output.get(), &output_status) != 0) return output_failure(program, output_name, errno);
-  const bool regular = S_ISREG(input_status.st_mode) && S_ISREG(output_status.st_mode);
-  if (regular && input_status.st_dev == output_status.st_dev && input_status.st_ino == output_status.st_ino) {
-    return {run_status::io_failure, join({program, ": a bemeneti es a kimeneti fajl ugyanaz: ", output_name, "\n"})};
+  output_target::opening opened = output_target::open(output_name, input_status);
+  if (opened.result == output_target::status::same_as_input) {
+    return {run_status::io_failure,
+            join({program, ": a bemeneti es a kimeneti fajl ugyanaz: ", shown_file_name(output_name), "\n"})};
   }
-  if (S_ISREG(output_status.st_mode) && ::ftruncate(output.get(), 0) != 0) {
-    return output_failure(program, output_name, errno);
+  if (opened.result == output_target::status::failed) return output_failure(program, output_name, opened.error);
+  output_target& output = *opened.target;
+  // Made before it is needed, since by then no memory may be left for it.
+  run_result out_of_memory{run_status::io_failure, join({program, ": nincs eleg memoria: ", shown_file_name(input_name),
+                                                         ": ", std::strerror(ENOMEM), "\n"})};
+  run_result result{run_status::io_failure, {}};
+  try {
+    result = run_on(reader, output.fd(), output.mode(), random_hash_key(), {program, input_name, output_name});
+  } catch (const std::bad_alloc&) {
+    // The new file goes with `output`; the old one stays as it was.
+    return out_of_memory;
   }
-
-  // Nobody watches a regular file fill while the tool runs: its lines may
-  // go out in large writes. Anything else is written line by line.
-  const output_file::mode how =
-      S_ISREG(output_status.st_mode) ? output_file::mode::buffered : output_file::mode::line_by_line;
-  run_result result = run_on(reader, output.get(), how, random_hash_key(), {program, input_name, output_name});
-  if (::close(output.release()) != 0 && result.status == run_status::verdict_written) {
-    return output_failure(program, output_name, errno);
-  }
+  // Only a complete output takes the place of the old one; on any failure
+  // the new file goes when `output` does.
+  if (result.status != run_status::verdict_written) return result;
+  if (const int error = output.finish(); error != 0) return output_failure(program, output_name, error);
   return result;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/line_reader.h"
-#include "cli/output_file.h"
+#include "io/line_reader.h"
+#include "io/output_file.h"
 #include "model/hash.h"
 
 namespace fdp {
@@ -26,8 +26,10 @@ struct run_result {
 // The whole run for the argument vector `args` (program name first): reads
 // the input file, echoes every line it reads to the output file, parses the
 // two sections and appends the verdict line. The input is opened and read
-// before the output is touched, and input and output may not be the same
-// file, so a failed run destroys no file.
+// before the output is touched, input and output may not be the same file,
+// and a regular output file is written beside itself and put in its place
+// only once it is complete (io/output_target.h), so a failed run destroys
+// no file.
 [[nodiscard]] run_result run(std::span<const std::string_view> args);
 
 // What names a run's files in its messages.

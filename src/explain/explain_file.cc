@@ -14,13 +14,14 @@
 
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
-#include "cli/random_key.h"
 #include "explain/messages.h"
 #include "input/design_reader.h"
 #include "input/message_format.h"
 #include "input/warnings.h"
+#include "io/random_key.h"
 #include "report/design_report.h"
 #include "report/encoding.h"
+#include "report/terminal_text.h"
 
 namespace fdp::explain {
 
@@ -71,54 +72,37 @@ file_bytes read_all(const std::string& file) {
 }
 
 // Turns names and line texts into something a terminal shows as they are
-// read: control bytes as C escapes, a byte-order mark by name, ISO 8859-2
-// as UTF-8 on a UTF-8 locale. Appends to the caller's line, so that a
+// read: controls escaped (report/terminal_text.h), a byte-order mark by
+// name, ISO 8859-2 as UTF-8 on a UTF-8 locale. Appends to the caller's line, so that a
 // line costs no string per name.
 class display {
  public:
   display(std::string_view bytes, bool to_utf8)
-      : convert_(to_utf8 && encoding_of(bytes) == text_encoding::latin2),
-        converter_(convert_ ? text_encoding::latin2 : text_encoding::utf8) {}
+      : latin2_(encoding_of(bytes) == text_encoding::latin2),
+        convert_(to_utf8 && latin2_),
+        converter_(convert_ ? text_encoding::latin2 : text_encoding::utf8),
+        // The mark's bytes are three letters of ISO 8859-2 once converted.
+        rules_{!latin2_, !convert_} {}
 
   void text(std::string& out, std::string_view raw) {
-    // Most names need nothing: no control byte, no mark, nothing to convert.
-    const bool plain = std::none_of(raw.begin(), raw.end(), [this](char byte) {
-      const auto code = static_cast<unsigned char>(byte);
-      return code < 0x20 || code == 0x7F || code == 0xEF || (convert_ && code >= 0x80);
-    });
+    // Most names need nothing: no control, no mark, nothing to convert.
+    const bool plain = convert_ ? std::all_of(raw.begin(), raw.end(),
+                                              [](char byte) {
+                                                const auto code = static_cast<unsigned char>(byte);
+                                                return code >= 0x20 && code < 0x7F;
+                                              })
+                                : !needs_escape_for_terminal(raw, rules_);
     if (plain) {
       out += raw;
       return;
     }
-    std::string shown;
-    static constexpr std::string_view mark = "\xEF\xBB\xBF";
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      const char byte = raw[i];
-      if (!convert_ && raw.substr(i, mark.size()) == mark) {
-        shown += "<U+FEFF>";
-        i += mark.size() - 1;
-        continue;
-      }
-      const auto code = static_cast<unsigned char>(byte);
-      if (code < 0x20 || code == 0x7F) {
-        static constexpr char hex[] = "0123456789abcdef";
-        switch (byte) {
-          case '\t':
-            shown += "\\t";
-            break;
-          case '\r':
-            shown += "\\r";
-            break;
-          default:
-            shown += "\\x";
-            shown += hex[code >> 4];
-            shown += hex[code & 15];
-        }
-      } else {
-        shown += byte;
-      }
+    if (!convert_) {
+      append_for_terminal(out, raw, rules_);
+      return;
     }
-    out += convert_ ? converter_.convert(shown) : shown;
+    std::string shown;
+    append_for_terminal(shown, raw, rules_);
+    out += converter_.convert(shown);
   }
 
   [[nodiscard]] std::string text(std::string_view raw) {
@@ -190,8 +174,10 @@ class display {
     }
   }
 
+  bool latin2_;
   bool convert_;
   utf8_converter converter_;
+  terminal_rules rules_;
   enum : std::uint8_t { unknown, as_is, rendered };
   std::vector<std::uint8_t> kinds_;
 };
@@ -357,13 +343,15 @@ void write_warnings(const std::string& label, const std::vector<input_warning>& 
 exit_status explain_file(const std::string& program, const std::string& file, const options& chosen, streams& io) {
   const file_bytes input = read_all(file);
   if (input.error != 0) {
-    put(io.err, program + ": a bemeneti fajl nem olvashato: " + file + ": " + std::strerror(input.error) + "\n");
+    put(io.err, program + ": a bemeneti fajl nem olvashato: " + shown_file_name(file) + ": " +
+                    std::strerror(input.error) + "\n");
     return exit_status::trouble;
   }
   const std::string_view bytes = input.bytes;
   read_result read = read_design(bytes, random_hash_key());
   if (read.status == read_status::too_large) {
-    put(io.err, program + ": a bemeneti fajl nem olvashato: " + file + ": " + std::strerror(EFBIG) + "\n");
+    put(io.err,
+        program + ": a bemeneti fajl nem olvashato: " + shown_file_name(file) + ": " + std::strerror(EFBIG) + "\n");
     return exit_status::trouble;
   }
   const design& design = read.result;
@@ -380,7 +368,9 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   read.result.names.release_index();
   read.result.schemas.release_index();
   read.result.dependencies.release_index();
-  const std::string label = file == "-" ? std::string("<stdin>") : file;
+  // A file's name is shown as names are: a name made to move the cursor or
+  // start a line cannot forge what the screen says.
+  const std::string label = file == "-" ? std::string("<stdin>") : shown_file_name(file);
   display shown(bytes, io.names_to_utf8);
   write_warnings(label, warnings, shown, io);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "explain/explain_file.h"
 #include "explain/messages.h"
 #include "explain/options.h"
+#include "report/terminal_text.h"
 
 namespace {
 
@@ -89,7 +91,20 @@ int main(int argc, char** argv) {
              palette_for(wants_color(chosen.color, STDERR_FILENO)),
              codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0};
   exit_status status = exit_status::preserving;
-  for (const std::string& file : chosen.files) status = worse(status, explain_file(program, file, chosen, io));
+  for (const std::string& file : chosen.files) {
+    // Made before it is needed, since by then no memory may be left for it.
+    const std::string out_of_memory =
+        program + ": " + fdp::shown_file_name(file) + ": " + tr("memory exhausted") + "\n";
+    try {
+      status = worse(status, explain_file(program, file, chosen, io));
+    } catch (const std::bad_alloc&) {
+      // What the analysis held is not all given back on the way here:
+      // the run ends rather than read the next file short of memory.
+      static_cast<void>(std::fflush(stdout));
+      static_cast<void>(std::fputs(out_of_memory.c_str(), stderr));
+      return exit_code(exit_status::trouble);
+    }
+  }
   if (!flush_output(program)) status = exit_status::trouble;
   return exit_code(status);
 }

@@ -135,6 +135,45 @@ const std::vector<output_case> output_cases = {
      "fires, and none can reach it\n"},
 };
 
+// Names and file names that would steer a terminal (C1 controls, the
+// bidirectional overrides, a line feed in a file's name) are shown by their
+// escapes, in a UTF-8 file by code point and in an ISO 8859-2 file by byte.
+TEST(ExplainCommand, NothingPrintedCanSteerTheTerminal) {
+  const scratch_dir_explain scratch;
+  const std::string forged = "d\x1b[2K\rforged\n\xe2\x80\xae.txt";
+  const std::string shown = "d\\x1b[2K\\rforged\\x0a<U+202E>.txt";
+  write_bytes(scratch.path + "/" + forged, "A\xc2\x9b,B\xe2\x80\xae\n\nA\xc2\x9b->B\xe2\x80\xae\n\n");
+  write_bytes(scratch.path + "/latin2.txt", "A\x9b,\xf5\n\nA\x9b->\xf5\n\n");
+  const std::vector<output_case> cases = {
+      {"a UTF-8 file and its forged name",
+       {forged},
+       {},
+       0,
+       shown + ":3: A<U+009B>->B<U+202E>: embedded in line 1 (A<U+009B>,B<U+202E>)\n" + shown +
+           ": dependency-preserving: 0 of 1 dependency lost\n",
+       ""},
+      {"an ISO 8859-2 file",
+       {"latin2.txt"},
+       {},
+       0,
+       "latin2.txt:3: A\\x9b->\xf5: embedded in line 1 (A\\x9b,\xf5)\n"
+       "latin2.txt: dependency-preserving: 0 of 1 dependency lost\n",
+       ""},
+      {"a missing file with a forged name",
+       {forged + ".missing"},
+       {},
+       2,
+       "",
+       "fdpreserve-explain: a bemeneti fajl nem olvashato: " + shown + ".missing: No such file or directory\n"},
+  };
+  for (const output_case& c : cases) {
+    const command_result run = run_explain({c.args, c.input, {{"LANG", "C"}}, scratch.path});
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
+}
+
 TEST(ExplainCommand, OutputsAndExitStatuses) {
   for (const output_case& c : output_cases) {
     const command_result run = run_in_data(c.args, c.input);

@@ -1,5 +1,5 @@
-#ifndef FDPRESERVE_CLI_LINE_READER_H
-#define FDPRESERVE_CLI_LINE_READER_H
+#ifndef FDPRESERVE_IO_LINE_READER_H
+#define FDPRESERVE_IO_LINE_READER_H
 
 #include <cstddef>
 #include <memory>
@@ -61,4 +61,4 @@ class line_reader {
 
 }  // namespace fdp
 
-#endif  // FDPRESERVE_CLI_LINE_READER_H
+#endif  // FDPRESERVE_IO_LINE_READER_H

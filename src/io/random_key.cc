@@ -1,4 +1,4 @@
-#include "cli/random_key.h"
+#include "io/random_key.h"
 
 #include <sys/random.h>
 

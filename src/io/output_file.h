@@ -1,5 +1,5 @@
-#ifndef FDPRESERVE_CLI_OUTPUT_FILE_H
-#define FDPRESERVE_CLI_OUTPUT_FILE_H
+#ifndef FDPRESERVE_IO_OUTPUT_FILE_H
+#define FDPRESERVE_IO_OUTPUT_FILE_H
 
 #include <cstddef>
 #include <string>
@@ -44,4 +44,4 @@ class output_file {
 
 }  // namespace fdp
 
-#endif  // FDPRESERVE_CLI_OUTPUT_FILE_H
+#endif  // FDPRESERVE_IO_OUTPUT_FILE_H

@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "io/output_file.h"
 
 #include <sys/uio.h>
 #include <unistd.h>

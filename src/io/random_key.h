@@ -1,5 +1,5 @@
-#ifndef FDPRESERVE_CLI_RANDOM_KEY_H
-#define FDPRESERVE_CLI_RANDOM_KEY_H
+#ifndef FDPRESERVE_IO_RANDOM_KEY_H
+#define FDPRESERVE_IO_RANDOM_KEY_H
 
 #include "model/hash.h"
 
@@ -13,4 +13,4 @@ namespace fdp {
 
 }  // namespace fdp
 
-#endif  // FDPRESERVE_CLI_RANDOM_KEY_H
+#endif  // FDPRESERVE_IO_RANDOM_KEY_H
