@@ -20,11 +20,11 @@
 
 #include "analysis/preservation.h"
 #include "cli/run.h"
-#include "cli/verdict_text.h"
 #include "input/design_reader.h"
 #include "io/line_reader.h"
 #include "model/relational_model.h"
 #include "reading_model.h"
+#include "report/verdict_text.h"
 #include "support/reference.h"
 
 namespace {

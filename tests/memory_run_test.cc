@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "analysis/preservation.h"
-#include "cli/verdict_text.h"
 #include "input/design_reader.h"
 #include "input/memory_lines.h"
+#include "report/verdict_text.h"
 #include "support/run_tool.h"
 
 namespace fdp::testing {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/verdict_text.h"
 #include "model/relational_model.h"
+#include "report/verdict_text.h"
 #include "support/named_lists.h"
 
 namespace fdp {

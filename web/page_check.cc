@@ -4,11 +4,11 @@
 
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
-#include "cli/verdict_text.h"
 #include "input/design_reader.h"
 #include "input/memory_lines.h"
 #include "input/warnings.h"
 #include "report/design_report.h"
+#include "report/verdict_text.h"
 
 namespace fdp::web {
 

@@ -9,6 +9,9 @@ echo "--- clang-format"
 mapfile -t files < <(git ls-files '*.cc' '*.h')
 clang-format-14 --dry-run -Werror "${files[@]}"
 
+echo "--- include rules"
+scripts/check_includes.sh
+
 echo "--- clang-tidy"
 build=build/style
 cmake --preset test -B "$build" >/dev/null

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "analysis/preservation.h"
-#include "cli/verdict_text.h"
 #include "input/design_reader.h"
+#include "io/input_file.h"
+#include "io/io_messages.h"
 #include "io/output_target.h"
 #include "io/random_key.h"
-#include "report/terminal_text.h"
+#include "report/verdict_text.h"
 
 namespace fdp {
 
@@ -29,13 +30,11 @@ std::string join(std::initializer_list<std::string_view> parts) {
 }
 
 run_result input_failure(std::string_view program, std::string_view input, int error) {
-  return {run_status::io_failure, join({program, ": a bemeneti fajl nem olvashato: ", shown_file_name(input), ": ",
-                                        std::strerror(error), "\n"})};
+  return {run_status::io_failure, unreadable_input_message(program, input, error)};
 }
 
 run_result output_failure(std::string_view program, std::string_view output, int error) {
-  return {run_status::io_failure,
-          join({program, ": a kimeneti fajl nem irhato: ", shown_file_name(output), ": ", std::strerror(error), "\n"})};
+  return {run_status::io_failure, unwritable_output_message(program, output, error)};
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -102,24 +101,21 @@ run_result run(std::span<const std::string_view> args) {
 
   // The input is opened and its first bytes read before the output is
   // touched: a missing or unreadable input leaves the output file as it was.
-  const descriptor input(::open(input_name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (input.get() < 0) return input_failure(program, input_name, errno);
-  struct stat input_status {};
-  if (::fstat(input.get(), &input_status) != 0) return input_failure(program, input_name, errno);
-  if (S_ISDIR(input_status.st_mode)) return input_failure(program, input_name, EISDIR);
+  const opened_input opened_in = open_input(input_name);
+  if (opened_in.fd < 0) return input_failure(program, input_name, opened_in.error);
+  const descriptor input(opened_in.fd);
+  const struct stat& input_status = opened_in.status;
   line_reader reader(input.get());
   if (!reader.prime()) return input_failure(program, input_name, reader.error());
 
   output_target::opening opened = output_target::open(output_name, input_status);
   if (opened.result == output_target::status::same_as_input) {
-    return {run_status::io_failure,
-            join({program, ": a bemeneti es a kimeneti fajl ugyanaz: ", shown_file_name(output_name), "\n"})};
+    return {run_status::io_failure, same_file_message(program, output_name)};
   }
   if (opened.result == output_target::status::failed) return output_failure(program, output_name, opened.error);
   output_target& output = *opened.target;
   // Made before it is needed, since by then no memory may be left for it.
-  run_result out_of_memory{run_status::io_failure, join({program, ": nincs eleg memoria: ", shown_file_name(input_name),
-                                                         ": ", std::strerror(ENOMEM), "\n"})};
+  run_result out_of_memory{run_status::io_failure, out_of_memory_message(program, input_name)};
   run_result result{run_status::io_failure, {}};
   try {
     result = run_on(reader, output.fd(), output.mode(), random_hash_key(), {program, input_name, output_name});

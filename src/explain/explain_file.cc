@@ -16,12 +16,15 @@
 #include "analysis/preservation.h"
 #include "explain/messages.h"
 #include "input/design_reader.h"
-#include "input/message_format.h"
 #include "input/warnings.h"
+#include "io/input_file.h"
+#include "io/io_messages.h"
 #include "io/random_key.h"
 #include "report/design_report.h"
 #include "report/encoding.h"
+#include "report/message_format.h"
 #include "report/terminal_text.h"
+#include "report/warning_text.h"
 
 namespace fdp::explain {
 
@@ -31,45 +34,6 @@ palette palette_for(bool colored) {
 }
 
 namespace {
-
-struct file_bytes {
-  std::string bytes;
-  int error = 0;  // errno of the failure, 0 when read
-};
-
-// The whole file: the warnings look at the raw bytes, and JSON needs to know
-// whether all of them are UTF-8 before it converts the first name.
-file_bytes read_all(const std::string& file) {
-  file_bytes read;
-  const bool standard_input = file == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    read.error = errno;
-    return read;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    read.error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    read.error = EISDIR;
-  } else {
-    if (S_ISREG(status.st_mode) && status.st_size > 0) read.bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got > 0) {
-        read.bytes.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0) {
-        break;
-      } else if (errno != EINTR) {
-        read.error = errno;
-        break;
-      }
-    }
-  }
-  if (!standard_input) ::close(fd);
-  return read;
-}
 
 // Turns names and line texts into something a terminal shows as they are
 // read: controls escaped (report/terminal_text.h), a byte-order mark by
@@ -341,17 +305,15 @@ void write_warnings(const std::string& label, const std::vector<input_warning>& 
 }  // namespace
 
 exit_status explain_file(const std::string& program, const std::string& file, const options& chosen, streams& io) {
-  const file_bytes input = read_all(file);
+  const whole_file input = read_whole_file(file);
   if (input.error != 0) {
-    put(io.err, program + ": a bemeneti fajl nem olvashato: " + shown_file_name(file) + ": " +
-                    std::strerror(input.error) + "\n");
+    put(io.err, unreadable_input_message(program, file, input.error));
     return exit_status::trouble;
   }
   const std::string_view bytes = input.bytes;
   read_result read = read_design(bytes, random_hash_key());
   if (read.status == read_status::too_large) {
-    put(io.err,
-        program + ": a bemeneti fajl nem olvashato: " + shown_file_name(file) + ": " + std::strerror(EFBIG) + "\n");
+    put(io.err, unreadable_input_message(program, file, EFBIG));
     return exit_status::trouble;
   }
   const design& design = read.result;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/warnings.h"
+#include "report/message_format.h"
 
 namespace fdp::explain {
 

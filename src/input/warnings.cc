@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "input/memory_lines.h"
-#include "input/message_format.h"
 
 namespace fdp {
 
@@ -285,111 +284,8 @@ class warning_finder {
 
 }  // namespace
 
-// Marks a string for the message catalog (xgettext -kN_) without translating
-// it here: the command translates it where it prints it.
-#define N_(text) text
-
 std::vector<input_warning> find_warnings(std::string_view bytes, const read_result& read) {
   return warning_finder(bytes, read).run();
-}
-
-const char* warning_format(warning_kind kind) {
-  switch (kind) {
-    case warning_kind::byte_order_mark:
-      return N_(
-          "the file starts with a byte-order mark, which becomes part of the first name; save the file "
-          "without it");
-    case warning_kind::blank_first_line:
-      return N_(
-          "the first line is empty, so there are no schemas: the lines after it are read as dependencies, "
-          "and the lines after the next empty line are not read");
-    case warning_kind::blank_schema_line:
-      return N_(
-          "this line holds only blanks, so it does not end the schemas: it is a schema of one blank name, "
-          "and the lines after it are schemas too; only an empty line ends a section");
-    case warning_kind::blank_dependency_line:
-      return N_(
-          "this line holds only blanks, so it does not end the dependencies: it is a dependency of a blank "
-          "name; only an empty line ends a section");
-    case warning_kind::arrow_in_schema:
-      return N_(
-          "this schema line holds \"->\": the schemas end only at an empty line, so this line and the "
-          "ones after it are read as schemas");
-    case warning_kind::arrow_lookalike:
-      return N_(
-          "\"%s\" is not an arrow (only \"->\" is), so this line has none: its last name is the right "
-          "side and the names before it the left side");
-    case warning_kind::carriage_return:
-      return N_(
-          "this line holds a carriage return that does not end it: only a line feed ends a line, so "
-          "files with CR line ends (old Mac files) read as one line");
-    case warning_kind::joined_letters:
-      return N_("\"%s\" is one name; if these are single attributes, separate them by commas: \"%s\"");
-    case warning_kind::spaced_name:
-      return N_(
-          "the name \"%s\" begins or ends with a blank: blanks belong to names, so it is another name "
-          "than the one without them");
-    case warning_kind::space_variant:
-      return N_(
-          "the name \"%s\" differs from \"%s\" only by surrounding blanks: the program reads two "
-          "different names");
-    case warning_kind::empty_name:
-      return N_(
-          "this line holds an empty name (a comma at the start, two commas in a row, or \"->\" at the "
-          "start)");
-    case warning_kind::empty_right_side:
-      return N_("this dependency has no name on its right side, so it always holds");
-    case warning_kind::unheld_name:
-      return N_(
-          "no schema holds the name \"%s\": a dependency that needs it on its left side never fires, and "
-          "none can reach it");
-    case warning_kind::text_after_end:
-      return N_("the dependencies ended at line %s: this text and the rest of the file are not read");
-  }
-  return "";
-}
-
-std::string_view warning_kind_name(warning_kind kind) {
-  switch (kind) {
-    case warning_kind::byte_order_mark:
-      return "byte-order-mark";
-    case warning_kind::blank_first_line:
-      return "blank-first-line";
-    case warning_kind::blank_schema_line:
-      return "blank-schema-line";
-    case warning_kind::blank_dependency_line:
-      return "blank-dependency-line";
-    case warning_kind::arrow_in_schema:
-      return "arrow-in-schema";
-    case warning_kind::arrow_lookalike:
-      return "arrow-lookalike";
-    case warning_kind::carriage_return:
-      return "carriage-return";
-    case warning_kind::joined_letters:
-      return "joined-letters";
-    case warning_kind::spaced_name:
-      return "spaced-name";
-    case warning_kind::space_variant:
-      return "space-variant";
-    case warning_kind::empty_name:
-      return "empty-name";
-    case warning_kind::empty_right_side:
-      return "empty-right-side";
-    case warning_kind::unheld_name:
-      return "unheld-name";
-    case warning_kind::text_after_end:
-      return "text-after-end";
-  }
-  return "";
-}
-
-std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments) {
-  std::string text;
-  text.reserve(format.size());
-  compiled_format(format).write(text, [arguments](std::string& out, std::size_t which) {
-    if (which < arguments.size()) out += *(arguments.begin() + which);
-  });
-  return text;
 }
 
 }  // namespace fdp

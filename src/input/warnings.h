@@ -45,18 +45,6 @@ struct input_warning {
 // as it looks.
 [[nodiscard]] std::vector<input_warning> find_warnings(std::string_view bytes, const read_result& read);
 
-// The English text of a kind, with "%s" standing for `detail` and, where a
-// second one stands, "%s" again for `other` (in that order). The command
-// hands it to gettext as the message id; the JSON report fills it in as it is.
-[[nodiscard]] const char* warning_format(warning_kind kind);
-
-// A stable identifier of the kind, for JSON ("byte-order-mark", ...).
-[[nodiscard]] std::string_view warning_kind_name(warning_kind kind);
-
-// Fills `format` with `arguments` once, by the rules of compiled_format
-// (input/message_format.h); an argument the list lacks is left out.
-[[nodiscard]] std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments);
-
 }  // namespace fdp
 
 #endif  // FDPRESERVE_INPUT_WARNINGS_H

@@ -4,6 +4,8 @@
 
 #include "analysis/preservation.h"
 #include "report/encoding.h"
+#include "report/message_format.h"
+#include "report/warning_text.h"
 
 namespace fdp {
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "report/message_format.h"
+#include "report/warning_text.h"
+
 namespace fdp {
 namespace {
 

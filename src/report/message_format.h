@@ -1,7 +1,8 @@
-#ifndef FDPRESERVE_INPUT_MESSAGE_FORMAT_H
-#define FDPRESERVE_INPUT_MESSAGE_FORMAT_H
+#ifndef FDPRESERVE_REPORT_MESSAGE_FORMAT_H
+#define FDPRESERVE_REPORT_MESSAGE_FORMAT_H
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,7 +39,7 @@ class compiled_format {
         literal += '%';
       }
     }
-    pieces_.push_back({std::move(literal), no_argument});
+    pieces_.push_back({std::move(literal), without_argument});
   }
 
   // `argument(out, k)` appends argument k.
@@ -46,12 +47,12 @@ class compiled_format {
   void write(std::string& out, Argument&& argument) const {
     for (const piece& part : pieces_) {
       out += part.literal;
-      if (part.argument != no_argument) argument(out, part.argument);
+      if (part.argument != without_argument) argument(out, part.argument);
     }
   }
 
  private:
-  static constexpr std::size_t no_argument = static_cast<std::size_t>(-1);
+  static constexpr std::size_t without_argument = static_cast<std::size_t>(-1);
   struct piece {
     std::string literal;
     std::size_t argument;
@@ -59,6 +60,10 @@ class compiled_format {
   std::vector<piece> pieces_;
 };
 
+// Fills `format` with `arguments` once, by the rules of compiled_format;
+// an argument the list lacks is left out.
+[[nodiscard]] std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments);
+
 }  // namespace fdp
 
-#endif  // FDPRESERVE_INPUT_MESSAGE_FORMAT_H
+#endif  // FDPRESERVE_REPORT_MESSAGE_FORMAT_H

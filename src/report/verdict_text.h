@@ -1,5 +1,5 @@
-#ifndef FDPRESERVE_CLI_VERDICT_TEXT_H
-#define FDPRESERVE_CLI_VERDICT_TEXT_H
+#ifndef FDPRESERVE_REPORT_VERDICT_TEXT_H
+#define FDPRESERVE_REPORT_VERDICT_TEXT_H
 
 #include <string_view>
 
@@ -15,4 +15,4 @@ namespace fdp {
 
 }  // namespace fdp
 
-#endif  // FDPRESERVE_CLI_VERDICT_TEXT_H
+#endif  // FDPRESERVE_REPORT_VERDICT_TEXT_H

@@ -1,0 +1,20 @@
+#ifndef FDPRESERVE_IO_IO_MESSAGES_H
+#define FDPRESERVE_IO_IO_MESSAGES_H
+
+// The fixed lines both commands write when a file fails them: unaccented
+// Hungarian, as scripts that read them expect, the file's name shown
+// escaped and the system's reason after it. Each ends in a line feed.
+
+#include <string>
+#include <string_view>
+
+namespace fdp {
+
+[[nodiscard]] std::string unreadable_input_message(std::string_view program, std::string_view input, int error);
+[[nodiscard]] std::string unwritable_output_message(std::string_view program, std::string_view output, int error);
+[[nodiscard]] std::string same_file_message(std::string_view program, std::string_view output);
+[[nodiscard]] std::string out_of_memory_message(std::string_view program, std::string_view input);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_IO_IO_MESSAGES_H
