@@ -6,20 +6,9 @@
 
 #include "explain/exit_status.h"
 #include "explain/options.h"
+#include "report/text_report.h"
 
 namespace fdp::explain {
-
-// The escape sequences of one stream, all empty when it gets no colour.
-// The colours are GCC's: bold locations, bold magenta warnings, bold red
-// for what is lost.
-struct palette {
-  const char* bold = "";
-  const char* red = "";
-  const char* magenta = "";
-  const char* reset = "";
-};
-
-[[nodiscard]] palette palette_for(bool colored);
 
 struct streams {
   std::FILE* out;

@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
 
   const options& chosen = parsed.chosen;
   const char* codeset = ::nl_langinfo(CODESET);
-  streams io{stdout, stderr, palette_for(wants_color(chosen.color, STDOUT_FILENO)),
-             palette_for(wants_color(chosen.color, STDERR_FILENO)),
+  streams io{stdout, stderr, fdp::palette_for(wants_color(chosen.color, STDOUT_FILENO)),
+             fdp::palette_for(wants_color(chosen.color, STDERR_FILENO)),
              codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0};
   exit_status status = exit_status::preserving;
   for (const std::string& file : chosen.files) {

@@ -47,6 +47,12 @@ void init_messages() {
   static_cast<void>(::textdomain(text_domain));
 }
 
-std::string number_text(std::size_t number) { return std::to_string(number); }
+namespace {
+
+const char* translated(const char* message_id) { return tr(message_id); }
+
+}  // namespace
+
+catalog gettext_catalog() { return {translated, plural}; }
 
 }  // namespace fdp::explain

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/catalog.h"
 #include "report/message_format.h"
 
 namespace fdp::explain {
@@ -35,7 +36,8 @@ void init_messages();
   return fill_format(format, arguments);
 }
 
-[[nodiscard]] std::string number_text(std::size_t number);
+// The locale's catalog, for the report's sentences.
+[[nodiscard]] catalog gettext_catalog();
 
 }  // namespace fdp::explain
 

@@ -11,4 +11,6 @@ std::string fill_format(std::string_view format, std::initializer_list<std::stri
   return text;
 }
 
+std::string number_text(std::size_t number) { return std::to_string(number); }
+
 }  // namespace fdp

@@ -64,6 +64,9 @@ class compiled_format {
 // an argument the list lacks is left out.
 [[nodiscard]] std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments);
 
+// A count as its decimal digits, for the formats' arguments.
+[[nodiscard]] std::string number_text(std::size_t number);
+
 }  // namespace fdp
 
 #endif  // FDPRESERVE_REPORT_MESSAGE_FORMAT_H

@@ -1,0 +1,129 @@
+#ifndef FDPRESERVE_REPORT_DISPLAY_TEXT_H
+#define FDPRESERVE_REPORT_DISPLAY_TEXT_H
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/relational_model.h"
+#include "report/encoding.h"
+#include "report/terminal_text.h"
+
+namespace fdp {
+
+// Turns names and line texts into something a terminal shows as they are
+// read: controls escaped (report/terminal_text.h), a byte-order mark by
+// name, ISO 8859-2 as UTF-8 where the output is UTF-8. Appends to the
+// caller's line, so that a line costs no string per name.
+class display_text {
+ public:
+  display_text(std::string_view bytes, bool to_utf8)
+      : latin2_(encoding_of(bytes) == text_encoding::latin2),
+        convert_(to_utf8 && latin2_),
+        converter_(convert_ ? text_encoding::latin2 : text_encoding::utf8),
+        // The mark's bytes are three letters of ISO 8859-2 once converted.
+        rules_{!latin2_, !convert_} {}
+
+  void text(std::string& out, std::string_view raw) {
+    // Most names need nothing: no control, no mark, nothing to convert.
+    const bool plain = convert_ ? std::all_of(raw.begin(), raw.end(),
+                                              [](char byte) {
+                                                const auto code = static_cast<unsigned char>(byte);
+                                                return code >= 0x20 && code < 0x7F;
+                                              })
+                                : !needs_escape_for_terminal(raw, rules_);
+    if (plain) {
+      out += raw;
+      return;
+    }
+    if (!convert_) {
+      append_for_terminal(out, raw, rules_);
+      return;
+    }
+    std::string shown;
+    append_for_terminal(shown, raw, rules_);
+    out += converter_.convert(shown);
+  }
+
+  [[nodiscard]] std::string text(std::string_view raw) {
+    std::string out;
+    text(out, raw);
+    return out;
+  }
+
+  // A name, quoted where its edges would be lost: empty, or with blanks.
+  void name(std::string& out, std::string_view raw) {
+    const bool quote =
+        raw.empty() || raw.front() == ' ' || raw.back() == ' ' || raw.front() == '\t' || raw.back() == '\t';
+    if (quote) out += '"';
+    text(out, raw);
+    if (quote) out += '"';
+  }
+
+  // Names by id: whether a name shows as its bytes is found once per name,
+  // not at each of its many appearances.
+  void names(std::string& out, attribute_span list, const name_table& table) {
+    if (kinds_.size() < table.size()) kinds_.resize(table.size(), unknown);
+    // The names' bytes lie all over the table: asked for together, their
+    // fetches overlap instead of following one another.
+    for (const name_id id : list.first(std::min<std::size_t>(list.size(), 32))) table.prefetch_text(id);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i != 0) out += ',';
+      const name_id id = list[i];
+      const std::string_view raw = table.text(id);
+      if (kinds_[id] == unknown) {
+        std::string shown;
+        name(shown, raw);
+        kinds_[id] = shown == raw ? as_is : rendered;
+      }
+      if (kinds_[id] == as_is) {
+        out += raw;
+      } else {
+        name(out, raw);
+      }
+    }
+  }
+
+  // A schema as its line's reader knows it: the first few names, since a
+  // wide schema named in every step would make a line as long as the
+  // schema times the steps. The line number tells which schema it is.
+  void schema(std::string& out, attribute_span list, const name_table& table) {
+    static constexpr std::size_t shown_names = 8;
+    names(out, list.first(std::min(list.size(), shown_names)), table);
+    if (list.size() > shown_names) out += ",...";
+  }
+
+  // The record as its line reads: left names, "->", right names, unquoted.
+  void record(std::string& out, dependency_view record, const name_table& table) {
+    side(out, record.left, table);
+    out += "->";
+    side(out, record.right, table);
+  }
+
+ private:
+  void side(std::string& out, attribute_span list, const name_table& table) {
+    if (kinds_.size() < table.size()) kinds_.resize(table.size(), unknown);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i != 0) out += ',';
+      const std::string_view raw = table.text(list[i]);
+      if (kinds_[list[i]] == as_is) {
+        out += raw;
+      } else {
+        text(out, raw);
+      }
+    }
+  }
+
+  bool latin2_;
+  bool convert_;
+  utf8_converter converter_;
+  terminal_rules rules_;
+  enum : std::uint8_t { unknown, as_is, rendered };
+  std::vector<std::uint8_t> kinds_;
+};
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_REPORT_DISPLAY_TEXT_H

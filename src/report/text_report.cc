@@ -1,0 +1,227 @@
+#include "report/text_report.h"
+
+#include <optional>
+#include <utility>
+
+#include "analysis/explanation.h"
+#include "report/message_format.h"
+#include "report/warning_text.h"
+
+namespace fdp {
+
+palette palette_for(bool colored) {
+  if (!colored) return {};
+  return {"\033[01m", "\033[01;31m", "\033[01;35m", "\033[m"};
+}
+
+namespace {
+
+void paint(std::string& out, const char* color, std::string_view text, const palette& colors) {
+  if (*color != '\0') out += color;
+  out += text;
+  if (*color != '\0') out += colors.reset;
+}
+
+std::string painted(const char* color, std::string_view text, const palette& colors) {
+  std::string out;
+  paint(out, color, text, colors);
+  return out;
+}
+
+std::uint32_t line_at(const std::vector<std::uint32_t>& lines, std::size_t index) {
+  return index < lines.size() ? lines[index] : 0;
+}
+
+void append_number(std::string& out, std::size_t number) {
+  char digits[24];
+  std::size_t length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (length > 0) out += digits[--length];
+}
+
+// The words of the explanation lines, translated once per file.
+struct line_words {
+  explicit line_words(const catalog& words)
+      : trivial(words.tr("trivial: the right side lies within the left side")),
+        embedded(words.tr("embedded in line %s (%s)")),
+        preserved(words.tr("preserved")),
+        step(words.tr("line %s (%s) gives %s")),
+        lost(words.tr("lost")),
+        reach(words.tr("from %s the schemas reach only %s")),
+        reach_from_empty(words.tr("from the empty left side the schemas reach only %s")),
+        reach_nothing(words.tr("from the empty left side the schemas reach nothing")),
+        words_(words) {}
+
+  std::string trivial;
+  compiled_format embedded;
+  std::string preserved;
+  compiled_format step;
+  std::string lost;
+  compiled_format reach;
+  compiled_format reach_from_empty;
+  std::string reach_nothing;
+
+  const compiled_format& missing_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(missing_, spare, count,
+                   [this](std::size_t n) { return words_.plural("%s is missing", "%s are missing", n); });
+  }
+  const compiled_format& unheld_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(unheld_, spare, count,
+                   [this](std::size_t n) { return words_.plural("no schema holds %s", "no schema holds %s", n); });
+  }
+
+ private:
+  template <typename Lookup>
+  static const compiled_format& counted(std::vector<std::optional<compiled_format>>& kept,
+                                        std::optional<compiled_format>& spare, std::size_t count, Lookup lookup) {
+    std::optional<compiled_format>& slot = count < kept.size() ? kept[count] : spare;
+    if (!slot || count >= kept.size()) slot.emplace(lookup(count));
+    return *slot;
+  }
+
+  const catalog& words_;
+  // The plural form by count; the counts of names stay small, so a few are kept.
+  std::vector<std::optional<compiled_format>> missing_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> unheld_ = std::vector<std::optional<compiled_format>>(16);
+};
+
+// One file's explanation lines, each built in one reused buffer.
+class line_writer {
+ public:
+  line_writer(const design& read, display_text& shown, const palette& colors, line_words& words, const text_sink& write)
+      : read_(read), shown_(shown), colors_(colors), words_(words), write_(write) {}
+
+  void schema_at(std::string& out, std::uint32_t schema, std::size_t argument) {
+    if (argument == 0) {
+      append_number(out, line_at(read_.schema_lines, schema));
+    } else {
+      shown_.schema(out, read_.schemas[schema], read_.names);
+    }
+  }
+
+  void explanation(std::string& out, dependency_view record, const dependency_answer& answer) {
+    const name_table& names = read_.names;
+    switch (answer.status) {
+      case dependency_status::trivial:
+        out += words_.trivial;
+        return;
+      case dependency_status::embedded:
+        words_.embedded.write(out, [&](std::string& to, std::size_t k) { schema_at(to, answer.schema, k); });
+        return;
+      case dependency_status::derived: {
+        out += words_.preserved;
+        out += ':';
+        for (std::size_t i = 0; i < answer.steps.size(); ++i) {
+          const derivation_step& step = answer.steps[i];
+          // A derivation of thousands of steps goes out as it is written.
+          if (out.size() > flush_at) {
+            write_(out);
+            out.clear();
+          }
+          out += i == 0 ? " " : "; ";
+          words_.step.write(out, [&](std::string& to, std::size_t k) {
+            if (k < 2) {
+              schema_at(to, step.schema, k);
+            } else {
+              shown_.names(to, step.adds, names);
+            }
+          });
+        }
+        return;
+      }
+      case dependency_status::lost:
+        break;
+    }
+    paint(out, colors_.red, words_.lost, colors_);
+    out += ": ";
+    if (!record.left.empty()) {
+      words_.reach.write(out, [&](std::string& to, std::size_t k) {
+        shown_.names(to, k == 0 ? record.left : attribute_span(answer.reached), names);
+      });
+    } else if (!answer.reached.empty()) {
+      words_.reach_from_empty.write(out,
+                                    [&](std::string& to, std::size_t) { shown_.names(to, answer.reached, names); });
+    } else {
+      out += words_.reach_nothing;
+    }
+    out += "; ";
+    std::optional<compiled_format> spare;
+    words_.missing_for(answer.missing.size(), spare).write(out, [&](std::string& to, std::size_t) {
+      shown_.names(to, answer.missing, names);
+    });
+    if (!answer.unheld.empty()) {
+      out += "; ";
+      words_.unheld_for(answer.unheld.size(), spare).write(out, [&](std::string& to, std::size_t) {
+        shown_.names(to, answer.unheld, names);
+      });
+    }
+  }
+
+ private:
+  const design& read_;
+  display_text& shown_;
+  const palette& colors_;
+  line_words& words_;
+  const text_sink& write_;
+  static constexpr std::size_t flush_at = std::size_t{1} << 16;
+};
+
+}  // namespace
+
+void write_text_warnings(std::string_view label, const std::vector<input_warning>& warnings, display_text& shown,
+                         const catalog& words, const palette& colors, const text_sink& write) {
+  for (const input_warning& warning : warnings) {
+    std::string line = painted(colors.bold, std::string(label) + ":" + number_text(warning.line) + ":", colors);
+    line += ' ';
+    line += painted(colors.magenta, std::string(words.tr("warning")) + ":", colors);
+    line += ' ';
+    line +=
+        fill_format(words.tr(warning_format(warning.kind)), {shown.text(warning.detail), shown.text(warning.other)});
+    line += '\n';
+    write(line);
+  }
+}
+
+std::size_t write_text_explanations(std::string_view label, const design& read, display_text& shown,
+                                    const catalog& words, bool lost_only, const palette& colors,
+                                    const text_sink& write) {
+  // One answer at a time, written at once: the answers are never all held,
+  // and a line longer than the buffer goes out in pieces.
+  line_words sentences(words);
+  line_writer writer(read, shown, colors, sentences, write);
+  dependency_explainer explainer(read.schemas, read.dependencies);
+  std::size_t lost = 0;
+  std::string line;
+  for (std::size_t r = 0; r < read.dependencies.size(); ++r) {
+    const dependency_answer answer = explainer.explain(r);
+    const bool is_lost = answer.status == dependency_status::lost;
+    lost += is_lost ? 1 : 0;
+    if (lost_only && !is_lost) continue;
+    const dependency_view record = read.dependencies[r];
+    line.clear();
+    if (*colors.bold != '\0') line += colors.bold;
+    line += label;
+    line += ':';
+    append_number(line, line_at(read.dependency_lines, r));
+    line += ':';
+    if (*colors.bold != '\0') line += colors.reset;
+    line += ' ';
+    shown.record(line, record, read.names);
+    line += ": ";
+    writer.explanation(line, record, answer);
+    line += '\n';
+    write(line);
+  }
+  const std::size_t total = read.dependencies.size();
+  const std::string verdict = lost == 0 ? std::string(words.tr("dependency-preserving"))
+                                        : painted(colors.red, words.tr("not dependency-preserving"), colors);
+  write(fill_format(words.plural("%s: %s: %s of %s dependency lost", "%s: %s: %s of %s dependencies lost", total),
+                    {painted(colors.bold, label, colors), verdict, number_text(lost), number_text(total)}) +
+        "\n");
+  return lost;
+}
+
+}  // namespace fdp

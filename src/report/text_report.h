@@ -1,0 +1,49 @@
+#ifndef FDPRESERVE_REPORT_TEXT_REPORT_H
+#define FDPRESERVE_REPORT_TEXT_REPORT_H
+
+// One file's explanation as lines of text, the way fdpreserve-explain
+// prints it: a line per dependency (FILE:LINE: RECORD: ANSWER), a summary
+// line, and the warnings (FILE:LINE: warning: TEXT), each in the words of a
+// catalog.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "input/warnings.h"
+#include "model/design.h"
+#include "report/catalog.h"
+#include "report/display_text.h"
+
+namespace fdp {
+
+// The escape sequences of one stream, all empty when it gets no colour.
+// The colours are GCC's: bold locations, bold magenta warnings, bold red
+// for what is lost.
+struct palette {
+  const char* bold = "";
+  const char* red = "";
+  const char* magenta = "";
+  const char* reset = "";
+};
+
+[[nodiscard]] palette palette_for(bool colored);
+
+// Takes the text as it is made, a line or a piece of a long line at a time.
+using text_sink = std::function<void(std::string_view)>;
+
+// Every warning of the file, a line each. `label` names the file, shown as
+// a terminal may show it.
+void write_text_warnings(std::string_view label, const std::vector<input_warning>& warnings, display_text& shown,
+                         const catalog& words, const palette& colors, const text_sink& write);
+
+// A line per dependency, only the lost ones when `lost_only`, then the
+// summary line. Returns how many dependencies are lost.
+std::size_t write_text_explanations(std::string_view label, const design& read, display_text& shown,
+                                    const catalog& words, bool lost_only, const palette& colors,
+                                    const text_sink& write);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_REPORT_TEXT_REPORT_H
