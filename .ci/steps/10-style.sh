@@ -22,4 +22,14 @@ printf '%s\0' "${sources[@]}" |
   cat "$build/tidy.log"
   exit 1
 }
-echo "10-style: formatted, and clang-tidy clean on ${#sources[@]} sources"
+# The fuzzers build only with clang, in a tree of their own: configured
+# alone, for their compile commands.
+fuzz_build=build/style-fuzz
+cmake --preset fuzz -B "$fuzz_build" >/dev/null
+mapfile -t fuzz_sources < <(git ls-files 'fuzz/*.cc')
+printf '%s\0' "${fuzz_sources[@]}" |
+  xargs -0 -n 1 -P "$(nproc)" clang-tidy-14 --quiet -p "$fuzz_build" --warnings-as-errors='*' >"$fuzz_build/tidy.log" 2>&1 || {
+  cat "$fuzz_build/tidy.log"
+  exit 1
+}
+echo "10-style: formatted, and clang-tidy clean on ${#sources[@]} sources and ${#fuzz_sources[@]} fuzzers"
