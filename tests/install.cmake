@@ -1,5 +1,5 @@
-# `cmake --install` into a scratch prefix gives a working tool with its pages,
-# README and examples.
+# `cmake --install` into a scratch prefix gives working commands with their
+# pages, catalog, README and examples.
 add_test(NAME install_into_prefix
   COMMAND ${CMAKE_COMMAND}
     -DBUILD_DIR=${PROJECT_BINARY_DIR}

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/process_run.h"
+
 namespace fdp::testing {
 
 struct command_result {
@@ -32,9 +34,11 @@ struct command_setup {
 // A fresh directory, removed with its files when the object goes.
 struct scratch_dir_explain {
   scratch_dir_explain();
-  scratch_dir_explain(const scratch_dir_explain&) = delete;
-  scratch_dir_explain& operator=(const scratch_dir_explain&) = delete;
-  ~scratch_dir_explain();
+
+ private:
+  scratch_dir dir_;  // made first, so that `path` can name it
+
+ public:
   std::string path;
 };
 

@@ -1,6 +1,9 @@
-# Installs the build into a scratch prefix and runs the installed tool:
-# the install rules must put the binary, both manual pages, the README and
-# every example where users look for them, and what they install must work.
+# Installs the build into a scratch prefix and runs the installed commands:
+# the install rules must put both programs, their manual pages in both
+# languages, the Hungarian catalog, the README and every example where
+# users and gettext look for them; fdpreserve must work, and
+# fdpreserve-explain must find its catalog under that prefix (not the
+# configured one).
 #
 #   cmake -DBUILD_DIR=<build dir> -DSOURCE_DIR=<source dir> -DPREFIX=<scratch prefix> -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -19,7 +22,7 @@ endif()
 set(failures "")
 set(doc "${PREFIX}/share/doc/fdpreserve")
 file(GLOB examples RELATIVE "${SOURCE_DIR}/examples" "${SOURCE_DIR}/examples/*.txt")
-set(expected_files bin/fdpreserve)
+set(expected_files bin/fdpreserve bin/fdpreserve-explain share/locale/hu/LC_MESSAGES/fdpreserve-explain.mo)
 foreach(example IN LISTS examples)
   list(APPEND expected_files "share/doc/fdpreserve/examples/${example}")
 endforeach()
@@ -30,7 +33,8 @@ foreach(file IN LISTS expected_files)
 endforeach()
 # The pages, and the READMEs when over 4 KB, are compressed when gzip was
 # found at configure time.
-foreach(page share/man/man1/fdpreserve.1 share/man/hu/man1/fdpreserve.1 share/doc/fdpreserve/README.md
+foreach(page share/man/man1/fdpreserve.1 share/man/hu/man1/fdpreserve.1 share/man/man1/fdpreserve-explain.1
+             share/man/hu/man1/fdpreserve-explain.1 share/doc/fdpreserve/README.md
              share/doc/fdpreserve/examples/README.md)
   if(NOT EXISTS "${PREFIX}/${page}.gz" AND NOT EXISTS "${PREFIX}/${page}")
     string(APPEND failures "not installed: ${page}(.gz)\n")
@@ -61,6 +65,25 @@ if(EXISTS "${tool}")
   endif()
 endif()
 
+set(tool "${PREFIX}/bin/fdpreserve-explain")
+if(EXISTS "${tool}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=C LC_ALL=C "${tool}" street_city_zip.txt
+                  WORKING_DIRECTORY "${SOURCE_DIR}/examples" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 1 OR NOT out MATCHES "street_city_zip.txt: not dependency-preserving: 1 of 2 dependencies lost\n$")
+    string(APPEND failures "installed command in English: status ${status}, output '${out}' '${err}'\n")
+  endif()
+  # The Hungarian row needs the locale; without it gettext keeps English.
+  execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
+  if(locales MATCHES "hu_HU\\.(UTF-8|utf8)")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=hu_HU.UTF-8 "${tool}" street_city_zip.txt
+                    WORKING_DIRECTORY "${SOURCE_DIR}/examples" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 1 OR NOT out MATCHES "street_city_zip.txt: nem függőségőrző: 2 függőségből 1 elvész\n$")
+      string(APPEND failures "installed command in Hungarian: status ${status}, output '${out}' '${err}'\n")
+    endif()
+  else()
+    message(STATUS "skipped the Hungarian row: hu_HU.UTF-8 is not generated (.ci/steps/25-locale.sh)")
+  endif()
+endif()
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "${failures}")
 endif()
