@@ -1,6 +1,7 @@
 #ifndef FDPRESERVE_MODEL_DESIGN_H
 #define FDPRESERVE_MODEL_DESIGN_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct design {
   dependency_list dependencies;
   std::vector<std::uint32_t> schema_lines;      // [s]: 1-based line where schema s first stands
   std::vector<std::uint32_t> dependency_lines;  // [r]: 1-based line of record r
+
+  // The line of schema s, or of record r; 0 where the design kept no lines.
+  [[nodiscard]] std::uint32_t schema_line(std::size_t s) const { return line_in(schema_lines, s); }
+  [[nodiscard]] std::uint32_t dependency_line(std::size_t r) const { return line_in(dependency_lines, r); }
+
+ private:
+  static std::uint32_t line_in(const std::vector<std::uint32_t>& lines, std::size_t index) {
+    return index < lines.size() ? lines[index] : 0;
+  }
 };
 
 }  // namespace fdp

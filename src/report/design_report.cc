@@ -52,10 +52,6 @@ class name_texts {
   std::vector<std::uint8_t> done_;
 };
 
-std::uint32_t line_of(const std::vector<std::uint32_t>& lines, std::size_t index) {
-  return index < lines.size() ? lines[index] : 0;
-}
-
 }  // namespace
 
 std::string_view status_name(dependency_status status) {
@@ -79,12 +75,12 @@ std::string warning_message(const input_warning& warning) {
 namespace {
 
 report_json schema_entry(const design& design, std::size_t s, name_texts& names) {
-  return {{"line", line_of(design.schema_lines, s)}, {"names", names.list(design.schemas[s])}};
+  return {{"line", design.schema_line(s)}, {"names", names.list(design.schemas[s])}};
 }
 
 report_json dependency_entry(const design& design, std::size_t r, const dependency_answer& answer, name_texts& names) {
   const dependency_view record = design.dependencies[r];
-  report_json entry = {{"line", line_of(design.dependency_lines, r)},
+  report_json entry = {{"line", design.dependency_line(r)},
                        {"left", names.list(record.left)},
                        {"right", names.list(record.right)},
                        {"status", status_name(answer.status)}};
@@ -92,12 +88,12 @@ report_json dependency_entry(const design& design, std::size_t r, const dependen
     case dependency_status::trivial:
       break;
     case dependency_status::embedded:
-      entry["schema"] = line_of(design.schema_lines, answer.schema);
+      entry["schema"] = design.schema_line(answer.schema);
       break;
     case dependency_status::derived: {
       report_json steps = report_json::array();
       for (const derivation_step& step : answer.steps) {
-        steps.push_back({{"schema", line_of(design.schema_lines, step.schema)}, {"adds", names.list(step.adds)}});
+        steps.push_back({{"schema", design.schema_line(step.schema)}, {"adds", names.list(step.adds)}});
       }
       entry["steps"] = std::move(steps);
       break;

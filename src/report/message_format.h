@@ -64,7 +64,9 @@ class compiled_format {
 // an argument the list lacks is left out.
 [[nodiscard]] std::string fill_format(std::string_view format, std::initializer_list<std::string_view> arguments);
 
-// A count as its decimal digits, for the formats' arguments.
+// A count as its decimal digits, for the formats' arguments: appended to a
+// line as it is built, or as a string of its own.
+void append_number(std::string& out, std::size_t number);
 [[nodiscard]] std::string number_text(std::size_t number);
 
 }  // namespace fdp

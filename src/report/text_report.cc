@@ -28,20 +28,6 @@ std::string painted(const char* color, std::string_view text, const palette& col
   return out;
 }
 
-std::uint32_t line_at(const std::vector<std::uint32_t>& lines, std::size_t index) {
-  return index < lines.size() ? lines[index] : 0;
-}
-
-void append_number(std::string& out, std::size_t number) {
-  char digits[24];
-  std::size_t length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  while (length > 0) out += digits[--length];
-}
-
 // The words of the explanation lines, translated once per file.
 struct line_words {
   explicit line_words(const catalog& words)
@@ -96,7 +82,7 @@ class line_writer {
 
   void schema_at(std::string& out, std::uint32_t schema, std::size_t argument) {
     if (argument == 0) {
-      append_number(out, line_at(read_.schema_lines, schema));
+      append_number(out, read_.schema_line(schema));
     } else {
       shown_.schema(out, read_.schemas[schema], read_.names);
     }
@@ -205,7 +191,7 @@ std::size_t write_text_explanations(std::string_view label, const design& read, 
     if (*colors.bold != '\0') line += colors.bold;
     line += label;
     line += ':';
-    append_number(line, line_at(read.dependency_lines, r));
+    append_number(line, read.dependency_line(r));
     line += ':';
     if (*colors.bold != '\0') line += colors.reset;
     line += ' ';
