@@ -161,22 +161,18 @@ fdpreserve_install_compressed(${fdpreserve_changelog} ${CMAKE_INSTALL_DOCDIR} RE
 # (SOURCE_DATE_EPOCH, which cpack honours, unless the environment sets it):
 # the same version then builds the same .deb, byte for byte. Read with
 # dpkg-parsechangelog, so only where dpkg-dev is installed, as packaging
-# needs anyway.
+# needs anyway. packaging/cpack_project_config.cmake sets it for cpack, and
+# takes the source package's file list from git.
 find_program(FDPRESERVE_DPKG_PARSECHANGELOG dpkg-parsechangelog)
 if(FDPRESERVE_DPKG_PARSECHANGELOG)
   execute_process(
     COMMAND ${FDPRESERVE_DPKG_PARSECHANGELOG} -l ${fdpreserve_changelog} -S Timestamp
-    OUTPUT_VARIABLE fdpreserve_release_epoch
+    OUTPUT_VARIABLE CPACK_FDPRESERVE_RELEASE_EPOCH
     OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
-  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake CONTENT [=[
-# Written by cmake/install.cmake: the date of packaging/changelog's first entry.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(ENV{SOURCE_DATE_EPOCH} ${fdpreserve_release_epoch})
 endif()
-]=])
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake)
-endif()
+set(CPACK_FDPRESERVE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
 
 # What lintian is told to accept, each line with its reason in the file.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
@@ -210,10 +206,12 @@ ISO 8859-2, that says whether the decomposition is dependency-preserving:
 whether every dependency follows from those that hold within the single
 schemas.]=])
 
-# The source tarball: the tree without build trees and git's files. CPack
-# matches these against absolute paths, so the paths are anchored at the
-# source directory (a source tree under some /build/ directory still
-# packages).
+# The source tarball: the files git tracks (packaging/cpack_project_config.cmake
+# adds every untracked path to these patterns when cpack runs). These fixed
+# patterns alone serve a tree without git: no build trees, git's files or
+# npm's modules. CPack matches them against absolute paths, so the paths are
+# anchored at the source directory (a source tree under some /build/
+# directory still packages).
 function(fdpreserve_regex_escape text out)
   string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" escaped "${text}")
   set(${out} "${escaped}" PARENT_SCOPE)
@@ -227,6 +225,7 @@ set(CPACK_SOURCE_IGNORE_FILES
   "^${fdpreserve_source_regex}/\\.git/"
   "^${fdpreserve_source_regex}/\\.cache/"
   "^${fdpreserve_source_regex}/compile_commands\\.json$"
+  "/node_modules/"
   "\\.swp$"
   "~$")
 if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL CMAKE_CURRENT_SOURCE_DIR)

@@ -98,26 +98,36 @@ zcat "$doc/changelog.Debian.gz" >"$work/changelog"
   fail "the changelog's first entry is not $version-$revision"
 
 echo "--- source tarball"
+# Exactly the tracked files. CI runs this step after the page's (55-web.sh),
+# so web/node_modules is there; two probes make sure, wherever the step
+# runs: an ignored file and an untracked one that git does not ignore.
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || fail "the source tarball check needs a git checkout"
+probes=()
+for probe in web/node_modules/fdpreserve-probe/index.js untracked-fdpreserve-probe.txt; do
+  [ -e "$probe" ] && continue
+  mkdir -p "$(dirname "$probe")"
+  echo probe >"$probe"
+  probes+=("$probe")
+done
+remove_probes() {
+  local probe
+  for probe in "${probes[@]}"; do
+    rm -f "$probe"
+    rmdir -p --ignore-fail-on-non-empty "$(dirname "$probe")" 2>/dev/null || true
+  done
+}
+trap 'remove_probes; rm -rf "$work"' EXIT
 (cd "$build" && cpack --config CPackSourceConfig.cmake >/dev/null)
+remove_probes
+trap 'rm -rf "$work"' EXIT
 source_tgz=$build/fdpreserve-${version}-Source.tar.gz
 [ -f "$source_tgz" ] || fail "no $source_tgz"
-tar -tzf "$source_tgz" | sed -n "s|^fdpreserve-${version}-Source/||p" | grep -v '/$' | sort >"$work/source-files"
-if grep -E '^(build/|\.git$|\.git/)' "$work/source-files" >"$work/stray"; then
-  fail "the source tarball holds $(wc -l <"$work/stray") files of build/ or .git: $(head -n 3 "$work/stray")"
-fi
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files | sort >"$work/tracked"
-  missing=$(comm -13 "$work/source-files" "$work/tracked")
-  [ -z "$missing" ] || fail "the source tarball lacks tracked files: $missing"
-  # Files git ignores must stay out; an untracked file not ignored is work
-  # in progress in this checkout, named but not a failure.
-  extra=$(comm -23 "$work/source-files" "$work/tracked")
-  if [ -n "$extra" ]; then
-    ignored=$(git check-ignore --no-index --stdin <<<"$extra" || true)
-    [ -z "$ignored" ] || fail "the source tarball holds files git ignores: $ignored"
-    echo "60-package: untracked files in the source tarball (not ignored by git): $extra"
-  fi
-fi
+tar -tzf "$source_tgz" | sed -n "s|^fdpreserve-${version}-Source/||p" | grep -v '/$' | grep -v '^$' | LC_ALL=C sort >"$work/source-files"
+git ls-files | LC_ALL=C sort >"$work/tracked"
+missing=$(LC_ALL=C comm -13 "$work/source-files" "$work/tracked")
+[ -z "$missing" ] || fail "the source tarball lacks tracked files: $missing"
+extra=$(LC_ALL=C comm -23 "$work/source-files" "$work/tracked")
+[ -z "$extra" ] || fail "the source tarball holds $(wc -l <<<"$extra") files git does not track: $(head -n 3 <<<"$extra")"
 
 echo "--- lintian"
 # Kept, at level info: binary-has-unneeded-section (cpack strips with plain
