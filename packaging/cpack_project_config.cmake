@@ -18,6 +18,19 @@ if(CPACK_INSTALLED_DIRECTORIES)
   set(fdpreserve_untracked "")
   set(fdpreserve_git_status 1)
   if(fdpreserve_git)
+    # Only a tree that is a checkout's top: a copy inside another checkout
+    # (CI's build/reproducible) is not that checkout's tracked files.
+    execute_process(
+      COMMAND ${fdpreserve_git} -C ${CPACK_FDPRESERVE_SOURCE_DIR} rev-parse --show-toplevel
+      RESULT_VARIABLE fdpreserve_git_status
+      OUTPUT_VARIABLE fdpreserve_git_top
+      OUTPUT_STRIP_TRAILING_WHITESPACE
+      ERROR_QUIET)
+    if(fdpreserve_git_status EQUAL 0 AND NOT fdpreserve_git_top STREQUAL CPACK_FDPRESERVE_SOURCE_DIR)
+      set(fdpreserve_git_status 1)
+    endif()
+  endif()
+  if(fdpreserve_git_status EQUAL 0)
     execute_process(
       COMMAND ${fdpreserve_git} -c core.quotePath=false -C ${CPACK_FDPRESERVE_SOURCE_DIR} ls-files --others --directory
       RESULT_VARIABLE fdpreserve_git_status
@@ -41,4 +54,17 @@ if(CPACK_INSTALLED_DIRECTORIES)
       list(APPEND CPACK_IGNORE_FILES "^${fdpreserve_source_regex}/${path_regex}(/|$)")
     endforeach()
   endif()
+endif()
+
+# Each package's install components (cmake/install.cmake): the .deb the
+# common files and Debian's own, the -Linux tarball the common files and
+# LICENSE with the changelog, as `cmake --install` into a prefix gives.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${CPACK_FDPRESERVE_BINARY_DIR} fdpreserve Unspecified /
+    ${CPACK_FDPRESERVE_BINARY_DIR} fdpreserve debian /)
+elseif(CPACK_GENERATOR STREQUAL "TGZ" AND NOT CPACK_INSTALLED_DIRECTORIES)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${CPACK_FDPRESERVE_BINARY_DIR} fdpreserve Unspecified /
+    ${CPACK_FDPRESERVE_BINARY_DIR} fdpreserve standalone /)
 endif()

@@ -19,7 +19,16 @@ endif()
 set(failures "")
 set(doc "${PREFIX}/share/doc/fdpreserve")
 file(GLOB examples RELATIVE "${SOURCE_DIR}/examples" "${SOURCE_DIR}/examples/*.txt")
-set(expected_files bin/fdpreserve)
+# A user's prefix gets the licence as LICENSE, the notices and the changelog,
+# and nothing that only the .deb needs (lintian's overrides,
+# changelog.Debian.gz).
+set(expected_files bin/fdpreserve share/doc/fdpreserve/LICENSE share/doc/fdpreserve/copyright
+                   share/doc/fdpreserve/changelog)
+foreach(debian_only share/lintian share/doc/fdpreserve/changelog.Debian.gz)
+  if(EXISTS "${PREFIX}/${debian_only}")
+    string(APPEND failures "installed into a user's prefix, though only the .deb needs it: ${debian_only}\n")
+  endif()
+endforeach()
 foreach(example IN LISTS examples)
   list(APPEND expected_files "share/doc/fdpreserve/examples/${example}")
 endforeach()
