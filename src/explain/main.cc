@@ -33,7 +33,7 @@ void print_help(const std::string& program) {
          "which dependency is lost, what the schemas reach from its left side and what is missing.\n"
          "Each FILE is read by the rules of fdpreserve; with FILE -, the program reads standard input.\n"
          "\n"
-         "  -q, --quiet          print nothing; the exit status tells the verdict\n"
+         "  -q, --quiet, --silent\n                       print nothing; the exit status tells the verdict\n"
          "      --lost           print only the lost dependencies and the summary\n"
          "      --format=FORMAT  'text' (the default) or 'json': one JSON object per file and line\n"
          "      --color[=WHEN]   color the output: 'auto' (the default, only on a terminal),\n"
