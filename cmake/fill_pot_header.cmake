@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fills in the comment lines that xgettext leaves as a template at the top of
 # a message template (po/*.pot), which the target fdpreserve_explain_pot
 # writes:

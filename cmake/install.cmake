@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and packages.
 #
 #   cmake --install BUILD --prefix P   P/bin/fdpreserve, the manual pages under

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The licence notices of what the programs and the page are made of, for the
 # package's copyright file (cmake/install.cmake) and the page's NOTICE.txt
 # (web/CMakeLists.txt), both in Debian's machine-readable format (DEP-5):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by cpack after it wrote each package (CPACK_POST_BUILD_SCRIPTS): packs
 # it again with normalize_package.sh, so that two builds give the same bytes
 # on any filesystem, under any umask and in any folder.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack once for each package it makes (CPACK_PROJECT_CONFIG_FILE),
 # with CPACK_GENERATOR set to that package's generator. cmake/install.cmake
 # hands over the values it needs as CPACK_FDPRESERVE_* variables.

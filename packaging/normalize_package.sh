@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Packs a package that cpack wrote again, so that its bytes depend on the
 # files alone, not on the filesystem, the umask or the folder it was built
 # in: members sorted by name, owned by root, modes 0755 (folders and

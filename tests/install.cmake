@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a scratch prefix gives a working tool with its pages,
 # README and examples.
 add_test(NAME install_into_prefix

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Hungarian rows of fdpreserve-explain's tests need the hu_HU locales,
 # which a fresh machine lacks (the test workflow skips those rows, saying
 # why). Generates hu_HU.UTF-8 and hu_HU (ISO 8859-2) with localedef from the

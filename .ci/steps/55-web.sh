@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page: puppeteer-core from the lockfile (it downloads no browser), then
 # the wasm workflow, which builds the module, the site and the native tools
 # and runs the node test and the browser test in Debian's chromium. The

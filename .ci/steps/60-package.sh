@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packages: builds the Debian package and the tarball with the README's own
 # command (`cmake --workflow --preset package`, Debian's build flags), checks
 # the .deb with lintian and against Debian's rules for documents, builds the

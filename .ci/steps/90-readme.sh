@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README as a newcomer meets it: every command of its ```sh blocks, in
 # the order written, in one shell, in a fresh copy of the tracked files,
 # with a HOME of its own and no terminal (standard input /dev/null, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/random_key.h"
 
 #include <sys/random.h>

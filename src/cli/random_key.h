@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_CLI_RANDOM_KEY_H
 #define FDPRESERVE_CLI_RANDOM_KEY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve-explain [OPTION]... FILE...: for each file, which dependency
 // the decomposition loses and why, warnings about input that reads
 // differently than it looks, and a verdict; exit status 0, 1 or 2 as cmp's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "explain/messages.h"
 
 #include <sys/stat.h>

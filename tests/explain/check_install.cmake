@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and runs the installed
 # fdpreserve-explain: the program, both pages and the Hungarian catalog must
 # be where users and gettext look, and the installed program must find its

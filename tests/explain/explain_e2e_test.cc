@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve-explain run end to end: each status, warning, option, exit
 // status and language, on fixture files, on standard input and on several
 // files at once.

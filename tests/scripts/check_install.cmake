@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and runs the installed tool:
 # the install rules must put the binary, both manual pages, the README and
 # every example where users look for them, and what they install must work.
