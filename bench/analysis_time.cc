@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve_analysis_time INPUT [REPEAT [verdict]]: reads INPUT once as
 // the tool does, then times the analysis alone on the design read, the
 // fastest of REPEAT runs (default 5) of each: the verdict

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "design_generator.h"
 
 #include <algorithm>

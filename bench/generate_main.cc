@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve_generate FAMILY SIZE [SEED]: writes a generated design to
 // standard output, as an input file of the tool. The families and what
 // SIZE counts in each are described in design_generator.h.

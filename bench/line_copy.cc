@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve_line_copy INPUT OUTPUT: copies INPUT to OUTPUT line by line,
 // each line found with memchr in 64 KiB reads and appended with its line
 // feed to a 1 MiB buffer that is written when full. It is what any tool that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Micro-benchmarks of the closure and of the preservation test on generated
 // designs, across sizes; ->Complexity() prints the fitted order of growth.
 // Also the keyed hash of names, which every interned name pays once.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-process benchmark: builds the Release tool and the generator, runs
 # fdpreserve on each family of generated designs over a ladder of sizes and
 # prints, for each, the input size, the time, the peak memory and the ratio

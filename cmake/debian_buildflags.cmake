@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian's build flags, every hardening feature on, for the `package`
 # preset: the preset names this file as CMAKE_PROJECT_fdpreserve_INCLUDE, so
 # it runs right after project(), before any target or subdirectory exists,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and packages.
 #
 #   cmake --install BUILD --prefix P   P/bin/fdpreserve, the manual pages under
@@ -32,17 +33,33 @@ set(fdpreserve_maintainer "The fdpreserve developers <fdpreserve@example.org>")
 
 find_program(FDPRESERVE_GZIP gzip)
 
+# Three sets of files (install components): what every install holds
+# (Unspecified: the programs, pages, catalog, README, examples and the
+# copyright file with every licence notice); what only the .deb holds
+# (debian: changelog.Debian.gz and lintian's overrides, installed only when
+# asked for by name, so `cmake --install` into a user's prefix leaves them
+# out); and what only an install outside Debian's packaging holds
+# (standalone: LICENSE and the changelog, which Debian keeps in the copyright
+# file and changelog.Debian.gz). packaging/cpack_project_config.cmake gives
+# each package its sets.
+set(fdpreserve_debian_only COMPONENT debian EXCLUDE_FROM_ALL)
+set(fdpreserve_standalone_only COMPONENT standalone)
+
 # Installs `source` into `destination`, compressed when gzip was found, as
 # `name`.gz (RENAME) or as the source's name with .gz.
 function(fdpreserve_install_compressed source destination)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RENAME" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "DEBIAN_ONLY" "RENAME" "")
   if(arg_RENAME)
     set(name ${arg_RENAME})
   else()
     get_filename_component(name ${source} NAME)
   endif()
+  set(component "")
+  if(arg_DEBIAN_ONLY)
+    set(component ${fdpreserve_debian_only})
+  endif()
   if(NOT FDPRESERVE_GZIP)
-    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name} ${component})
     return()
   endif()
   # Laid out like the install tree, so that two pages of one name do not meet.
@@ -55,7 +72,7 @@ function(fdpreserve_install_compressed source destination)
     DEPENDS ${source}
     COMMENT "Compressing ${destination}/${name}"
     VERBATIM)
-  install(FILES ${compressed} DESTINATION ${destination})
+  install(FILES ${compressed} DESTINATION ${destination} ${component})
   # A target of its own per file, so that a call anywhere, before or after
   # this file's others, gets built by `all`.
   string(MAKE_C_IDENTIFIER "${destination}/${name}" id)
@@ -109,27 +126,13 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.txt")
 fdpreserve_install_doc(${CMAKE_CURRENT_SOURCE_DIR}/examples/README.md DESTINATION examples)
 
-# The copyright file in Debian's machine-readable format, its licence text
-# taken from LICENSE, so that the two cannot differ.
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE fdpreserve_license_lines)
-set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(fdpreserve_copyright_holders "")
-set(fdpreserve_license_text "")
-foreach(line IN LISTS fdpreserve_license_lines)
-  if(line MATCHES "^Copyright \\(c\\) (.+)$")
-    set(fdpreserve_copyright_holders "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^Permission is hereby granted" OR NOT fdpreserve_license_text STREQUAL "")
-    # DEP-5: the text indented by one space, an empty line written as " .".
-    if(line STREQUAL "")
-      string(APPEND fdpreserve_license_text " .\n")
-    else()
-      string(APPEND fdpreserve_license_text " ${line}\n")
-    endif()
-  endif()
-endforeach()
-if(fdpreserve_copyright_holders STREQUAL "" OR fdpreserve_license_text STREQUAL "")
-  message(FATAL_ERROR "LICENSE: no \"Copyright (c)\" line or no \"Permission is hereby granted\" text")
-endif()
+# The copyright file in Debian's machine-readable format: the project's
+# licence text taken from LICENSE, so that the two cannot differ, and the
+# JSON library that fdpreserve-explain compiles in, with the copyright lines
+# of the headers it is built with (cmake/notices.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+fdpreserve_project_license(fdpreserve_copyright_holders fdpreserve_license_text)
+fdpreserve_json_library(fdpreserve_json_copyright fdpreserve_json_version)
 set(fdpreserve_debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian-doc)
 file(CONFIGURE OUTPUT ${fdpreserve_debian_dir}/copyright CONTENT [=[
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
@@ -138,9 +141,18 @@ Upstream-Contact: ${fdpreserve_maintainer}
 
 Files: *
 Copyright: ${fdpreserve_copyright_holders}
-License: MIT
+License: Expat
 
-License: MIT
+Files: */fdpreserve-explain
+Copyright: ${fdpreserve_copyright_holders}
+ ${fdpreserve_json_copyright}
+License: Expat
+Comment: fdpreserve-explain compiles in JSON for Modern C++
+ ${fdpreserve_json_version} (nlohmann/json.hpp, a header-only library; Debian's
+ nlohmann-json3-dev), whose headers carry these copyright lines, each under
+ the MIT licence: the Expat text below.
+
+License: Expat
 ${fdpreserve_license_text}]=])
 install(FILES ${fdpreserve_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -155,32 +167,39 @@ if(NOT fdpreserve_changelog_head MATCHES "^fdpreserve \\(${fdpreserve_package_ve
   message(FATAL_ERROR "packaging/changelog opens with '${fdpreserve_changelog_head}', "
                       "not with an entry for ${fdpreserve_package_version}: add one")
 endif()
-fdpreserve_install_compressed(${fdpreserve_changelog} ${CMAKE_INSTALL_DOCDIR} RENAME changelog.Debian)
+fdpreserve_install_compressed(${fdpreserve_changelog} ${CMAKE_INSTALL_DOCDIR} RENAME changelog.Debian DEBIAN_ONLY)
+# Outside the .deb: the licence as LICENSE and the changelog under its own
+# name.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${fdpreserve_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  ${fdpreserve_standalone_only})
 
 # The changelog's date stands for every time stamp in the packages as well
 # (SOURCE_DATE_EPOCH, which cpack honours, unless the environment sets it):
 # the same version then builds the same .deb, byte for byte. Read with
 # dpkg-parsechangelog, so only where dpkg-dev is installed, as packaging
-# needs anyway.
+# needs anyway. packaging/cpack_project_config.cmake sets it for cpack, and
+# takes the source package's file list from git.
 find_program(FDPRESERVE_DPKG_PARSECHANGELOG dpkg-parsechangelog)
 if(FDPRESERVE_DPKG_PARSECHANGELOG)
   execute_process(
     COMMAND ${FDPRESERVE_DPKG_PARSECHANGELOG} -l ${fdpreserve_changelog} -S Timestamp
-    OUTPUT_VARIABLE fdpreserve_release_epoch
+    OUTPUT_VARIABLE CPACK_FDPRESERVE_RELEASE_EPOCH
     OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
-  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake CONTENT [=[
-# Written by cmake/install.cmake: the date of packaging/changelog's first entry.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(ENV{SOURCE_DATE_EPOCH} ${fdpreserve_release_epoch})
 endif()
-]=])
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake)
+set(CPACK_FDPRESERVE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_FDPRESERVE_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
+# Each package written is packed again in a fixed order, with fixed modes
+# and times (packaging/normalize_package.sh): cpack takes the folders' order
+# and sizes from the filesystem and the modes from the umask.
+if(FDPRESERVE_DPKG_PARSECHANGELOG)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_post_build.cmake)
 endif()
 
 # What lintian is told to accept, each line with its reason in the file.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME fdpreserve)
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME fdpreserve ${fdpreserve_debian_only})
 
 # Packages.
 set(CPACK_PACKAGE_NAME fdpreserve)
@@ -208,12 +227,20 @@ and a set of functional dependencies (one LEFT->RIGHT per line) from a text
 file. It copies every line to an output file and appends one line, in
 ISO 8859-2, that says whether the decomposition is dependency-preserving:
 whether every dependency follows from those that hold within the single
-schemas.]=])
+schemas.
 
-# The source tarball: the tree without build trees and git's files. CPack
-# matches these against absolute paths, so the paths are anchored at the
-# source directory (a source tree under some /build/ directory still
-# packages).
+fdpreserve-explain reads the same files and says, for every dependency,
+why it is kept or lost (the steps that reach its right side, or what is
+missing), as text or JSON, and warns about input that reads differently
+than it looks. Its messages are in English or, from the Hungarian message
+catalog it comes with, in Hungarian.]=])
+
+# The source tarball: the files git tracks (packaging/cpack_project_config.cmake
+# adds every untracked path to these patterns when cpack runs). These fixed
+# patterns alone serve a tree without git: no build trees, git's files or
+# npm's modules. CPack matches them against absolute paths, so the paths are
+# anchored at the source directory (a source tree under some /build/
+# directory still packages).
 function(fdpreserve_regex_escape text out)
   string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" escaped "${text}")
   set(${out} "${escaped}" PARENT_SCOPE)
@@ -227,6 +254,7 @@ set(CPACK_SOURCE_IGNORE_FILES
   "^${fdpreserve_source_regex}/\\.git/"
   "^${fdpreserve_source_regex}/\\.cache/"
   "^${fdpreserve_source_regex}/compile_commands\\.json$"
+  "/node_modules/"
   "\\.swp$"
   "~$")
 if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL CMAKE_CURRENT_SOURCE_DIR)

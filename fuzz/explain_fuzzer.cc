@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve-explain's path on arbitrary bytes, in memory: the reader, the
 // warnings, every dependency's explanation and the JSON report.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "grammar_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two line parsers on arbitrary bytes. The input is cut at line feeds
 // into lines, and every non-empty line goes to both parsers, each with a
 // collection of its own that grows over the lines, as in a real run.

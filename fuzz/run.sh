@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds one libFuzzer target (the fuzz preset: clang, ASan and UBSan) and
 # runs it for a bounded time.
 #

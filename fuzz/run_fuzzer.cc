@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole run on arbitrary bytes, from memory to memory: the bytes go to
 // an anonymous in-memory file, the run reads it through the tool's line
 // reader and writes to another one.

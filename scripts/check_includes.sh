@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Who may include whom. The pure core (model, input, analysis) includes
 # nothing above it; the presentation layer (report) and the system layer
 # (io) build on the core; the front ends (cli with src/fdpreserve.cc,

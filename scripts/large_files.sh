@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the Release tool on big generated inputs and checks, for each, that
 # the output is the input followed by the expected verdict line (cmp) and
 # that the peak memory stays within 4 times the input size plus 10 MB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve INPUT OUTPUT: copies INPUT to OUTPUT line by line and appends
 // whether the decomposition in INPUT preserves its functional dependencies.
 #include <cstdio>

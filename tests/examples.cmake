@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every example in examples/ gives the verdict that examples/README.md states.
 add_test(NAME examples_match_their_readme
   COMMAND ${CMAKE_COMMAND}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a scratch prefix gives working commands with their
 # pages, catalog, README and examples.
 add_test(NAME install_into_prefix

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The built tool against failing and tricky files: read errors, read-only
 # and failing outputs, one file reached through links.
 add_executable(fdpreserve_io_fault_tests cli/io_fault_test.cc)

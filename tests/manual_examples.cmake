@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every manual page's EXAMPLES, run as the page shows them: its files
 # written, its commands run with the built tools first on PATH, each one's
 # output compared with the lines the page prints under it. One test per page.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The tool under valgrind's memcheck, on every fixture and on each failure
 # path: no invalid access, no use of uninitialised bytes, no leak. Label
 # memcheck (ctest -L memcheck). Not under the sanitizers, which valgrind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebAssembly module's exports, plain C functions that the page's worker
 // calls with pointers into the module's memory. A result is a heap object
 // the caller frees, so the module keeps nothing between two checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_WEB_PAGE_CHECK_H
 #define FDPRESERVE_WEB_PAGE_CHECK_H
 

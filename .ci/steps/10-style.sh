@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Style: every C++ file as clang-format lays it out, and clang-tidy's checks
 # (.clang-tidy) clean on the sources. Both are Debian's version 14, named
 # by version so that a newer default cannot change the verdict.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole test suite again, every target built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report fails its test.
 set -euo pipefail

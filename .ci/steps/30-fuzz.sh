@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Each fuzz target for half a minute, after replaying its past findings;
 # the whole log is shown only when the target fails. Longer runs: see
 # docs/development.md.

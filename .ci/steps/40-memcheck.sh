@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Valgrind's memcheck on the test build: the tool on every fixture and
 # failure path (the memcheck tests, which must exist), then the unit and
 # property tests themselves.

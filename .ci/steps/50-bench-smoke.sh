@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Smoke test of the benchmarks, not a measurement: the generator, the
 # micro-benchmarks and the whole-process script build and run at their
 # smallest sizes, and every generated design gets its known verdict.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packages: builds the Debian package and the tarball with the README's own
 # command (`cmake --workflow --preset package`, Debian's build flags), checks
 # the .deb with lintian and against Debian's rules for documents, builds the
@@ -59,19 +60,66 @@ dpkg-deb --info "$build/$deb"
 [ "$(dpkg-deb --field "$build/$deb" Section)" = education ] || fail "section is not education"
 depends=$(dpkg-deb --field "$build/$deb" Depends)
 [[ $depends == *libstdc++6* ]] || fail "Depends lacks the C++ runtime: $depends"
+# The tarball: one top-level folder holding a prefix's layout (unpacked into
+# /usr/local or ~/.local with --strip-components=1), with LICENSE and the
+# notices, without what only the .deb needs.
 listing=$(tar -tzf "$build/$tgz")
-for path in bin/fdpreserve share/man/man1/fdpreserve.1.gz share/man/hu/man1/fdpreserve.1.gz \
-            share/doc/fdpreserve/copyright share/doc/fdpreserve/changelog.Debian.gz \
+top=fdpreserve-${version}-Linux
+outside=$(grep -v "^$top/" <<<"$listing" || true)
+[ -z "$outside" ] || fail "$tgz holds files outside $top/: $(head -n 3 <<<"$outside")"
+for path in bin/fdpreserve bin/fdpreserve-explain share/man/man1/fdpreserve.1.gz share/man/hu/man1/fdpreserve.1.gz \
+            share/locale/hu/LC_MESSAGES/fdpreserve-explain.mo share/doc/fdpreserve/LICENSE \
+            share/doc/fdpreserve/copyright share/doc/fdpreserve/changelog \
             share/doc/fdpreserve/examples/overview.txt; do
-  grep -qxF "fdpreserve-${version}-Linux/$path" <<<"$listing" || fail "$tgz lacks $path"
+  grep -qxF "$top/$path" <<<"$listing" || fail "$tgz lacks $path"
 done
+debian_only=$(grep -E "^$top/share/(lintian/|doc/fdpreserve/changelog\.Debian)" <<<"$listing" || true)
+[ -z "$debian_only" ] || fail "$tgz holds files only the .deb needs: $debian_only"
 
 echo "--- reproducible"
-# Every time stamp is the changelog's date (SOURCE_DATE_EPOCH), so packing
-# the same build again gives the same bytes.
+# Every time stamp is the changelog's date (SOURCE_DATE_EPOCH) and every
+# package is packed again in name order with fixed modes
+# (packaging/normalize_package.sh), so packing the same build again, or
+# building the same files in another folder, on another filesystem or under
+# another umask, gives the same bytes.
 cp "$build/$deb" "$work/first.deb"
 (cd "$build" && cpack -G DEB >/dev/null)
 cmp "$work/first.deb" "$build/$deb" || fail "a second cpack made another $deb"
+(cd "$build" && cpack --config CPackSourceConfig.cmake >/dev/null)
+# Two copies of the tracked files, as a checkout under that umask writes
+# them (git creates files 0666 and programs 0777, less the umask): one in
+# the tree's build folder, one on a tmpfs.
+copies=("$PWD/build/reproducible" "$work/tmpfs/fdpreserve")
+mkdir -p "$work/tmpfs"
+if mount -t tmpfs -o size=1g tmpfs "$work/tmpfs" 2>"$work/mount-error"; then
+  trap 'umount "$work/tmpfs"; rm -rf "$work"' EXIT
+else
+  echo "60-package: cannot mount a tmpfs ($(cat "$work/mount-error")): building the second copy in /dev/shm"
+  copies[1]=$(mktemp -d /dev/shm/fdpreserve-reproducible.XXXXXX)/fdpreserve
+  trap 'rm -rf "${copies[1]%/fdpreserve}" "$work"' EXIT
+fi
+[ "$(stat -f -c %T "${copies[1]%/fdpreserve}")" = tmpfs ] || fail "${copies[1]} is not on a tmpfs"
+umasks=(0022 0002)
+for i in 0 1; do
+  copy=${copies[$i]}
+  rm -rf "$copy"
+  mkdir -p "$copy"
+  git ls-files -z | tar --null -T - --mode=a+w -cf - | (umask "${umasks[$i]}" && tar -x --no-same-permissions -C "$copy" -f -)
+  (
+    umask "${umasks[$i]}"
+    cd "$copy"
+    cmake --workflow --preset package >"$work/copy-$i.log" 2>&1 || { cat "$work/copy-$i.log"; exit 1; }
+    cd "$build" && cpack --config CPackSourceConfig.cmake >>"$work/copy-$i.log" 2>&1
+  ) || fail "the package build in $copy (umask ${umasks[$i]}) failed"
+  for package in "$deb" "$tgz" "fdpreserve-${version}-Source.tar.gz"; do
+    cmp "$build/$package" "$copy/$build/$package" ||
+      fail "$package built in $copy (umask ${umasks[$i]}, $(stat -f -c %T "$copy")) differs from the tree's"
+  done
+done
+rm -rf "${copies[@]}"
+mountpoint -q "$work/tmpfs" && umount "$work/tmpfs"
+trap 'rm -rf "$work"' EXIT
+echo "60-package: the same bytes from the tree, ${copies[0]} (umask 0022) and ${copies[1]} (umask 0002, tmpfs)"
 
 echo "--- documents"
 root=$work/root
@@ -81,11 +129,27 @@ doc=$root/usr/share/doc/fdpreserve
 large=$(find "$doc" -type f -size +4096c ! -name '*.gz' ! -name copyright)
 [ -z "$large" ] || fail "uncompressed documents over 4 KB: $large"
 [ -f "$doc/README.md" ] || [ -f "$doc/README.md.gz" ] || fail "no README"
+[ -f "$root/usr/share/lintian/overrides/fdpreserve" ] || fail "no lintian overrides in the .deb"
+[ ! -e "$doc/LICENSE" ] || fail "the .deb holds LICENSE besides the copyright file"
 # The copyright file is machine-readable, MIT, with LICENSE's own words.
 copyright=$(cat "$doc/copyright")
 [[ $copyright == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"* ]] ||
   fail "copyright is not in the machine-readable format"
-grep -qx 'License: MIT' <<<"$copyright" || fail "copyright lacks License: MIT"
+grep -qx 'License: Expat' <<<"$copyright" || fail "copyright lacks License: Expat"
+! grep -q '^License: MIT' <<<"$copyright" || fail "copyright calls the Expat text MIT"
+# What fdpreserve-explain compiles in: the JSON library, its author named.
+grep -qx 'Files: \*/fdpreserve-explain' <<<"$copyright" || fail "copyright has no stanza for fdpreserve-explain"
+grep -q '^ [0-9-]* Niels Lohmann' <<<"$copyright" || fail "copyright does not name the JSON library's author"
+strings -a "$root/usr/bin/fdpreserve-explain" >"$work/explain-strings"
+grep -q 'nlohmann' "$work/explain-strings" || grep -q 'json.exception' "$work/explain-strings" ||
+  fail "fdpreserve-explain no longer compiles in the JSON library: drop its stanza"
+# Built for the prefix it installs to: the catalog's fallback folder, used
+# where /proc is not mounted, is /usr's (the compiler stores the literal
+# without its NUL, so the build's own command line is read).
+localedirs=$(grep -o 'FDPRESERVE_LOCALEDIR=[^ ]*' "$build/compile_commands.json" | sort -u)
+[ "$localedirs" = 'FDPRESERVE_LOCALEDIR=\\\"/usr/share/locale\\\"' ] ||
+  fail "fdpreserve-explain's fallback catalog folder is not /usr/share/locale: $localedirs"
+! grep -qaF /usr/local/share/locale "$root/usr/bin/fdpreserve-explain" || fail "fdpreserve-explain names /usr/local/share/locale"
 license_words=$(sed -n '/^Permission is hereby granted/,$p' LICENSE | tr -s ' \n' ' ')
 copyright_words=$(sed -n '/^ Permission is hereby granted/,$p' "$doc/copyright" | sed 's/^ \.$//; s/^ //' | tr -s ' \n' ' ')
 [ "$license_words" = "$copyright_words" ] || fail "copyright's licence text differs from LICENSE"
@@ -98,26 +162,36 @@ zcat "$doc/changelog.Debian.gz" >"$work/changelog"
   fail "the changelog's first entry is not $version-$revision"
 
 echo "--- source tarball"
+# Exactly the tracked files. CI runs this step after the page's (55-web.sh),
+# so web/node_modules is there; two probes make sure, wherever the step
+# runs: an ignored file and an untracked one that git does not ignore.
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || fail "the source tarball check needs a git checkout"
+probes=()
+for probe in web/node_modules/fdpreserve-probe/index.js untracked-fdpreserve-probe.txt; do
+  [ -e "$probe" ] && continue
+  mkdir -p "$(dirname "$probe")"
+  echo probe >"$probe"
+  probes+=("$probe")
+done
+remove_probes() {
+  local probe
+  for probe in "${probes[@]}"; do
+    rm -f "$probe"
+    rmdir -p --ignore-fail-on-non-empty "$(dirname "$probe")" 2>/dev/null || true
+  done
+}
+trap 'remove_probes; rm -rf "$work"' EXIT
 (cd "$build" && cpack --config CPackSourceConfig.cmake >/dev/null)
+remove_probes
+trap 'rm -rf "$work"' EXIT
 source_tgz=$build/fdpreserve-${version}-Source.tar.gz
 [ -f "$source_tgz" ] || fail "no $source_tgz"
-tar -tzf "$source_tgz" | sed -n "s|^fdpreserve-${version}-Source/||p" | grep -v '/$' | sort >"$work/source-files"
-if grep -E '^(build/|\.git$|\.git/)' "$work/source-files" >"$work/stray"; then
-  fail "the source tarball holds $(wc -l <"$work/stray") files of build/ or .git: $(head -n 3 "$work/stray")"
-fi
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files | sort >"$work/tracked"
-  missing=$(comm -13 "$work/source-files" "$work/tracked")
-  [ -z "$missing" ] || fail "the source tarball lacks tracked files: $missing"
-  # Files git ignores must stay out; an untracked file not ignored is work
-  # in progress in this checkout, named but not a failure.
-  extra=$(comm -23 "$work/source-files" "$work/tracked")
-  if [ -n "$extra" ]; then
-    ignored=$(git check-ignore --no-index --stdin <<<"$extra" || true)
-    [ -z "$ignored" ] || fail "the source tarball holds files git ignores: $ignored"
-    echo "60-package: untracked files in the source tarball (not ignored by git): $extra"
-  fi
-fi
+tar -tzf "$source_tgz" | sed -n "s|^fdpreserve-${version}-Source/||p" | grep -v '/$' | grep -v '^$' | LC_ALL=C sort >"$work/source-files"
+git ls-files | LC_ALL=C sort >"$work/tracked"
+missing=$(LC_ALL=C comm -13 "$work/source-files" "$work/tracked")
+[ -z "$missing" ] || fail "the source tarball lacks tracked files: $missing"
+extra=$(LC_ALL=C comm -23 "$work/source-files" "$work/tracked")
+[ -z "$extra" ] || fail "the source tarball holds $(wc -l <<<"$extra") files git does not track: $(head -n 3 <<<"$extra")"
 
 echo "--- lintian"
 # Kept, at level info: binary-has-unneeded-section (cpack strips with plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/explanation.h"
 
 #include <algorithm>

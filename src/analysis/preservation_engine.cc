@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/preservation_engine.h"
 
 #include <algorithm>

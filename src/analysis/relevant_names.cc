@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/relevant_names.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_CLI_RUN_H
 #define FDPRESERVE_CLI_RUN_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve-explain [OPTION]... FILE...: for each file, which dependency
 // the decomposition loses and why, warnings about input that reads
 // differently than it looks, and a verdict; exit status 0, 1 or 2 as cmp's.
@@ -35,7 +36,7 @@ void print_help(const std::string& program) {
          "which dependency is lost, what the schemas reach from its left side and what is missing.\n"
          "Each FILE is read by the rules of fdpreserve; with FILE -, the program reads standard input.\n"
          "\n"
-         "  -q, --quiet          print nothing; the exit status tells the verdict\n"
+         "  -q, --quiet, --silent\n                       print nothing; the exit status tells the verdict\n"
          "      --lost           print only the lost dependencies and the summary\n"
          "      --format=FORMAT  'text' (the default) or 'json': one JSON object per file and line\n"
          "      --color[=WHEN]   color the output: 'auto' (the default, only on a terminal),\n"

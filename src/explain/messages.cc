@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "explain/messages.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace fdp::explain {
@@ -38,10 +42,34 @@ std::string catalog_directory() {
   return FDPRESERVE_LOCALEDIR;
 }
 
+// The first locale the environment names that is not installed, in the
+// order setlocale reads them; empty when each is.
+std::string missing_locale() {
+  for (const char* variable :
+       {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_COLLATE", "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr || *name == '\0') continue;
+    const locale_t found = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (found == static_cast<locale_t>(nullptr)) return name;
+    ::freelocale(found);
+  }
+  return {};
+}
+
 }  // namespace
 
 void init_messages() {
-  static_cast<void>(std::setlocale(LC_ALL, ""));
+  if (std::setlocale(LC_ALL, "") == nullptr) {
+    // The locale asked for is not installed (LANG=hu_HU.UTF-8 where it was
+    // never generated): everything stays in C, English and plain bytes, so
+    // say it once, in place of a silent English.
+    const std::string name = missing_locale();
+    const std::string line = std::string(program_invocation_name) + ": " + tr("warning") + ": " +
+                             fill(tr("the locale '%s' is not installed (see 'locale -a'); messages stay in English"),
+                                  {name.empty() ? std::string_view("?") : std::string_view(name)}) +
+                             "\n";
+    static_cast<void>(std::fputs(line.c_str(), stderr));
+  }
   const std::string directory = catalog_directory();
   static_cast<void>(::bindtextdomain(text_domain, directory.c_str()));
   static_cast<void>(::textdomain(text_domain));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "explain/options.h"
 
 #include <getopt.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_EXPLAIN_OPTIONS_H
 #define FDPRESERVE_EXPLAIN_OPTIONS_H
 

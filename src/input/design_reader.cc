@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/design_reader.h"
 
 #include <cstdint>

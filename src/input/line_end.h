@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_INPUT_LINE_END_H
 #define FDPRESERVE_INPUT_LINE_END_H
 

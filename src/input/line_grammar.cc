@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/line_grammar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/warnings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_INPUT_WARNINGS_H
 #define FDPRESERVE_INPUT_WARNINGS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_IO_IO_MESSAGES_H
 #define FDPRESERVE_IO_IO_MESSAGES_H
 

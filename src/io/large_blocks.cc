@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands' allocation functions: every block comes from the C
 // library's allocator as before, and a block of 4 MiB and up is laid on
 // whole 2 MiB pages that the kernel is asked to back with transparent huge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_IO_OUTPUT_FILE_H
 #define FDPRESERVE_IO_OUTPUT_FILE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/random_key.h"
 
 #include <sys/random.h>

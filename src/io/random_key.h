@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_IO_RANDOM_KEY_H
 #define FDPRESERVE_IO_RANDOM_KEY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/removal_on_signal.h"
 
 #include <unistd.h>

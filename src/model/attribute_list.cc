@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/attribute_list.h"
 
 #include <algorithm>

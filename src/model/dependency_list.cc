@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/dependency_list.h"
 
 namespace fdp {

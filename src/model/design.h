@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_MODEL_DESIGN_H
 #define FDPRESERVE_MODEL_DESIGN_H
 

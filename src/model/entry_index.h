@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_MODEL_ENTRY_INDEX_H
 #define FDPRESERVE_MODEL_ENTRY_INDEX_H
 

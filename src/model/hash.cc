@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/hash.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_MODEL_HASH_H
 #define FDPRESERVE_MODEL_HASH_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_MODEL_LIST_STORE_H
 #define FDPRESERVE_MODEL_LIST_STORE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/name_table.h"
 
 namespace fdp {

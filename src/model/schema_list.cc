@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/schema_list.h"
 
 namespace fdp {

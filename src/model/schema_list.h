@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_MODEL_SCHEMA_LIST_H
 #define FDPRESERVE_MODEL_SCHEMA_LIST_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FDPRESERVE_REPORT_CATALOG_H
 #define FDPRESERVE_REPORT_CATALOG_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/design_report.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/encoding.h"
 
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/message_format.h"
 
 namespace fdp {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/terminal_text.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/warning_text.h"
 
 namespace fdp {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The attribute closure: which names it reaches, that a dependency needs its
 // whole left side, and the order in which the names are added.
 #include "analysis/closure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every answer of the explanation replayed on its own against the textbook
 // definitions, on thousands of seeded random designs: derived steps are
 // replayed from the left side, lost sets are checked closed, and every

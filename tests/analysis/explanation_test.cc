@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The explanation of each status on designs small enough to check by hand:
 // the pruned steps, the implicit closure of the empty set, and what a lost
 // record reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strongly connected components and the layers of a graph, checked
 // against their definitions (mutual reach, the longest path from a source)
 // on small graphs of every shape and on many random ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preservation test on designs small enough to check by hand, and the
 // two verdict lines byte for byte.
 #include "analysis/preservation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast closure and preservation test against the textbook definitions,
 // on thousands of seeded random small designs.
 #include <gtest/gtest.h>

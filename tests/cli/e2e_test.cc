@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built tool as a user runs it: the whole output file, standard output,
 // standard error and the exit code, byte for byte.
 #include <gtest/gtest.h>

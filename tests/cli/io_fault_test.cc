@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built tool against files that fail: an input that opens but cannot
 // be read or fails midway, outputs that cannot be written or fail partway
 // (a file and a pipe failing alike), one file reached as input and output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading from memory and the command's run on a file agree on every
 // fixture and example: the same lines echoed, the same verdict.
 #include <gtest/gtest.h>

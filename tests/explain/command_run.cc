@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "explain/command_run.h"
 
 #include <clocale>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // examples/README.md gives the whole output of fdpreserve-explain on each
 // example; the command must print exactly that. So the examples that show
 // a slip warn as documented, and every other example stays silent.

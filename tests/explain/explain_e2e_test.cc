@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve-explain run end to end: each status, warning, option, exit
 // status and language, on fixture files, on standard input and on several
 // files at once.
@@ -216,11 +217,48 @@ TEST(ExplainCommand, UsageErrorsExitWith2AndPointAtHelp) {
   }
 }
 
+// A locale that is not installed leaves everything in C (setlocale fails
+// whole): the command says so once on standard error, naming the locale,
+// however many files it reads, and does the rest exactly as in C; a locale
+// that is installed, or none named, gives no such line.
+TEST(ExplainCommand, WarnsOnceOfALocaleThatIsNotInstalled) {
+  struct locale_case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* missing;  // the locale the warning names, or nullptr for none
+  };
+  const std::vector<locale_case> cases = {
+      {"LC_ALL not installed", {{"LC_ALL", "xx_XX.UTF-8"}}, "xx_XX.UTF-8"},
+      {"LANG not installed", {{"LANG", "xx_XX.UTF-8"}}, "xx_XX.UTF-8"},
+      {"LC_ALL not installed over an installed LANG", {{"LANG", "C.UTF-8"}, {"LC_ALL", "xx_XX"}}, "xx_XX"},
+      {"LC_CTYPE not installed beside an installed LANG", {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "xx_XX"}}, "xx_XX"},
+      {"LC_ALL C", {{"LC_ALL", "C"}}, nullptr},
+      {"LANG C.UTF-8", {{"LANG", "C.UTF-8"}}, nullptr},
+      {"no locale named", {}, nullptr},
+  };
+  const std::vector<std::string> files = {"preserving.txt", "lost.txt", "statuses.txt"};
+  const command_result in_c = run_in_data(files, {}, {{"LC_ALL", "C"}});
+  for (const locale_case& c : cases) {
+    const command_result run = run_in_data(files, {}, c.environment);
+    std::string expected_err = in_c.err;
+    if (c.missing != nullptr) {
+      expected_err = std::string("fdpreserve-explain: warning: the locale '") + c.missing +
+                     "' is not installed (see 'locale -a'); messages stay in English\n" + in_c.err;
+    }
+    EXPECT_EQ(run.err, expected_err) << c.what;
+    EXPECT_EQ(run.exit_code, in_c.exit_code) << c.what;
+    if (c.missing != nullptr) {
+      EXPECT_EQ(run.out, in_c.out) << c.what;
+    }
+  }
+}
+
 TEST(ExplainCommand, HelpAndVersionGoToStandardOutputWithStatus0) {
   const command_result help = run_in_data({"--help", "missing.txt"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: fdpreserve-explain [OPTION]... FILE...\n")) << help.out;
-  for (const char* option : {"--quiet", "--lost", "--format=FORMAT", "--color[=WHEN]", "--help", "--version"}) {
+  for (const char* option :
+       {"--quiet", "--silent", "--lost", "--format=FORMAT", "--color[=WHEN]", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");

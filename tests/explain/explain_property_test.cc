@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The certificate property over the command's JSON: random designs are
 // written to files, the built fdpreserve-explain reads them with
 // --format=json, and every reason it prints is replayed against the

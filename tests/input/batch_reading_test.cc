@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines read together must read exactly as lines read one at a time, and as
 // the byte-at-a-time grammar says: the names in order of first appearance,
 // each schema and record with its names in order, repeats and equal

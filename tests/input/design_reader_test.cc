@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a design from memory: the sections, the lines of kept entries,
 // the line ends, and agreement with the command on every shipped file.
 #include "input/design_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two line grammars, row by row, and the dropping of lines that repeat
 // an earlier schema or record as a set.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // find_warnings on each shape of input that reads differently than it
 // looks, and on inputs that read as they look and must stay silent.
 #include "input/warnings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands' allocation functions (src/io/large_blocks.cc), linked into
 // this test binary in place of the standard ones.
 #include <gtest/gtest.h>

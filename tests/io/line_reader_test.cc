@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line splitting on real descriptors: temporary files for whole inputs,
 // pipes for inputs that arrive in pieces.
 #include "io/line_reader.h"

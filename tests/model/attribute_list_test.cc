@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The set operations on attribute lists and the decomposition that holds no
 // two equal schemas. Every table has short lists (a linear scan) and lists
 // of more than 16 names (a hash set), since the two paths differ.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dependency records: equality, the text form, and the list that holds no
 // two equal records.
 #include "model/dependency.h"

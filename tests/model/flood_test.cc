@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs built to collide in a fixed hash (bench/flood_designs.h) against
 // controls of the same layout: under a keyed hash their tables take about
 // the same probes. Counted, not timed: the slots that finding every entry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyed hash of names. The known answers below were computed with an
 // independent model of each function: for SipHash-1-3 one that reproduces
 // the published SipHash-2-4 vector (key 00..0f, empty message:

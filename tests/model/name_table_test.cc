@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interning of attribute names: one id per distinct byte string, whatever
 // the bytes are, stable while the table grows.
 #include "model/name_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 4-byte offset list must give back every offset exactly, also past
 // 4 GiB, where only the low 32 bits are stored per entry.
 #include "model/offset_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON report of one file and the name conversion behind it.
 #include <gtest/gtest.h>
 

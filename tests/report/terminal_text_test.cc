@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal is shown of raw bytes: every control escaped, everything
 // else as it is, in UTF-8 and in single-byte text.
 #include "report/terminal_text.h"

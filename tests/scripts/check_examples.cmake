@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the tool on every example and checks its output against the verdict
 # that examples/README.md gives for it, so the documentation cannot drift
 # from the tool. Every example file must have a row in the table, and every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and runs the installed commands:
 # the install rules must put both programs, their manual pages in both
 # languages, the Hungarian catalog, the README and every example where
@@ -22,7 +23,17 @@ endif()
 set(failures "")
 set(doc "${PREFIX}/share/doc/fdpreserve")
 file(GLOB examples RELATIVE "${SOURCE_DIR}/examples" "${SOURCE_DIR}/examples/*.txt")
-set(expected_files bin/fdpreserve bin/fdpreserve-explain share/locale/hu/LC_MESSAGES/fdpreserve-explain.mo)
+# A user's prefix gets the licence as LICENSE, the notices and the changelog,
+# and nothing that only the .deb needs (lintian's overrides,
+# changelog.Debian.gz).
+set(expected_files bin/fdpreserve bin/fdpreserve-explain share/locale/hu/LC_MESSAGES/fdpreserve-explain.mo
+                   share/doc/fdpreserve/LICENSE share/doc/fdpreserve/copyright
+                   share/doc/fdpreserve/changelog)
+foreach(debian_only share/lintian share/doc/fdpreserve/changelog.Debian.gz)
+  if(EXISTS "${PREFIX}/${debian_only}")
+    string(APPEND failures "installed into a user's prefix, though only the .deb needs it: ${debian_only}\n")
+  endif()
+endforeach()
 foreach(example IN LISTS examples)
   list(APPEND expected_files "share/doc/fdpreserve/examples/${example}")
 endforeach()

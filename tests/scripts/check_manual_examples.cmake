@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs every entry of a manual page's EXAMPLES section as the page shows it,
 # so that the page cannot promise what the tool does not do:
 #

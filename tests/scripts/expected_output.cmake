@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # fdpreserve_expected_output(<input file> <verdict> <out variable>)
 #
 # Sets <out variable> to the hex bytes (lower case) that fdpreserve writes

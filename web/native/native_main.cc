@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fdpreserve_page_native FILE [RUNS]: the page's check run natively on FILE's
 // bytes in memory, RUNS times (5 by default). Prints one JSON line with the
 // fastest run in milliseconds, the baseline the browser test sets the page's

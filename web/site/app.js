@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page: reads the input (typed, picked or dropped), has the worker check
 // it, and shows the verdict, the explanation and the warnings. Every check
 // runs in the worker, so the page stays responsive on big designs.

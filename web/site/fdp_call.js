@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One call of the WebAssembly module on the bytes of one input, shared by
 // the page's worker (importScripts) and the node test (require), so that
 // the test runs the page's own code. Pointers into the module's memory are

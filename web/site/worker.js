@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's worker: holds the WebAssembly module and checks one input at a
 // time, so that a big design never blocks the page. It sends back the exact
 // output bytes, the verdict and the explanation, the lists cut to what a

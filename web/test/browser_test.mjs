@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in Debian's chromium, driven by puppeteer-core, served from
 // node's own http on 127.0.0.1 (port 0, closed at the end). For every
 // fixture, picked as raw bytes and, when a text box can hold it, typed: the

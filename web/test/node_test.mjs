@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module without a browser: on every fixture and on many random byte
 // strings (CR, LF, NUL, arrows, commas), the page's own call into the
 // module (site/fdp_call.js) must give exactly fdpreserve's output bytes, the

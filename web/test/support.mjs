@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the node test and the browser test share: the command line, the
 // fixtures, the native tools they are held to, the module, and generated
 // designs.

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The page: puppeteer-core from the lockfile (it downloads no browser), then
+# the wasm workflow, which builds the module, the site and the native tools
+# and runs the node test and the browser test in Debian's chromium. The
+# browser test may not skip here; its log holds the timings. Runs before the
+# packaging step, which makes the source package from this tree, with
+# web/node_modules in it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+(cd web && npm ci --no-audit --no-fund)
+FDPRESERVE_REQUIRE_BROWSER=1 cmake --workflow --preset wasm
+cat build/wasm/browser_test.log
+# The site's notices name what the module and its loader are made of.
+notice=$(cat build/wasm/site/NOTICE.txt)
+for needed in 'Files: fdpreserve.js' 'Files: fdpreserve.wasm' 'Niels Lohmann' 'The Emscripten Authors' 'License: Expat'; do
+  [[ $notice == *"$needed"* ]] || { echo "55-web: build/wasm/site/NOTICE.txt lacks '$needed'" >&2; exit 1; }
+done
+for file in fdpreserve.js fdpreserve.wasm; do
+  echo "55-web: $file $(stat -c %s "build/wasm/site/$file") bytes, $(gzip -9c "build/wasm/site/$file" | wc -c) gzipped"
+done
