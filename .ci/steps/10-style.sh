@@ -14,23 +14,23 @@ echo "--- include rules"
 scripts/check_includes.sh
 
 echo "--- clang-tidy"
-build=build/style
-cmake --preset test -B "$build" >/dev/null
-mapfile -t sources < <(git ls-files 'src/*.cc')
-# One process a source, as many at once as there are cores; any finding fails.
-printf '%s\0' "${sources[@]}" |
-  xargs -0 -n 1 -P "$(nproc)" clang-tidy-14 --quiet -p "$build" --warnings-as-errors='*' >"$build/tidy.log" 2>&1 || {
-  cat "$build/tidy.log"
-  exit 1
+# clang-tidy on FILES with the compile commands of BUILD, one process a
+# file, as many at once as there are cores; any finding fails.
+tidy() {
+  local build=$1
+  shift
+  printf '%s\0' "$@" |
+    xargs -0 -n 1 -P "$(nproc)" clang-tidy-14 --quiet -p "$build" --warnings-as-errors='*' >"$build/tidy.log" 2>&1 || {
+    cat "$build/tidy.log"
+    exit 1
+  }
 }
+cmake --preset test -B build/style >/dev/null
+mapfile -t sources < <(git ls-files 'src/*.cc')
+tidy build/style "${sources[@]}"
 # The fuzzers build only with clang, in a tree of their own: configured
 # alone, for their compile commands.
-fuzz_build=build/style-fuzz
-cmake --preset fuzz -B "$fuzz_build" >/dev/null
+cmake --preset fuzz -B build/style-fuzz >/dev/null
 mapfile -t fuzz_sources < <(git ls-files 'fuzz/*.cc')
-printf '%s\0' "${fuzz_sources[@]}" |
-  xargs -0 -n 1 -P "$(nproc)" clang-tidy-14 --quiet -p "$fuzz_build" --warnings-as-errors='*' >"$fuzz_build/tidy.log" 2>&1 || {
-  cat "$fuzz_build/tidy.log"
-  exit 1
-}
+tidy build/style-fuzz "${fuzz_sources[@]}"
 echo "10-style: formatted, and clang-tidy clean on ${#sources[@]} sources and ${#fuzz_sources[@]} fuzzers"

@@ -24,12 +24,6 @@ namespace fdp {
 
 namespace {
 
-std::string join(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const std::string_view part : parts) text += part;
-  return text;
-}
-
 run_result input_failure(std::string_view program, std::string_view input, int error) {
   return {run_status::io_failure, unreadable_input_message(program, input, error)};
 }
@@ -95,7 +89,7 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
 run_result run(std::span<const std::string_view> args) {
   const std::string_view program = args.empty() ? std::string_view{} : args[0];
   if (args.size() < 3) {
-    return {run_status::usage, join({"Helyes hasznalat : ", program, " input_file output_file \n"})};
+    return {run_status::usage, usage_message(program)};
   }
   const std::string input_name(args[1]);
   const std::string output_name(args[2]);

@@ -19,6 +19,10 @@ std::string join(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
+std::string usage_message(std::string_view program) {
+  return join({"Helyes hasznalat : ", program, " input_file output_file \n"});
+}
+
 std::string unreadable_input_message(std::string_view program, std::string_view input, int error) {
   return join({program, ": a bemeneti fajl nem olvashato: ", shown_file_name(input), ": ", std::strerror(error), "\n"});
 }

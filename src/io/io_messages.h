@@ -11,6 +11,9 @@
 
 namespace fdp {
 
+// fdpreserve's usage line, the program's name as it was called, unescaped:
+// a fixed contract, written to standard output.
+[[nodiscard]] std::string usage_message(std::string_view program);
 [[nodiscard]] std::string unreadable_input_message(std::string_view program, std::string_view input, int error);
 [[nodiscard]] std::string unwritable_output_message(std::string_view program, std::string_view output, int error);
 [[nodiscard]] std::string same_file_message(std::string_view program, std::string_view output);

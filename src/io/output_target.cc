@@ -80,94 +80,58 @@ std::optional<int> descriptor_named(std::string_view name) {
   return std::nullopt;
 }
 
-output_target::opening output_target::open(const std::string& name, const struct stat& input) {
+output_target::opening output_target::adopt(int fd, const struct stat& input, bool empty_regular) {
   opening opened;
-  const auto fail = [&opened](int error) -> opening {
-    opened.result = status::failed;
-    opened.error = error;
-    return std::move(opened);
-  };
-  // Written through as it is: the descriptor may be a file opened for
-  // appending, or one whose reopening would empty what it holds.
-  if (const std::optional<int> held = descriptor_named(name); held && ::fcntl(*held, F_GETFD) != -1) {
-    const int fd = ::fcntl(*held, F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) return fail(errno);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-      const int error = errno;
-      ::close(fd);
-      return fail(error);
-    }
-    if (same_file(input, status)) {
-      ::close(fd);
-      opened.result = status::same_as_input;
-      return opened;
-    }
+  if (fd < 0) {
+    opened.error = errno;
+    return opened;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    opened.error = errno;
+  } else if (same_file(input, status)) {
+    opened.result = status::same_as_input;
+  } else if (empty_regular && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) {
+    opened.error = errno;
+  } else {
     opened.target.reset(new output_target(fd, mode_for(status)));
     opened.result = status::opened;
     return opened;
+  }
+  ::close(fd);
+  return opened;
+}
+
+output_target::opening output_target::open(const std::string& name, const struct stat& input) {
+  // Written through as it is: the descriptor may be a file opened for
+  // appending, or one whose reopening would empty what it holds.
+  if (const std::optional<int> held = descriptor_named(name); held && ::fcntl(*held, F_GETFD) != -1) {
+    return adopt(::fcntl(*held, F_DUPFD_CLOEXEC, 3), input, /*empty_regular=*/false);
   }
 
   const std::string target = final_target(name);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return fail(EISDIR);
-  if (exists && S_ISREG(old.st_mode) && same_file(input, old)) {
-    opened.result = status::same_as_input;
-    return opened;
-  }
+  if (exists && S_ISDIR(old.st_mode)) return {status::failed, EISDIR, nullptr};
+  if (exists && S_ISREG(old.st_mode) && same_file(input, old)) return {status::same_as_input, 0, nullptr};
   if (!exists || S_ISREG(old.st_mode)) {
     // An existing file is opened first, without emptying it: an output one
     // may not write fails as it always did, and it serves when no new file
     // can be made beside it.
-    int in_place = -1;
-    if (exists) {
-      in_place = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-      if (in_place < 0) return fail(errno);
-    }
+    const int in_place = exists ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    if (exists && in_place < 0) return {status::failed, errno, nullptr};
     std::unique_ptr<output_target> replacing(new output_target(-1, output_file::mode::buffered));
     if (replacing->make_replacement(target, exists ? &old : nullptr)) {
       if (in_place >= 0) ::close(in_place);
-      opened.target = std::move(replacing);
-      opened.result = status::opened;
-      return opened;
+      return {status::opened, 0, std::move(replacing)};
     }
-    if (in_place >= 0) {
-      if (::ftruncate(in_place, 0) != 0) {
-        const int error = errno;
-        ::close(in_place);
-        return fail(error);
-      }
-      opened.target.reset(new output_target(in_place, output_file::mode::buffered));
-      opened.result = status::opened;
-      return opened;
-    }
+    if (in_place >= 0) return adopt(in_place, input, /*empty_regular=*/true);
   }
 
   // A device, a pipe, or a new file that cannot be made beside itself:
-  // opened by its name, never emptied, and checked once more against the
-  // input, since the name may lead elsewhere than stat saw.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(errno);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(error);
-  }
-  if (same_file(input, status)) {
-    ::close(fd);
-    opened.result = status::same_as_input;
-    return opened;
-  }
-  if (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(error);
-  }
-  opened.target.reset(new output_target(fd, mode_for(status)));
-  opened.result = status::opened;
-  return opened;
+  // opened by its name and checked once more against the input, since the
+  // name may lead elsewhere than stat saw; only a regular file is emptied.
+  return adopt(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), input, /*empty_regular=*/true);
 }
 
 bool output_target::make_replacement(const std::string& target, const struct stat* old) {

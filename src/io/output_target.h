@@ -69,6 +69,11 @@ class output_target {
  private:
   output_target(int fd, output_file::mode how) : fd_(fd), how_(how) {}
 
+  // Takes over the descriptor `fd` of an open() or dup (-1: it failed, as
+  // errno says), refused when it is the input; a regular file is emptied
+  // first when `empty_regular`.
+  static opening adopt(int fd, const struct stat& input, bool empty_regular);
+
   // Makes the new file beside `target`, with the permission bits and owner
   // of `old` (the file it replaces; null for a new one, which gets the
   // bits a new file gets); false when none can be made there.
