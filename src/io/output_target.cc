@@ -87,18 +87,20 @@ output_target::opening output_target::adopt(int fd, const struct stat& input, bo
     return opened;
   }
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    opened.error = errno;
-  } else if (same_file(input, status)) {
-    opened.result = status::same_as_input;
-  } else if (empty_regular && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) {
-    opened.error = errno;
-  } else {
+  int error = ::fstat(fd, &status) == 0 ? 0 : errno;
+  const bool same = error == 0 && same_file(input, status);
+  if (error == 0 && !same && empty_regular && S_ISREG(status.st_mode) && ::ftruncate(fd, 0) != 0) error = errno;
+  if (error == 0 && !same) {
     opened.target.reset(new output_target(fd, mode_for(status)));
     opened.result = status::opened;
     return opened;
   }
   ::close(fd);
+  if (same) {
+    opened.result = status::same_as_input;
+  } else {
+    opened.error = error;
+  }
   return opened;
 }
 
