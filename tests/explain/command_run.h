@@ -21,6 +21,7 @@ struct command_setup {
   std::string input;                                             // standard input
   std::vector<std::pair<std::string, std::string>> environment;  // set on top of a clean locale
   std::string working_directory;                                 // empty: the test's own
+  bool one_pipe = false;  // standard error into standard output's pipe, as `2>&1` does: all lands in `out`
 };
 
 // LANG, LC_ALL, LANGUAGE and TERM are cleared before `environment` applies,
