@@ -42,7 +42,7 @@ bool locale_available(const char* locale) {
   return available;
 }
 
-command_result run_explain(const command_setup& setup) {
+command_result run_explain(const command_setup& setup, const run_mode& mode) {
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
@@ -52,18 +52,19 @@ command_result run_explain(const command_setup& setup) {
   if (child == 0) {
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
-    ::dup2(setup.one_pipe ? out_pipe[1] : err_pipe[1], 2);
+    ::dup2(mode.one_pipe ? out_pipe[1] : err_pipe[1], 2);
     for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
     for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "TERM"}) ::unsetenv(name);
     for (const auto& [name, value] : setup.environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (!setup.working_directory.empty() && ::chdir(setup.working_directory.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
-    std::string program = "fdpreserve-explain";
+    std::string program = mode.program.empty() ? std::string("fdpreserve-explain")
+                                               : std::filesystem::path(mode.program).filename().string();
     argv.push_back(program.data());
     std::vector<std::string> args = setup.args;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    ::execv(FDPRESERVE_EXPLAIN_BINARY, argv.data());
+    ::execv(mode.program.empty() ? FDPRESERVE_EXPLAIN_BINARY : mode.program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

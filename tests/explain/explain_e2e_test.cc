@@ -189,6 +189,32 @@ TEST(ExplainCommand, OutputsAndExitStatuses) {
   }
 }
 
+// With both streams on one pipe (`> log 2>&1`), each file's warnings and
+// errors stand at their place: the run over several files reads as the
+// runs of each file alone, one after the other, then the line across files.
+TEST(ExplainCommand, WarningsAndErrorsStandBesideTheirFileOnOnePipe) {
+  const std::vector<std::string> files = {"statuses.txt", "missing.txt", "lost.txt", ".", "latin2.txt", "statuses.txt"};
+  const std::vector<std::vector<std::string>> option_sets = {{}, {"--lost"}, {"--format=json"}};
+  for (const std::vector<std::string>& options : option_sets) {
+    std::string expected;
+    for (const std::string& file : files) {
+      std::vector<std::string> args = options;
+      args.push_back(file);
+      const command_result alone = run_in_data(args);
+      expected += alone.err + alone.out;
+    }
+    if (options != std::vector<std::string>{"--format=json"}) {
+      expected += "6 files: 1 dependency-preserving, 3 not dependency-preserving, 2 unreadable\n";
+    }
+    std::vector<std::string> args = options;
+    args.insert(args.end(), files.begin(), files.end());
+    const command_result together = run_explain({args, {}, {{"LANG", "C"}}, data}, {.program = {}, .one_pipe = true});
+    EXPECT_EQ(together.exit_code, 2);
+    EXPECT_EQ(together.out, expected) << (options.empty() ? "text" : options[0]);
+    EXPECT_EQ(together.err, "");
+  }
+}
+
 struct usage_case {
   const char* what;
   std::vector<std::string> args;
