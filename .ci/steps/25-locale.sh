@@ -32,7 +32,7 @@ build=build/test
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 ctest --test-dir "$build" --output-on-failure -V \
-  -R 'ExplainCommand\.(EnglishAndHungarian|HungarianWarningsHelpAndErrors)|explain_install_into_prefix' >"$log" 2>&1 ||
+  -R 'ExplainCommand\.(EnglishAndHungarian|HungarianWarningsHelpAndErrors)|GradingAFolder\.TheUnreadableMessageSpeaksTheUsersLanguage|explain_install_into_prefix' >"$log" 2>&1 ||
   { cat "$log"; fail "the language tests failed"; }
 if grep -qiE 'skipped' "$log"; then
   grep -iE 'skipped' "$log" >&2

@@ -8,10 +8,10 @@
 
 #include "analysis/preservation.h"
 #include "explain/messages.h"
+#include "explain/unreadable_file.h"
 #include "input/design_reader.h"
 #include "input/warnings.h"
 #include "io/input_file.h"
-#include "io/io_messages.h"
 #include "io/random_key.h"
 #include "report/design_report.h"
 #include "report/display_text.h"
@@ -31,13 +31,13 @@ void put(std::FILE* stream, std::string_view text) {
 exit_status explain_file(const std::string& program, const std::string& file, const options& chosen, streams& io) {
   const whole_file input = read_whole_file(file);
   if (input.error != 0) {
-    put(io.err, unreadable_input_message(program, file, input.error));
+    report_unreadable_file(program, file, input.error, chosen, io);
     return exit_status::trouble;
   }
   const std::string_view bytes = input.bytes;
   read_result read = read_design(bytes, random_hash_key());
   if (read.status == read_status::too_large) {
-    put(io.err, unreadable_input_message(program, file, EFBIG));
+    report_unreadable_file(program, file, EFBIG, chosen, io);
     return exit_status::trouble;
   }
   const design& design = read.result;

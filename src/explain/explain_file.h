@@ -21,7 +21,8 @@ struct streams {
 
 // Reads one file ("-": standard input) by the rules of fdpreserve, explains
 // every dependency and writes as `chosen` asks. A file that cannot be read
-// gives one line on `err`, worded as fdpreserve words it, and `trouble`.
+// gives one line on `err` in the locale's words (and, in JSON, its object
+// on `out`: see unreadable_file.h), and `trouble`.
 [[nodiscard]] exit_status explain_file(const std::string& program, const std::string& file, const options& chosen,
                                        streams& io);
 

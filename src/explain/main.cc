@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -17,7 +16,7 @@
 #include "explain/explain_file.h"
 #include "explain/messages.h"
 #include "explain/options.h"
-#include "report/terminal_text.h"
+#include "explain/run_files.h"
 
 namespace {
 
@@ -47,6 +46,15 @@ void print_help(const std::string& program) {
          "Warnings about input that reads differently than it looks go to standard error.\n"
          "Exit status is 0 if every FILE is dependency-preserving, 1 if some FILE is not,\n"
          "and 2 if some FILE could not be read.\n");
+  text +=
+      tr("\n"
+         "With more than one FILE, the text output ends with a line that counts the files:\n"
+         "how many are dependency-preserving, not dependency-preserving and unreadable.\n"
+         "The JSON output is JSON Lines, not one document: one object per FILE, in order,\n"
+         "each on its own line; an unreadable FILE's is {\"file\": FILE, \"error\": MESSAGE}.\n"
+         "Read it a line at a time, e.g.:\n"
+         "  fdpreserve-explain --format=json a.txt b.txt |\n"
+         "    python3 -c 'import json,sys; [print(json.loads(l)[\"verdict\"]) for l in sys.stdin]'\n");
   static_cast<void>(std::fputs(text.c_str(), stdout));
 }
 
@@ -91,21 +99,7 @@ int main(int argc, char** argv) {
   streams io{stdout, stderr, fdp::palette_for(wants_color(chosen.color, STDOUT_FILENO)),
              fdp::palette_for(wants_color(chosen.color, STDERR_FILENO)),
              codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0};
-  exit_status status = exit_status::preserving;
-  for (const std::string& file : chosen.files) {
-    // Made before it is needed, since by then no memory may be left for it.
-    const std::string out_of_memory =
-        program + ": " + fdp::shown_file_name(file) + ": " + tr("memory exhausted") + "\n";
-    try {
-      status = worse(status, explain_file(program, file, chosen, io));
-    } catch (const std::bad_alloc&) {
-      // What the analysis held is not all given back on the way here:
-      // the run ends rather than read the next file short of memory.
-      static_cast<void>(std::fflush(stdout));
-      static_cast<void>(std::fputs(out_of_memory.c_str(), stderr));
-      return exit_code(exit_status::trouble);
-    }
-  }
+  exit_status status = explain_files(program, chosen, io);
   if (!flush_output(program)) status = exit_status::trouble;
   return exit_code(status);
 }

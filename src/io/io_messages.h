@@ -2,9 +2,10 @@
 #ifndef FDPRESERVE_IO_IO_MESSAGES_H
 #define FDPRESERVE_IO_IO_MESSAGES_H
 
-// The fixed lines both commands write when a file fails them: unaccented
+// The fixed lines fdpreserve writes when a file fails it: unaccented
 // Hungarian, as scripts that read them expect, the file's name shown
 // escaped and the system's reason after it. Each ends in a line feed.
+// (fdpreserve-explain speaks the user's language: report/unreadable_report.h.)
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 #include "explain/command_run.h"
 
 #include <clocale>
+#include <filesystem>
 
 namespace fdp::testing {
 
@@ -19,14 +20,17 @@ bool locale_available(const char* locale) {
   return available;
 }
 
-command_result run_explain(const command_setup& setup) {
-  const process_result run = run_process({explain_path(),
-                                          "fdpreserve-explain",
-                                          setup.args,
-                                          setup.input,
-                                          {"LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "TERM"},
-                                          setup.environment,
-                                          setup.working_directory});
+command_result run_explain(const command_setup& setup, const run_mode& mode) {
+  const bool built = mode.program.empty();
+  const process_result run =
+      run_process({built ? explain_path() : mode.program,
+                   built ? std::string("fdpreserve-explain") : std::filesystem::path(mode.program).filename().string(),
+                   setup.args,
+                   setup.input,
+                   {"LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE", "TERM"},
+                   setup.environment,
+                   setup.working_directory,
+                   mode.one_pipe});
   return {run.exit_code, run.out, run.err};
 }
 

@@ -26,9 +26,15 @@ struct command_setup {
   std::string working_directory;                                 // empty: the test's own
 };
 
+// What the run differs in, for the few tests that ask.
+struct run_mode {
+  std::string program;    // the binary to run; empty: the built fdpreserve-explain
+  bool one_pipe = false;  // standard error into standard output's pipe, as `2>&1` does: all lands in `out`
+};
+
 // LANG, LC_ALL, LANGUAGE and TERM are cleared before `environment` applies,
 // so each case says which language it wants.
-[[nodiscard]] command_result run_explain(const command_setup& setup);
+[[nodiscard]] command_result run_explain(const command_setup& setup, const run_mode& mode = {});
 
 [[nodiscard]] std::string explain_path();
 

@@ -49,7 +49,7 @@ const std::string lost_out =
     "lost.txt:5: Zip->City: embedded in line 2 (City,Zip)\n"
     "lost.txt: not dependency-preserving: 1 of 2 dependencies lost\n";
 const std::string missing_err =
-    "fdpreserve-explain: a bemeneti fajl nem olvashato: missing.txt: No such file or directory\n";
+    "fdpreserve-explain: cannot read the input file: missing.txt: No such file or directory\n";
 
 const std::vector<output_case> output_cases = {
     {"every status, in English", {"statuses.txt"}, {}, 1, statuses_out, statuses_err},
@@ -63,14 +63,19 @@ const std::vector<output_case> output_cases = {
      statuses_err},
     {"-q prints nothing", {"-q", "statuses.txt"}, {}, 1, "", ""},
     {"--quiet on a preserving file", {"--quiet", "preserving.txt"}, {}, 0, "", ""},
-    {"several files: the worst status", {"preserving.txt", "lost.txt"}, {}, 1, preserving_out + lost_out, ""},
+    {"several files: the worst status, and the files counted",
+     {"preserving.txt", "lost.txt"},
+     {},
+     1,
+     preserving_out + lost_out + "2 files: 1 dependency-preserving, 1 not dependency-preserving, 0 unreadable\n",
+     ""},
     {"an unreadable file among others: each still checked, status 2",
      {"lost.txt", "missing.txt", "preserving.txt"},
      {},
      2,
-     lost_out + preserving_out,
+     lost_out + preserving_out + "3 files: 1 dependency-preserving, 1 not dependency-preserving, 1 unreadable\n",
      missing_err},
-    {"a directory", {"."}, {}, 2, "", "fdpreserve-explain: a bemeneti fajl nem olvashato: .: Is a directory\n"},
+    {"a directory", {"."}, {}, 2, "", "fdpreserve-explain: cannot read the input file: .: Is a directory\n"},
     {"- reads standard input",
      {"-"},
      "A,B\n\nA->B\nB->A\n\n",
@@ -84,7 +89,8 @@ const std::vector<output_case> output_cases = {
      1,
      "preserving.txt: dependency-preserving: 0 of 2 dependencies lost\n"
      "<stdin>:3: A->C: lost: from A the schemas reach only A; C is missing\n"
-     "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
+     "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n"
+     "2 files: 1 dependency-preserving, 1 not dependency-preserving, 0 unreadable\n",
      "<stdin>:3: warning: no schema holds the name \"C\": a dependency that needs it on its left side never fires, "
      "and none can reach it\n"},
     {"unheld left names, the empty name quoted, an empty left side",
@@ -165,7 +171,7 @@ TEST(ExplainCommand, NothingPrintedCanSteerTheTerminal) {
        {},
        2,
        "",
-       "fdpreserve-explain: a bemeneti fajl nem olvashato: " + shown + ".missing: No such file or directory\n"},
+       "fdpreserve-explain: cannot read the input file: " + shown + ".missing: No such file or directory\n"},
   };
   for (const output_case& c : cases) {
     const command_result run = run_explain({c.args, c.input, {{"LANG", "C"}}, scratch.path});
@@ -181,6 +187,32 @@ TEST(ExplainCommand, OutputsAndExitStatuses) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(run.err, c.err) << c.what;
+  }
+}
+
+// With both streams on one pipe (`> log 2>&1`), each file's warnings and
+// errors stand at their place: the run over several files reads as the
+// runs of each file alone, one after the other, then the line across files.
+TEST(ExplainCommand, WarningsAndErrorsStandBesideTheirFileOnOnePipe) {
+  const std::vector<std::string> files = {"statuses.txt", "missing.txt", "lost.txt", ".", "latin2.txt", "statuses.txt"};
+  const std::vector<std::vector<std::string>> option_sets = {{}, {"--lost"}, {"--format=json"}};
+  for (const std::vector<std::string>& options : option_sets) {
+    std::string expected;
+    for (const std::string& file : files) {
+      std::vector<std::string> args = options;
+      args.push_back(file);
+      const command_result alone = run_in_data(args);
+      expected += alone.err + alone.out;
+    }
+    if (options != std::vector<std::string>{"--format=json"}) {
+      expected += "6 files: 1 dependency-preserving, 3 not dependency-preserving, 2 unreadable\n";
+    }
+    std::vector<std::string> args = options;
+    args.insert(args.end(), files.begin(), files.end());
+    const command_result together = run_explain({args, {}, {{"LANG", "C"}}, data}, {.program = {}, .one_pipe = true});
+    EXPECT_EQ(together.exit_code, 2);
+    EXPECT_EQ(together.out, expected) << (options.empty() ? "text" : options[0]);
+    EXPECT_EQ(together.err, "");
   }
 }
 
@@ -293,7 +325,7 @@ TEST(ExplainCommand, JsonLinesOnePerFile) {
     start = end + 1;
   }
   EXPECT_EQ(start, run.out.size()) << "every object ends its line";
-  ASSERT_EQ(lines.size(), 2U);
+  ASSERT_EQ(lines.size(), 3U) << "one line for each file, the missing one too";
   EXPECT_EQ(lines[0]["file"], "statuses.txt");
   EXPECT_EQ(lines[0]["verdict"], "not-preserving");
   EXPECT_EQ(lines[0]["dependencies"][2]["steps"].dump(), R"([{"adds":["B"],"schema":2},{"adds":["A"],"schema":1}])");
@@ -302,6 +334,8 @@ TEST(ExplainCommand, JsonLinesOnePerFile) {
   EXPECT_EQ(lines[1]["verdict"], "preserving");
   EXPECT_EQ(lines[1]["encoding"], "ISO-8859-2");
   EXPECT_EQ(lines[1]["schemas"][0]["names"].dump(), "[\"Ir\xC3\xA1ny\xC3\xADt\xC3\xB3sz\xC3\xA1m\",\"V\xC3\xA1ros\"]");
+  EXPECT_EQ(lines[2].dump(), R"({"error":"cannot read the input file: missing.txt: No such file or directory",)"
+                             R"("file":"missing.txt"})");
 }
 
 // The names of an ISO 8859-2 file read right on a UTF-8 terminal, and stay
@@ -319,7 +353,7 @@ struct language_case {
   const char* locale;    // LC_ALL
   const char* language;  // LANGUAGE, or nullptr
   std::string out;
-  std::string err;
+  std::string err_start;  // the unreadable file's message up to the system's reason
 };
 
 // Both languages, with the locale forced as a user's shell sets it. Rows
@@ -338,13 +372,25 @@ TEST(ExplainCommand, EnglishAndHungarian) {
       "hi\xE1nyzik: Zip\n"
       "lost.txt:5: Zip->City: egy s\xE9ma tartalmazza: 2. sor (City,Zip)\n"
       "lost.txt: nem f\xFCgg\xF5s\xE9g\xF5rz\xF5: 2 f\xFCgg\xF5s\xE9gb\xF5l 1 elv\xE9sz\n";
+  const std::string files_en = "2 files: 0 dependency-preserving, 1 not dependency-preserving, 1 unreadable\n";
+  const std::string files_hu_utf8 =
+      "2 f\xC3\xA1jl: 0 f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91, 1 nem "
+      "f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91, 1 nem olvashat\xC3\xB3\n";
+  const std::string files_hu_latin2 =
+      "2 f\xE1jl: 0 f\xFCgg\xF5s\xE9g\xF5rz\xF5, 1 nem f\xFCgg\xF5s\xE9g\xF5rz\xF5, 1 nem olvashat\xF3\n";
+  const std::string unreadable_en = "fdpreserve-explain: cannot read the input file: missing.txt: ";
+  const std::string unreadable_hu_utf8 =
+      "fdpreserve-explain: a bemeneti f\xC3\xA1jl nem olvashat\xC3\xB3: missing.txt: ";
+  const std::string unreadable_hu_latin2 = "fdpreserve-explain: a bemeneti f\xE1jl nem olvashat\xF3: missing.txt: ";
   const std::vector<language_case> cases = {
-      {"C", nullptr, lost_out, ""},
-      {"C", "hu", lost_out, ""},  // LANGUAGE does not apply in the C locale, as gettext's rules say
-      {"hu_HU.UTF-8", nullptr, lost_hu_utf8, ""},
-      {"hu_HU.UTF-8", "hu", lost_hu_utf8, ""},
-      {"hu_HU.UTF-8", "en", lost_out, ""},  // no English catalog: the messages of the code
-      {"hu_HU", nullptr, lost_hu_latin2, ""},
+      {"C", nullptr, lost_out + files_en, unreadable_en},
+      // LANGUAGE does not apply in the C locale, as gettext's rules say
+      {"C", "hu", lost_out + files_en, unreadable_en},
+      {"hu_HU.UTF-8", nullptr, lost_hu_utf8 + files_hu_utf8, unreadable_hu_utf8},
+      {"hu_HU.UTF-8", "hu", lost_hu_utf8 + files_hu_utf8, unreadable_hu_utf8},
+      // no English catalog: the messages of the code
+      {"hu_HU.UTF-8", "en", lost_out + files_en, unreadable_en},
+      {"hu_HU", nullptr, lost_hu_latin2 + files_hu_latin2, unreadable_hu_latin2},
   };
   for (const language_case& c : cases) {
     if (!locale_available(c.locale)) {
@@ -356,7 +402,9 @@ TEST(ExplainCommand, EnglishAndHungarian) {
     const command_result run = run_in_data({"lost.txt", "missing.txt"}, {}, environment);
     EXPECT_EQ(run.exit_code, 2) << c.locale;
     EXPECT_EQ(run.out, c.out) << c.locale << " " << (c.language ? c.language : "");
-    EXPECT_TRUE(run.err.starts_with("fdpreserve-explain: a bemeneti fajl nem olvashato: missing.txt: ")) << run.err;
+    // The reason after it is the C library's, in its own translation.
+    EXPECT_TRUE(run.err.starts_with(c.err_start)) << c.locale << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
   if (!locale_available("hu_HU.UTF-8")) GTEST_SKIP() << "hu_HU.UTF-8 is not generated here: run .ci/steps/25-locale.sh";
 }

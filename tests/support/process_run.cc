@@ -27,7 +27,7 @@ process_result run_process(const process_setup& setup) {
   if (child == 0) {
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
+    ::dup2(setup.one_pipe ? out_pipe[1] : err_pipe[1], 2);
     for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
     for (const std::string& name : setup.unset) ::unsetenv(name.c_str());
     for (const auto& [name, value] : setup.environment) ::setenv(name.c_str(), value.c_str(), 1);

@@ -21,6 +21,7 @@ struct process_setup {
   std::vector<std::string> unset;                                // variables cleared first
   std::vector<std::pair<std::string, std::string>> environment;  // then set
   std::string working_directory;                                 // empty: the test's own
+  bool one_pipe = false;  // standard error into standard output's pipe, as `2>&1` does: all lands in `out`
 };
 
 struct process_result {

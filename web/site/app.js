@@ -11,6 +11,7 @@ const TEXT = {
     inputHeading: 'Bemenet',
     designLabel: 'A felbontás és a függőségek',
     check: 'Ellenőrzés',
+    stop: 'Leállítás',
     open: 'Fájl megnyitása…',
     examples: 'Példa:',
     drop: 'vagy húzz ide egy fájlt – a bájtjait változatlanul ellenőrzöm (CR, NUL is)',
@@ -28,6 +29,7 @@ const TEXT = {
     fromFile: (name, size) => `Fájl: ${name} (${size} bájt) – a fájl bájtjait ellenőrzöm; ha átírod a szöveget, a szövegdobozét.`,
     fileHidden: 'A fájl túl nagy a szövegdobozhoz, ezért nem jelenik meg benne.',
     checking: 'Ellenőrzés folyamatban…',
+    stopped: 'Az ellenőrzést leállítottad. Az Ellenőrzés gomb újra elindítja.',
     loading: 'A WebAssembly modul betöltése…',
     took: (bytes, ms) => `${bytes} bájt, ${ms} ms alatt.`,
     tooBig: 'A bemenet túl nagy a böngészőben futó modul memóriájához (legfeljebb 2 GiB). Az oldal új modullal folytatja; ekkora fájlhoz használd az fdpreserve parancsot.',
@@ -73,6 +75,7 @@ const TEXT = {
     inputHeading: 'Input',
     designLabel: 'The decomposition and the dependencies',
     check: 'Check',
+    stop: 'Stop',
     open: 'Open a file…',
     examples: 'Example:',
     drop: 'or drop a file here – its bytes are checked as they are (CR and NUL too)',
@@ -90,6 +93,7 @@ const TEXT = {
     fromFile: (name, size) => `File: ${name} (${size} bytes) – its bytes are checked; once you edit the text, the text box is.`,
     fileHidden: 'The file is too big for the text box, so it is not shown there.',
     checking: 'Checking…',
+    stopped: 'The check was stopped. Check starts it again.',
     loading: 'Loading the WebAssembly module…',
     took: (bytes, ms) => `${bytes} bytes in ${ms} ms.`,
     tooBig: 'The input is too big for the memory of the module in the browser (2 GiB at most). The page goes on with a fresh module; use the fdpreserve command for a file this big.',
@@ -149,6 +153,12 @@ function t() {
 
 // ---- the worker -----------------------------------------------------------
 
+// 'editing', 'busy' (a check runs or waits: the Stop button shows) or 'done'.
+function setState(state) {
+  document.body.dataset.state = state;
+  $('stop').hidden = state !== 'busy';
+}
+
 function startWorker() {
   page.worker = new Worker('worker.js');
   page.worker.onmessage = (event) => finished(event.data);
@@ -159,13 +169,28 @@ function startWorker() {
   };
 }
 
-// A worker busy with a big input that nobody waits for any more is dropped
-// for a new one rather than waited on.
+// A worker busy with an input that nobody waits for any more is dropped for
+// a new one rather than waited on: however small the input, its check may
+// take long, and the new input's answer must not wait behind it. Whatever
+// the old worker still sends goes nowhere.
 function restartWorker() {
+  page.worker.onmessage = null;
+  page.worker.onerror = null;
   page.worker.terminate();
   page.inFlight = null;
   startWorker();
   sendQueued();
+}
+
+// The Stop button: the running check is abandoned and nothing waits.
+function stopCheck() {
+  if (!page.inFlight && !page.queued) return;
+  clearTimeout(page.timer);
+  const id = page.inFlight ? page.inFlight.id : page.queued.id;
+  page.queued = null;
+  if (page.inFlight) restartWorker();
+  show({id, ok: false, reason: 'stopped', detail: ''});
+  setState('done');
 }
 
 function inputBytes() {
@@ -177,8 +202,8 @@ function requestCheck() {
   clearTimeout(page.timer);
   const {name, bytes} = inputBytes();
   page.queued = {id: page.nextId++, name, bytes: bytes.buffer, sentAt: 0};
-  document.body.dataset.state = 'busy';
-  if (page.inFlight && page.inFlight.bytes.byteLength > 1 << 20) restartWorker();
+  setState('busy');
+  if (page.inFlight) restartWorker();
   else sendQueued();
 }
 
@@ -186,7 +211,7 @@ function sendQueued() {
   if (page.inFlight || !page.queued) return;
   const request = page.queued;
   page.queued = null;
-  page.inFlight = {id: request.id, bytes: {byteLength: request.bytes.byteLength}};
+  page.inFlight = {id: request.id};
   $('status').textContent = t().checking;
   request.sentAt = performance.now();
   page.inFlight.sentAt = request.sentAt;
@@ -203,7 +228,7 @@ function finished(reply) {
     $('verdict').dataset.shownMs = (performance.now() - request.sentAt).toFixed(3);
   }
   sendQueued();
-  if (!page.inFlight && !page.queued) document.body.dataset.state = 'done';
+  if (!page.inFlight && !page.queued) setState('done');
 }
 
 // ---- showing an answer ----------------------------------------------------
@@ -321,9 +346,10 @@ function show(reply) {
   verdict.dataset.check = String(reply.id);
   if (!reply.ok) {
     verdict.className = 'verdict failed';
-    $('verdict-text').textContent = reply.reason === 'too-big' ? '—' : '!';
+    $('verdict-text').textContent = reply.reason === 'error' ? '!' : '—';
     $('verdict-gloss').textContent = '';
-    $('status').textContent = reply.reason === 'too-big' ? words.tooBig : words.failed(reply.detail);
+    const reasons = {'too-big': words.tooBig, stopped: words.stopped};
+    $('status').textContent = reasons[reply.reason] || words.failed(reply.detail);
     $('status').dataset.reason = reply.reason;
     $('download').disabled = true;
     $('download-json').disabled = true;
@@ -401,7 +427,7 @@ function edited() {
     describeSource();
   }
   clearTimeout(page.timer);
-  document.body.dataset.state = 'editing';
+  setState('editing');
   page.timer = setTimeout(requestCheck, DEBOUNCE_MS);
 }
 
@@ -466,6 +492,7 @@ function init() {
     }
   });
   $('check').addEventListener('click', requestCheck);
+  $('stop').addEventListener('click', stopCheck);
   $('file').addEventListener('change', () => {
     const file = $('file').files[0];
     if (file) useFile(file);

@@ -271,6 +271,7 @@ async function main() {
     assert.deepEqual(labelled, [], 'controls without a label');
   }
 
+  await abandoned(page, type, pick, checked, lastId);
   await oversized(page, pick, checked, lastId);
   await timings(page, pick, checked);
 
@@ -289,6 +290,59 @@ async function main() {
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
     assert.equal(overflow, false, 'the page is wider than a phone');
   }
+}
+
+// A check that takes long on a small input: a new input gets its own answer
+// at once, the running check abandoned with its worker; the Stop button,
+// shown only while a check runs, ends one with nothing waiting, and the
+// page goes on with a fresh worker.
+async function abandoned(page, type, pick, checked, lastId) {
+  const hub = scratchFile(hubDesign(1000), 'hub.txt');
+  let workers = 0;
+  const counted = () => ++workers;
+  page.on('workercreated', counted);
+  const input = await page.$('#file');
+  try {
+    assert.equal(await page.$eval('#stop', (node) => node.hidden), true, 'Stop shows only while a check runs');
+    await input.uploadFile(hub);
+    await page.waitForFunction(() => document.body.dataset.state === 'busy');
+    const typedAt = Date.now();
+    const typed = await type('A,B\n\nA->B\n\n');
+    assert.equal(typed.verdict, 'függőségőrző', 'the new input is answered, not the abandoned one');
+    assert.ok(workers >= 1, 'the worker busy with the abandoned check is replaced');
+    log(`abandoned: a ${fs.statSync(hub).size}-byte check abandoned, the new input answered in ${Date.now() - typedAt} ms`);
+
+    const before = await lastId();
+    const restarts = workers;
+    await input.uploadFile(hub);
+    await page.waitForFunction(() => document.body.dataset.state === 'busy');
+    assert.equal(await page.$eval('#stop', (node) => node.hidden), false, 'Stop shows while a check runs');
+    await page.click('#stop');
+    await page.waitForFunction((last) => document.body.dataset.state === 'done' &&
+      Number(document.getElementById('verdict').dataset.check || 0) > last, {timeout: 5000}, before);
+    assert.equal(await page.$eval('#status', (node) => node.dataset.reason), 'stopped');
+    assert.match(await page.$eval('#status', (node) => node.textContent), /leállítottad/);
+    assert.equal(await page.$eval('#stop', (node) => node.hidden), true, 'Stop goes once nothing runs');
+    assert.equal(await page.$eval('#download', (node) => node.disabled), true, 'no answer to download');
+    assert.ok(workers > restarts, 'Stop replaces the busy worker');
+    const next = await pick(path.join(options.source, 'examples/street_city_zip.txt'));
+    assert.equal(next.verdict, 'nem függőségőrző', 'the page goes on after Stop');
+  } finally {
+    page.off('workercreated', counted);
+  }
+}
+
+// A hub in every schema (h, x_i) beside the spokes (x_i, y_i), with x_i->h,
+// h->x_i and h->y_i: a few tens of kilobytes whose explanation keeps the
+// worker busy for seconds.
+function hubDesign(spokes) {
+  const lines = [];
+  for (let i = 0; i < spokes; ++i) lines.push(`h,x${i}`);
+  for (let i = 0; i < spokes; ++i) lines.push(`x${i},y${i}`);
+  lines.push('');
+  for (let i = 0; i < spokes; ++i) lines.push(`x${i}->h`, `h->x${i}`, `h->y${i}`);
+  lines.push('', '');
+  return Buffer.from(lines.join('\n'));
 }
 
 // An input that the module cannot hold: a clear message, then a fresh
