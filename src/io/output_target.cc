@@ -154,7 +154,9 @@ bool output_target::make_replacement(const std::string& target, const struct sta
   if (old != nullptr) {
     // As root the owner carries over too; otherwise it cannot, and the file
     // is the writer's own, as any file it makes.
-    static_cast<void>(::fchown(fd_, old->st_uid, old->st_gid));
+    // (A cast to void does not quiet glibc's fortified declaration.)
+    const bool owner_kept = ::fchown(fd_, old->st_uid, old->st_gid) == 0;
+    static_cast<void>(owner_kept);
   }
   const mode_t permissions = old != nullptr ? static_cast<mode_t>(old->st_mode & 07777U) : new_file_permissions();
   if (::fchmod(fd_, permissions) != 0) {
