@@ -660,21 +660,14 @@ TEST(io_faults, running_out_of_memory_is_a_failure_like_any_other) {
 #endif
   const scratch_dir scratch;
   write_file(scratch.file("out"), "precious\n");
-  const std::string err_file = scratch.file("err");
-  const pid_t tool = ::fork();
-  if (tool == 0) {
-    const rlimit bound{std::size_t{256} << 20U, std::size_t{256} << 20U};
-    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (err < 0 || ::dup2(err, 2) < 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(127);
-    const std::string output = scratch.file("out");
-    ::execl(tool_path().c_str(), "fdpreserve", "/dev/zero", output.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ASSERT_GT(tool, 0);
-  EXPECT_EQ(wait_for(tool), 2);
-  EXPECT_EQ(read_file(err_file), "fdpreserve: nincs eleg memoria: /dev/zero: " + reason(ENOMEM) + "\n");
+  process_setup bounded{tool_path(), "fdpreserve", {"/dev/zero", scratch.file("out")}, {}, {}, {}, {}};
+  bounded.address_space = std::size_t{256} << 20U;
+  const process_result run = run_process(bounded);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "fdpreserve: nincs eleg memoria: /dev/zero: " + reason(ENOMEM) + "\n");
   EXPECT_EQ(read_file(scratch.file("out")), "precious\n");
-  EXPECT_EQ(entries(scratch.path()), (names{"err", "out"}));
+  EXPECT_EQ(entries(scratch.path()), (names{"out"}));
 }
 
 // Two runs into one output at once: whichever ends last leaves its whole

@@ -181,6 +181,25 @@ TEST(ExplainCommand, NothingPrintedCanSteerTheTerminal) {
   }
 }
 
+// Out of memory is a failure like an unreadable file: one line, status 2,
+// and no later file read short of memory.
+TEST(ExplainCommand, RunningOutOfMemoryIsOneLineAndStatus2) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the bound";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the bound";
+#endif
+#endif
+  process_setup bounded{
+      explain_path(), "fdpreserve-explain", {"/dev/zero", "statuses.txt"}, {}, {}, {{"LANG", "C"}}, data};
+  bounded.address_space = std::size_t{256} << 20U;
+  const process_result run = run_process(bounded);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "fdpreserve-explain: /dev/zero: memory exhausted\n");
+}
+
 TEST(ExplainCommand, OutputsAndExitStatuses) {
   for (const output_case& c : output_cases) {
     const command_result run = run_in_data(c.args, c.input);

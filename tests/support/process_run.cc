@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,8 @@ process_result run_process(const process_setup& setup) {
     for (const std::string& name : setup.unset) ::unsetenv(name.c_str());
     for (const auto& [name, value] : setup.environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (!setup.working_directory.empty() && ::chdir(setup.working_directory.c_str()) != 0) ::_exit(126);
+    const rlimit bound{setup.address_space, setup.address_space};
+    if (setup.address_space != 0 && ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(125);
     std::string name = setup.argv0;
     std::vector<std::string> args = setup.args;
     std::vector<char*> argv{name.data()};

@@ -7,6 +7,7 @@
 // what the user sees: standard output, standard error and the exit code.
 // Both commands' end-to-end tests run through here.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,8 @@ struct process_setup {
   std::vector<std::string> unset;                                // variables cleared first
   std::vector<std::pair<std::string, std::string>> environment;  // then set
   std::string working_directory;                                 // empty: the test's own
-  bool one_pipe = false;  // standard error into standard output's pipe, as `2>&1` does: all lands in `out`
+  bool one_pipe = false;          // standard error into standard output's pipe, as `2>&1` does: all lands in `out`
+  std::size_t address_space = 0;  // a bound on the child's address space in bytes (RLIMIT_AS); 0: none
 };
 
 struct process_result {
