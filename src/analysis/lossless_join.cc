@@ -1,0 +1,431 @@
+#include "analysis/lossless_join.h"
+
+#include <algorithm>
+#include <numeric>
+#include <span>
+#include <utility>
+
+#include "analysis/closure.h"
+
+namespace fdp {
+
+void chase_tableau::read_row(std::uint32_t row, std::vector<std::uint32_t>& values) {
+  values.assign(columns_.size(), 0);
+  for (std::uint32_t column = 0; column < columns_.size(); ++column) {
+    const std::uint32_t element = element_at(row, column);
+    if (element == none) {
+      values[column] = next_number_++;  // a value no other cell holds
+      continue;
+    }
+    const std::uint32_t root = find(element);
+    if (distinguished_[root] != 0) continue;
+    const auto [at, added] = numbers_.try_emplace(root, next_number_);
+    if (added) ++next_number_;
+    values[column] = at->second;
+  }
+}
+
+// One run of the chase over a tableau it fills, and the proof it keeps: a
+// forest over the elements whose edges are the equatings, so that the
+// equality of two cells is explained by the one path between them.
+class chase_run {
+ public:
+  chase_run(const schema_list& schemas, const dependency_list& dependencies, chase_tableau& tableau)
+      : schemas_(schemas), dependencies_(dependencies), t_(tableau) {
+    lay_out();
+  }
+
+  lossless_answer run();
+
+ private:
+  static constexpr std::uint32_t none = chase_tableau::none;
+
+  void lay_out();
+  std::uint32_t add_element(bool distinguished, std::uint32_t row);
+  // The element of a cell, made when the cell had a fresh value of its own.
+  std::uint32_t element_for(std::uint32_t row, std::uint32_t column);
+  std::uint32_t find(std::uint32_t element) {
+    std::uint32_t root = element;
+    while (t_.parent_[root] != root) root = t_.parent_[root];
+    while (t_.parent_[element] != root) element = std::exchange(t_.parent_[element], root);
+    return root;
+  }
+  // Equates two elements of `column` by step `step`; returns whether they
+  // were apart. Sets winner_ when a row becomes distinguished everywhere.
+  bool unite(std::uint32_t a, std::uint32_t b, std::uint32_t column, const chase_step& step);
+  void reroot_proof(std::uint32_t element);
+  void apply(std::uint32_t dependency);
+  void queue_readers(std::uint32_t column);
+  // The steps on the proof path between two equal elements, marked kept;
+  // those newly kept go to `found`.
+  void explain(std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& found);
+  std::vector<chase_step> kept_steps();
+
+  const schema_list& schemas_;
+  const dependency_list& dependencies_;
+  chase_tableau& t_;
+
+  std::vector<std::uint32_t> column_of_;                  // by name: its column, or none
+  std::vector<std::vector<std::uint32_t>> left_columns_;  // by dependency
+  std::vector<std::vector<std::uint32_t>> right_columns_;
+  std::vector<std::vector<std::uint32_t>> readers_;      // by column: dependencies whose left side holds it
+  std::vector<std::vector<std::uint32_t>> valued_rows_;  // by column: rows whose cell has an element
+
+  // By element: the class size and its fresh elements (a list through
+  // next_fresh_, by root), the row of a fresh element.
+  std::vector<std::uint32_t> size_;
+  std::vector<std::uint32_t> first_fresh_;
+  std::vector<std::uint32_t> last_fresh_;
+  std::vector<std::uint32_t> next_fresh_;
+  std::vector<std::uint32_t> row_of_;
+  std::vector<std::uint32_t> distinguished_count_;  // by row, over the union's columns
+
+  // The proof forest: by element, its parent and the step of that edge.
+  std::vector<std::uint32_t> proof_parent_;
+  std::vector<std::uint32_t> proof_step_;
+  std::vector<chase_step> steps_;
+  std::vector<std::uint8_t> kept_;
+  std::vector<std::uint32_t> mark_;
+  std::uint32_t stamp_ = 0;
+
+  std::vector<std::uint8_t> pending_;
+  std::vector<std::uint32_t> queue_;
+  std::uint32_t winner_ = none;
+};
+
+void chase_run::lay_out() {
+  const std::size_t bound = name_bound(schemas_, dependencies_);
+  column_of_.assign(bound, none);
+  const auto place = [this](name_id name) {
+    if (column_of_[name] != none) return;
+    column_of_[name] = static_cast<std::uint32_t>(t_.columns_.size());
+    t_.columns_.push_back(name);
+  };
+  for (std::size_t s = 0; s < schemas_.size(); ++s) {
+    for (const name_id name : schemas_[s]) place(name);
+  }
+  t_.union_columns_ = t_.columns_.size();
+  for (std::size_t r = 0; r < dependencies_.size(); ++r) {
+    for (const name_id name : dependencies_[r].left) place(name);
+    for (const name_id name : dependencies_[r].right) place(name);
+  }
+  t_.rows_ = schemas_.size();
+  const std::size_t columns = t_.columns_.size();
+
+  // The distinguished value of each column of the union is element c.
+  for (std::size_t c = 0; c < t_.union_columns_; ++c) add_element(true, none);
+  valued_rows_.resize(columns);
+  distinguished_count_.resize(t_.rows_);
+  std::size_t cells = 0;
+  for (std::size_t s = 0; s < schemas_.size(); ++s) cells += schemas_[s].size();
+  t_.cells_.reserve(cells);
+  for (std::uint32_t s = 0; s < schemas_.size(); ++s) {
+    for (const name_id name : schemas_[s]) {
+      const std::uint32_t column = column_of_[name];
+      t_.cells_.emplace(chase_tableau::cell_key(s, column), column);
+      valued_rows_[column].push_back(s);
+    }
+    distinguished_count_[s] = static_cast<std::uint32_t>(schemas_[s].size());
+  }
+
+  readers_.resize(columns);
+  left_columns_.resize(dependencies_.size());
+  right_columns_.resize(dependencies_.size());
+  for (std::uint32_t r = 0; r < dependencies_.size(); ++r) {
+    for (const name_id name : dependencies_[r].left) {
+      left_columns_[r].push_back(column_of_[name]);
+      readers_[column_of_[name]].push_back(r);
+    }
+    for (const name_id name : dependencies_[r].right) right_columns_[r].push_back(column_of_[name]);
+  }
+}
+
+std::uint32_t chase_run::add_element(bool distinguished, std::uint32_t row) {
+  const auto element = static_cast<std::uint32_t>(t_.parent_.size());
+  t_.parent_.push_back(element);
+  t_.distinguished_.push_back(distinguished ? 1 : 0);
+  size_.push_back(1);
+  first_fresh_.push_back(distinguished ? none : element);
+  last_fresh_.push_back(distinguished ? none : element);
+  next_fresh_.push_back(none);
+  row_of_.push_back(row);
+  proof_parent_.push_back(none);
+  proof_step_.push_back(none);
+  return element;
+}
+
+std::uint32_t chase_run::element_for(std::uint32_t row, std::uint32_t column) {
+  const auto [at, added] = t_.cells_.try_emplace(chase_tableau::cell_key(row, column), none);
+  if (added) {
+    at->second = add_element(false, row);
+    valued_rows_[column].push_back(row);
+  }
+  return at->second;
+}
+
+void chase_run::reroot_proof(std::uint32_t element) {
+  std::uint32_t previous = none;
+  std::uint32_t previous_step = none;
+  while (element != none) {
+    const std::uint32_t next = proof_parent_[element];
+    const std::uint32_t next_step = proof_step_[element];
+    proof_parent_[element] = previous;
+    proof_step_[element] = previous_step;
+    previous = element;
+    previous_step = next_step;
+    element = next;
+  }
+}
+
+void chase_run::queue_readers(std::uint32_t column) {
+  for (const std::uint32_t reader : readers_[column]) {
+    if (pending_[reader] != 0) continue;
+    pending_[reader] = 1;
+    queue_.push_back(reader);
+  }
+}
+
+bool chase_run::unite(std::uint32_t a, std::uint32_t b, std::uint32_t column, const chase_step& step) {
+  std::uint32_t root_a = find(a);
+  std::uint32_t root_b = find(b);
+  if (root_a == root_b) return false;
+  // The smaller class's proof tree is turned to hang from the edge.
+  if (size_[root_a] > size_[root_b]) {
+    std::swap(a, b);
+    std::swap(root_a, root_b);
+  }
+  reroot_proof(a);
+  proof_parent_[a] = b;
+  proof_step_[a] = static_cast<std::uint32_t>(steps_.size());
+  steps_.push_back(step);
+
+  // The class that gains the distinguished value makes its rows'
+  // cells distinguished, each cell once in the whole chase.
+  const bool gains_a = t_.distinguished_[root_a] == 0 && t_.distinguished_[root_b] != 0;
+  const bool gains_b = t_.distinguished_[root_b] == 0 && t_.distinguished_[root_a] != 0;
+  if (gains_a || gains_b) {
+    const std::uint32_t gaining = gains_a ? root_a : root_b;
+    for (std::uint32_t e = first_fresh_[gaining]; e != none; e = next_fresh_[e]) {
+      const std::uint32_t row = row_of_[e];
+      if (++distinguished_count_[row] == t_.union_columns_ && winner_ == none) winner_ = row;
+    }
+  }
+  t_.parent_[root_a] = root_b;
+  size_[root_b] += size_[root_a];
+  t_.distinguished_[root_b] = t_.distinguished_[root_a] != 0 || t_.distinguished_[root_b] != 0 ? 1 : 0;
+  if (first_fresh_[root_a] != none) {
+    if (first_fresh_[root_b] == none) {
+      first_fresh_[root_b] = first_fresh_[root_a];
+    } else {
+      next_fresh_[last_fresh_[root_b]] = first_fresh_[root_a];
+    }
+    last_fresh_[root_b] = last_fresh_[root_a];
+  }
+  queue_readers(column);
+  return true;
+}
+
+void chase_run::apply(std::uint32_t dependency) {
+  const std::vector<std::uint32_t>& left = left_columns_[dependency];
+  // The rows that can agree on the left side: a fresh value of its own
+  // agrees with nothing, so the left column with the fewest valued rows
+  // gives them all.
+  std::vector<std::uint32_t> rows;
+  if (left.empty()) {
+    rows.resize(t_.rows_);
+    std::iota(rows.begin(), rows.end(), std::uint32_t{0});
+  } else {
+    std::uint32_t narrowest = left.front();
+    for (const std::uint32_t column : left) {
+      if (valued_rows_[column].size() < valued_rows_[narrowest].size()) narrowest = column;
+    }
+    rows = valued_rows_[narrowest];
+  }
+  // Each candidate's left-side classes, side by side; rows without a value
+  // in some left column drop out.
+  const std::size_t width = left.size();
+  std::vector<std::uint32_t> keys;
+  std::vector<std::uint32_t> candidates;
+  keys.reserve(rows.size() * width);
+  for (const std::uint32_t row : rows) {
+    const std::size_t start = keys.size();
+    bool valued = true;
+    for (const std::uint32_t column : left) {
+      const std::uint32_t element = t_.element_at(row, column);
+      if (element == none) {
+        valued = false;
+        break;
+      }
+      keys.push_back(find(element));
+    }
+    if (!valued) {
+      keys.resize(start);
+      continue;
+    }
+    candidates.push_back(static_cast<std::uint32_t>(candidates.size()));
+    rows[candidates.size() - 1] = row;
+  }
+  if (candidates.size() < 2) return;
+  const auto key_of = [&keys, width](std::uint32_t c) {
+    return std::span<const std::uint32_t>(keys).subspan(c * width, width);
+  };
+  std::stable_sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return std::ranges::lexicographical_compare(key_of(x), key_of(y));
+  });
+  for (std::size_t begin = 0; begin < candidates.size();) {
+    std::size_t end = begin + 1;
+    while (end < candidates.size() && std::ranges::equal(key_of(candidates[begin]), key_of(candidates[end]))) ++end;
+    const std::uint32_t first = rows[candidates[begin]];
+    for (std::size_t i = begin + 1; i < end; ++i) {
+      const std::uint32_t other = rows[candidates[i]];
+      for (const std::uint32_t column : right_columns_[dependency]) {
+        const std::uint32_t a = element_for(first, column);
+        const std::uint32_t b = element_for(other, column);
+        unite(a, b, column, {dependency, first, other, t_.columns_[column]});
+        if (winner_ != none) return;
+      }
+    }
+    begin = end;
+  }
+}
+
+void chase_run::explain(std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& found) {
+  if (++stamp_ == 0) {
+    std::fill(mark_.begin(), mark_.end(), 0);
+    stamp_ = 1;
+  }
+  for (std::uint32_t e = a; e != none; e = proof_parent_[e]) mark_[e] = stamp_;
+  std::uint32_t meet = b;
+  while (mark_[meet] != stamp_) meet = proof_parent_[meet];
+  for (const std::uint32_t start : {a, b}) {
+    for (std::uint32_t e = start; e != meet; e = proof_parent_[e]) {
+      const std::uint32_t step = proof_step_[e];
+      if (kept_[step] != 0) continue;
+      kept_[step] = 1;
+      found.push_back(step);
+    }
+  }
+}
+
+std::vector<chase_step> chase_run::kept_steps() {
+  kept_.assign(steps_.size(), 0);
+  mark_.assign(t_.parent_.size(), 0);
+  std::vector<std::uint32_t> work;
+  const attribute_span schema = schemas_[winner_];
+  std::vector<std::uint8_t> own(t_.union_columns_, 0);
+  for (const name_id name : schema) own[column_of_[name]] = 1;
+  for (std::uint32_t column = 0; column < t_.union_columns_; ++column) {
+    if (own[column] == 0) explain(t_.element_at(winner_, column), column, work);
+  }
+  // Each kept step needs its two rows to agree on the left side.
+  for (std::size_t next = 0; next < work.size(); ++next) {
+    const chase_step step = steps_[work[next]];
+    for (const std::uint32_t column : left_columns_[step.dependency]) {
+      explain(t_.element_at(step.first_row, column), t_.element_at(step.second_row, column), work);
+    }
+  }
+  std::sort(work.begin(), work.end());
+  std::vector<chase_step> kept;
+  kept.reserve(work.size());
+  for (const std::uint32_t step : work) kept.push_back(steps_[step]);
+  return kept;
+}
+
+lossless_answer chase_run::run() {
+  lossless_answer answer;
+  for (std::uint32_t s = 0; s < t_.rows_ && winner_ == none; ++s) {
+    if (distinguished_count_[s] == t_.union_columns_) winner_ = s;
+  }
+  pending_.assign(dependencies_.size(), 1);
+  queue_.resize(dependencies_.size());
+  std::iota(queue_.begin(), queue_.end(), std::uint32_t{0});
+  for (std::size_t next = 0; next < queue_.size() && winner_ == none; ++next) {
+    const std::uint32_t dependency = queue_[next];
+    pending_[dependency] = 0;
+    apply(dependency);
+  }
+  if (winner_ != none) {
+    answer.lossless = true;
+    answer.row = winner_;
+    answer.steps = kept_steps();
+  }
+  return answer;
+}
+
+lossless_answer chase_lossless(const schema_list& schemas, const dependency_list& dependencies) {
+  lossless_answer answer;
+  chase_tableau tableau;
+  {
+    chase_run chase(schemas, dependencies, tableau);
+    answer = chase.run();
+  }
+  if (!answer.lossless) answer.tableau = std::move(tableau);
+  return answer;
+}
+
+namespace {
+
+// Marks of a list's names, by id, `bound` wide.
+std::vector<std::uint8_t> marks_of(attribute_span list, std::size_t bound) {
+  std::vector<std::uint8_t> marks(bound, 0);
+  for (const name_id name : list) marks[name] = 1;
+  return marks;
+}
+
+}  // namespace
+
+two_schema_rule two_schema_test(const schema_list& schemas, const dependency_list& dependencies) {
+  two_schema_rule rule;
+  if (schemas.size() != 2) return rule;
+  const std::size_t bound = name_bound(schemas, dependencies);
+  const std::vector<std::uint8_t> second = marks_of(schemas[1], bound);
+  for (const name_id name : schemas[0]) {
+    if (second[name] != 0) rule.common.push_back(name);
+  }
+  const std::vector<std::uint8_t> closed = marks_of(attribute_closure(dependencies, rule.common), bound);
+  std::vector<std::uint8_t> listed(bound, 0);
+  for (std::uint32_t s = 0; s < 2; ++s) {
+    bool whole = true;
+    for (const name_id name : schemas[s]) {
+      whole = whole && closed[name] != 0;
+      if (closed[name] != 0 && listed[name] == 0) {
+        listed[name] = 1;
+        rule.reached.push_back(name);
+      }
+    }
+    if (whole && !rule.determined) rule.determined = s;
+  }
+  return rule;
+}
+
+attribute_list union_key(const schema_list& schemas, const dependency_list& dependencies) {
+  const std::size_t bound = name_bound(schemas, dependencies);
+  attribute_list all;
+  std::vector<std::uint8_t> in_union(bound, 0);
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    for (const name_id name : schemas[s]) {
+      if (in_union[name] == 0) all.push_back(name);
+      in_union[name] = 1;
+    }
+  }
+  std::vector<std::uint8_t> in_key = in_union;
+  const auto determines_union = [&](const attribute_list& key) {
+    const std::vector<std::uint8_t> closed = marks_of(attribute_closure(dependencies, key), bound);
+    return std::all_of(all.begin(), all.end(), [&closed](name_id name) { return closed[name] != 0; });
+  };
+  for (std::size_t i = all.size(); i-- > 0;) {
+    in_key[all[i]] = 0;
+    attribute_list key;
+    for (const name_id name : all) {
+      if (in_key[name] != 0) key.push_back(name);
+    }
+    if (!determines_union(key)) in_key[all[i]] = 1;
+  }
+  attribute_list key;
+  for (const name_id name : all) {
+    if (in_key[name] != 0) key.push_back(name);
+  }
+  return key;
+}
+
+}  // namespace fdp
