@@ -46,6 +46,12 @@ void print_help(const std::string& program) {
          "Warnings about input that reads differently than it looks go to standard error.\n"
          "Exit status is 0 if every FILE is dependency-preserving, 1 if some FILE is not,\n"
          "and 2 if some FILE could not be read.\n");
+  text +=
+      tr("\n"
+         "Two more questions, answered after the explanation:\n"
+         "      --lossless       whether the join of the schemas is lossless, by the chase, and why\n"
+         "      --repair         the schemas to add so that every dependency is preserved, and whether\n"
+         "                       the join is lossless then\n");
   static_cast<void>(std::fputs(text.c_str(), stdout));
 }
 
