@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "analysis/closure.h"
@@ -28,6 +29,14 @@ void chase_tableau::read_row(std::uint32_t row, std::vector<std::uint32_t>& valu
 // One run of the chase over a tableau it fills, and the proof it keeps: a
 // forest over the elements whose edges are the equatings, so that the
 // equality of two cells is explained by the one path between them.
+//
+// Every cell that holds a shared value is an element: each schema's own
+// cells, joined at the start to their column's distinguished value, and
+// each fresh cell once the chase equates it. A dependency is applied first
+// to every row with values in its left side, then again only to the rows
+// whose left-side values changed since (those of the smaller class at each
+// union, each cell so a logarithmic number of times), each row looked up
+// among the dependency's groups by its left-side classes.
 class chase_run {
  public:
   chase_run(const schema_list& schemas, const dependency_list& dependencies, chase_tableau& tableau)
@@ -50,12 +59,17 @@ class chase_run {
     while (t_.parent_[element] != root) element = std::exchange(t_.parent_[element], root);
     return root;
   }
-  // Equates two elements of `column` by step `step`; returns whether they
-  // were apart. Sets winner_ when a row becomes distinguished everywhere.
-  bool unite(std::uint32_t a, std::uint32_t b, std::uint32_t column, const chase_step& step);
+  // Joins the classes of a and b, by `step` (none: a schema's own cell).
+  void link(std::uint32_t a, std::uint32_t b, std::uint32_t column, std::uint32_t step);
+  // Equates two elements of `column` by a chase step, when they are apart.
+  void unite(std::uint32_t a, std::uint32_t b, std::uint32_t column, const chase_step& step);
   void reroot_proof(std::uint32_t element);
+  void changed(std::uint32_t row, std::uint32_t column);
   void apply(std::uint32_t dependency);
-  void queue_readers(std::uint32_t column);
+  // The classes of `row`'s left-side cells for `dependency` into `key`;
+  // false when one of them is a fresh value of its own.
+  bool left_key(std::uint32_t dependency, std::uint32_t row, std::vector<std::uint32_t>& key);
+  void equate_right(std::uint32_t dependency, std::uint32_t first, std::uint32_t other);
   // The steps on the proof path between two equal elements, marked kept;
   // those newly kept go to `found`.
   void explain(std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& found);
@@ -69,14 +83,15 @@ class chase_run {
   std::vector<std::vector<std::uint32_t>> left_columns_;  // by dependency
   std::vector<std::vector<std::uint32_t>> right_columns_;
   std::vector<std::vector<std::uint32_t>> readers_;      // by column: dependencies whose left side holds it
-  std::vector<std::vector<std::uint32_t>> valued_rows_;  // by column: rows whose cell has an element
+  std::vector<std::vector<std::uint32_t>> valued_rows_;  // by column: rows whose cell is an element
 
-  // By element: the class size and its fresh elements (a list through
-  // next_fresh_, by root), the row of a fresh element.
+  // By element: the class size and its cells (a list through
+  // next_member_, by root), the row of a cell (none for a distinguished
+  // value).
   std::vector<std::uint32_t> size_;
-  std::vector<std::uint32_t> first_fresh_;
-  std::vector<std::uint32_t> last_fresh_;
-  std::vector<std::uint32_t> next_fresh_;
+  std::vector<std::uint32_t> first_member_;
+  std::vector<std::uint32_t> last_member_;
+  std::vector<std::uint32_t> next_member_;
   std::vector<std::uint32_t> row_of_;
   std::vector<std::uint32_t> distinguished_count_;  // by row, over the union's columns
 
@@ -87,6 +102,17 @@ class chase_run {
   std::vector<std::uint8_t> kept_;
   std::vector<std::uint32_t> mark_;
   std::uint32_t stamp_ = 0;
+
+  // The groups of every dependency: by a hash of the dependency and a
+  // row's left-side classes, the rows seen with them (older entries may be
+  // stale; a row's classes are compared before it is used).
+  std::unordered_multimap<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> groups_;
+  std::vector<std::uint8_t> fired_;
+  std::vector<std::vector<std::uint32_t>> dirty_;  // by dependency: rows whose left side changed
+  std::vector<std::uint32_t> seen_;                // by row: the stamp of the last apply that took it
+  std::uint32_t apply_stamp_ = 0;
+  std::vector<std::uint32_t> key_;
+  std::vector<std::uint32_t> other_key_;
 
   std::vector<std::uint8_t> pending_;
   std::vector<std::uint32_t> queue_;
@@ -112,22 +138,6 @@ void chase_run::lay_out() {
   t_.rows_ = schemas_.size();
   const std::size_t columns = t_.columns_.size();
 
-  // The distinguished value of each column of the union is element c.
-  for (std::size_t c = 0; c < t_.union_columns_; ++c) add_element(true, none);
-  valued_rows_.resize(columns);
-  distinguished_count_.resize(t_.rows_);
-  std::size_t cells = 0;
-  for (std::size_t s = 0; s < schemas_.size(); ++s) cells += schemas_[s].size();
-  t_.cells_.reserve(cells);
-  for (std::uint32_t s = 0; s < schemas_.size(); ++s) {
-    for (const name_id name : schemas_[s]) {
-      const std::uint32_t column = column_of_[name];
-      t_.cells_.emplace(chase_tableau::cell_key(s, column), column);
-      valued_rows_[column].push_back(s);
-    }
-    distinguished_count_[s] = static_cast<std::uint32_t>(schemas_[s].size());
-  }
-
   readers_.resize(columns);
   left_columns_.resize(dependencies_.size());
   right_columns_.resize(dependencies_.size());
@@ -138,6 +148,28 @@ void chase_run::lay_out() {
     }
     for (const name_id name : dependencies_[r].right) right_columns_[r].push_back(column_of_[name]);
   }
+  fired_.assign(dependencies_.size(), 0);
+  dirty_.resize(dependencies_.size());
+  pending_.assign(dependencies_.size(), 0);
+  seen_.assign(t_.rows_, 0);
+
+  // The distinguished value of each column of the union is element c.
+  for (std::size_t c = 0; c < t_.union_columns_; ++c) add_element(true, none);
+  valued_rows_.resize(columns);
+  distinguished_count_.resize(t_.rows_);
+  std::size_t cells = 0;
+  for (std::size_t s = 0; s < schemas_.size(); ++s) cells += schemas_[s].size();
+  t_.cells_.reserve(cells);
+  for (std::uint32_t s = 0; s < schemas_.size(); ++s) {
+    for (const name_id name : schemas_[s]) {
+      const std::uint32_t column = column_of_[name];
+      const std::uint32_t cell = add_element(false, s);
+      t_.cells_.emplace(chase_tableau::cell_key(s, column), cell);
+      valued_rows_[column].push_back(s);
+      link(cell, column, column, none);
+    }
+    distinguished_count_[s] = static_cast<std::uint32_t>(schemas_[s].size());
+  }
 }
 
 std::uint32_t chase_run::add_element(bool distinguished, std::uint32_t row) {
@@ -145,13 +177,23 @@ std::uint32_t chase_run::add_element(bool distinguished, std::uint32_t row) {
   t_.parent_.push_back(element);
   t_.distinguished_.push_back(distinguished ? 1 : 0);
   size_.push_back(1);
-  first_fresh_.push_back(distinguished ? none : element);
-  last_fresh_.push_back(distinguished ? none : element);
-  next_fresh_.push_back(none);
+  first_member_.push_back(row == none ? none : element);
+  last_member_.push_back(row == none ? none : element);
+  next_member_.push_back(none);
   row_of_.push_back(row);
   proof_parent_.push_back(none);
   proof_step_.push_back(none);
   return element;
+}
+
+void chase_run::changed(std::uint32_t row, std::uint32_t column) {
+  for (const std::uint32_t reader : readers_[column]) {
+    if (fired_[reader] == 0) continue;  // its first application takes every row
+    dirty_[reader].push_back(row);
+    if (pending_[reader] != 0) continue;
+    pending_[reader] = 1;
+    queue_.push_back(reader);
+  }
 }
 
 std::uint32_t chase_run::element_for(std::uint32_t row, std::uint32_t column) {
@@ -159,6 +201,7 @@ std::uint32_t chase_run::element_for(std::uint32_t row, std::uint32_t column) {
   if (added) {
     at->second = add_element(false, row);
     valued_rows_[column].push_back(row);
+    changed(row, column);
   }
   return at->second;
 }
@@ -177,115 +220,121 @@ void chase_run::reroot_proof(std::uint32_t element) {
   }
 }
 
-void chase_run::queue_readers(std::uint32_t column) {
-  for (const std::uint32_t reader : readers_[column]) {
-    if (pending_[reader] != 0) continue;
-    pending_[reader] = 1;
-    queue_.push_back(reader);
-  }
-}
-
-bool chase_run::unite(std::uint32_t a, std::uint32_t b, std::uint32_t column, const chase_step& step) {
+void chase_run::link(std::uint32_t a, std::uint32_t b, std::uint32_t column, std::uint32_t step) {
   std::uint32_t root_a = find(a);
   std::uint32_t root_b = find(b);
-  if (root_a == root_b) return false;
-  // The smaller class's proof tree is turned to hang from the edge.
+  // The smaller class's proof tree is turned to hang from the edge, and
+  // its cells are the ones whose class changes.
   if (size_[root_a] > size_[root_b]) {
     std::swap(a, b);
     std::swap(root_a, root_b);
   }
   reroot_proof(a);
   proof_parent_[a] = b;
-  proof_step_[a] = static_cast<std::uint32_t>(steps_.size());
-  steps_.push_back(step);
+  proof_step_[a] = step;
 
-  // The class that gains the distinguished value makes its rows'
-  // cells distinguished, each cell once in the whole chase.
+  // The class that gains the distinguished value makes its rows' cells
+  // distinguished, each cell once in the whole chase.
   const bool gains_a = t_.distinguished_[root_a] == 0 && t_.distinguished_[root_b] != 0;
   const bool gains_b = t_.distinguished_[root_b] == 0 && t_.distinguished_[root_a] != 0;
-  if (gains_a || gains_b) {
-    const std::uint32_t gaining = gains_a ? root_a : root_b;
-    for (std::uint32_t e = first_fresh_[gaining]; e != none; e = next_fresh_[e]) {
+  if (step != none && (gains_a || gains_b)) {
+    for (std::uint32_t e = first_member_[gains_a ? root_a : root_b]; e != none; e = next_member_[e]) {
       const std::uint32_t row = row_of_[e];
       if (++distinguished_count_[row] == t_.union_columns_ && winner_ == none) winner_ = row;
     }
   }
+  if (step != none) {
+    for (std::uint32_t e = first_member_[root_a]; e != none; e = next_member_[e]) changed(row_of_[e], column);
+  }
   t_.parent_[root_a] = root_b;
   size_[root_b] += size_[root_a];
   t_.distinguished_[root_b] = t_.distinguished_[root_a] != 0 || t_.distinguished_[root_b] != 0 ? 1 : 0;
-  if (first_fresh_[root_a] != none) {
-    if (first_fresh_[root_b] == none) {
-      first_fresh_[root_b] = first_fresh_[root_a];
+  if (first_member_[root_a] != none) {
+    if (first_member_[root_b] == none) {
+      first_member_[root_b] = first_member_[root_a];
     } else {
-      next_fresh_[last_fresh_[root_b]] = first_fresh_[root_a];
+      next_member_[last_member_[root_b]] = first_member_[root_a];
     }
-    last_fresh_[root_b] = last_fresh_[root_a];
+    last_member_[root_b] = last_member_[root_a];
   }
-  queue_readers(column);
+}
+
+void chase_run::unite(std::uint32_t a, std::uint32_t b, std::uint32_t column, const chase_step& step) {
+  if (find(a) == find(b)) return;
+  const auto number = static_cast<std::uint32_t>(steps_.size());
+  steps_.push_back(step);
+  link(a, b, column, number);
+}
+
+bool chase_run::left_key(std::uint32_t dependency, std::uint32_t row, std::vector<std::uint32_t>& key) {
+  key.clear();
+  for (const std::uint32_t column : left_columns_[dependency]) {
+    const std::uint32_t element = t_.element_at(row, column);
+    if (element == none) return false;
+    key.push_back(find(element));
+  }
   return true;
+}
+
+void chase_run::equate_right(std::uint32_t dependency, std::uint32_t first, std::uint32_t other) {
+  for (const std::uint32_t column : right_columns_[dependency]) {
+    const std::uint32_t a = element_for(first, column);
+    const std::uint32_t b = element_for(other, column);
+    unite(a, b, column, {dependency, first, other, t_.columns_[column]});
+    if (winner_ != none) return;
+  }
 }
 
 void chase_run::apply(std::uint32_t dependency) {
   const std::vector<std::uint32_t>& left = left_columns_[dependency];
-  // The rows that can agree on the left side: a fresh value of its own
-  // agrees with nothing, so the left column with the fewest valued rows
-  // gives them all.
   std::vector<std::uint32_t> rows;
-  if (left.empty()) {
-    rows.resize(t_.rows_);
-    std::iota(rows.begin(), rows.end(), std::uint32_t{0});
-  } else {
+  if (fired_[dependency] == 0) {
+    fired_[dependency] = 1;
+    dirty_[dependency].clear();
+    if (left.empty()) {
+      // Every row agrees on an empty left side: once is enough.
+      for (std::uint32_t row = 1; row < t_.rows_ && winner_ == none; ++row) equate_right(dependency, 0, row);
+      return;
+    }
+    // A fresh value of its own agrees with nothing, so the left column
+    // with the fewest valued rows gives every row that can agree.
     std::uint32_t narrowest = left.front();
     for (const std::uint32_t column : left) {
       if (valued_rows_[column].size() < valued_rows_[narrowest].size()) narrowest = column;
     }
     rows = valued_rows_[narrowest];
+  } else {
+    rows.swap(dirty_[dependency]);
   }
-  // Each candidate's left-side classes, side by side; rows without a value
-  // in some left column drop out.
-  const std::size_t width = left.size();
-  std::vector<std::uint32_t> keys;
-  std::vector<std::uint32_t> candidates;
-  keys.reserve(rows.size() * width);
+  if (++apply_stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    apply_stamp_ = 1;
+  }
   for (const std::uint32_t row : rows) {
-    const std::size_t start = keys.size();
-    bool valued = true;
-    for (const std::uint32_t column : left) {
-      const std::uint32_t element = t_.element_at(row, column);
-      if (element == none) {
-        valued = false;
-        break;
+    if (seen_[row] == apply_stamp_) continue;
+    seen_[row] = apply_stamp_;
+    if (!left_key(dependency, row, key_)) continue;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL * (std::uint64_t{dependency} + 1);
+    for (const std::uint32_t root : key_) hash = (hash ^ root) * 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 31;
+    std::uint32_t match = none;
+    bool listed = false;
+    const auto [begin, end] = groups_.equal_range(hash);
+    for (auto at = begin; at != end; ++at) {
+      const auto [owner, other] = at->second;
+      if (owner != dependency) continue;
+      if (other == row) {
+        listed = true;
+        continue;
       }
-      keys.push_back(find(element));
+      if (match == none && left_key(dependency, other, other_key_) && other_key_ == key_) match = other;
     }
-    if (!valued) {
-      keys.resize(start);
-      continue;
+    if (match != none) {
+      equate_right(dependency, match, row);
+      if (winner_ != none) return;
+    } else if (!listed) {
+      groups_.emplace(hash, std::make_pair(dependency, row));
     }
-    candidates.push_back(static_cast<std::uint32_t>(candidates.size()));
-    rows[candidates.size() - 1] = row;
-  }
-  if (candidates.size() < 2) return;
-  const auto key_of = [&keys, width](std::uint32_t c) {
-    return std::span<const std::uint32_t>(keys).subspan(c * width, width);
-  };
-  std::stable_sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
-    return std::ranges::lexicographical_compare(key_of(x), key_of(y));
-  });
-  for (std::size_t begin = 0; begin < candidates.size();) {
-    std::size_t end = begin + 1;
-    while (end < candidates.size() && std::ranges::equal(key_of(candidates[begin]), key_of(candidates[end]))) ++end;
-    const std::uint32_t first = rows[candidates[begin]];
-    for (std::size_t i = begin + 1; i < end; ++i) {
-      const std::uint32_t other = rows[candidates[i]];
-      for (const std::uint32_t column : right_columns_[dependency]) {
-        const std::uint32_t a = element_for(first, column);
-        const std::uint32_t b = element_for(other, column);
-        unite(a, b, column, {dependency, first, other, t_.columns_[column]});
-        if (winner_ != none) return;
-      }
-    }
-    begin = end;
   }
 }
 
@@ -300,7 +349,7 @@ void chase_run::explain(std::uint32_t a, std::uint32_t b, std::vector<std::uint3
   for (const std::uint32_t start : {a, b}) {
     for (std::uint32_t e = start; e != meet; e = proof_parent_[e]) {
       const std::uint32_t step = proof_step_[e];
-      if (kept_[step] != 0) continue;
+      if (step == none || kept_[step] != 0) continue;  // a schema's own cell needs no step
       kept_[step] = 1;
       found.push_back(step);
     }
@@ -311,11 +360,8 @@ std::vector<chase_step> chase_run::kept_steps() {
   kept_.assign(steps_.size(), 0);
   mark_.assign(t_.parent_.size(), 0);
   std::vector<std::uint32_t> work;
-  const attribute_span schema = schemas_[winner_];
-  std::vector<std::uint8_t> own(t_.union_columns_, 0);
-  for (const name_id name : schema) own[column_of_[name]] = 1;
   for (std::uint32_t column = 0; column < t_.union_columns_; ++column) {
-    if (own[column] == 0) explain(t_.element_at(winner_, column), column, work);
+    explain(t_.element_at(winner_, column), column, work);
   }
   // Each kept step needs its two rows to agree on the left side.
   for (std::size_t next = 0; next < work.size(); ++next) {
@@ -336,9 +382,9 @@ lossless_answer chase_run::run() {
   for (std::uint32_t s = 0; s < t_.rows_ && winner_ == none; ++s) {
     if (distinguished_count_[s] == t_.union_columns_) winner_ = s;
   }
-  pending_.assign(dependencies_.size(), 1);
   queue_.resize(dependencies_.size());
   std::iota(queue_.begin(), queue_.end(), std::uint32_t{0});
+  std::fill(pending_.begin(), pending_.end(), 1);
   for (std::size_t next = 0; next < queue_.size() && winner_ == none; ++next) {
     const std::uint32_t dependency = queue_[next];
     pending_[dependency] = 0;
