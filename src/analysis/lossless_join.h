@@ -57,10 +57,10 @@ class chase_tableau {
   attribute_list columns_;
   std::size_t union_columns_ = 0;
   std::size_t rows_ = 0;
-  // The cells that hold a value shared or ever equated, by cell_key: a
-  // schema's own cells hold its columns' distinguished values (elements
-  // 0 .. union_columns - 1), a fresh cell the chase equated an element of
-  // its own.
+  // The cells that hold a shared value, by cell_key, each an element of the
+  // union–find: a schema's own cells, in their column's distinguished
+  // class (whose distinguished value is element c for column c), and each
+  // fresh cell the chase equated.
   std::unordered_map<std::uint64_t, std::uint32_t> cells_;
   std::vector<std::uint32_t> parent_;        // union–find, by element
   std::vector<std::uint8_t> distinguished_;  // by root: the class holds its column's distinguished value
@@ -86,8 +86,11 @@ struct lossless_answer {
 // Decides by the chase whether the natural join of the projections on the
 // schemas gives back every relation over their union that satisfies the
 // dependencies. Values are classes of a union–find; a dependency is applied
-// again only when a column of its left side gained an equality, and only to
-// the rows whose values there are not fresh singletons.
+// again only when a column of its left side gained an equality, and then
+// only to the rows whose class there changed. Stops as soon as a row is
+// distinguished everywhere. A full chase may equate a cell in every row
+// and column (a chain of n two-name schemas equates n^2 / 2), so that is
+// its cost in the worst case, and a lossy answer's tableau is that large.
 [[nodiscard]] lossless_answer chase_lossless(const schema_list& schemas, const dependency_list& dependencies);
 
 // The rule for two schemas R1 and R2: lossless exactly when their common

@@ -7,6 +7,7 @@
 // dependency is preserved. Each front end words or encodes them
 // (join_text.h, join_report.h).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
