@@ -164,7 +164,7 @@ void chase_run::lay_out() {
     for (const name_id name : schemas_[s]) {
       const std::uint32_t column = column_of_[name];
       const std::uint32_t cell = add_element(false, s);
-      t_.cells_.emplace(chase_tableau::cell_key(s, column), cell);
+      t_.cells_.try_emplace(chase_tableau::cell_key(s, column)).first = cell;
       valued_rows_[column].push_back(s);
       link(cell, column, column, none);
     }
@@ -197,13 +197,13 @@ void chase_run::changed(std::uint32_t row, std::uint32_t column) {
 }
 
 std::uint32_t chase_run::element_for(std::uint32_t row, std::uint32_t column) {
-  const auto [at, added] = t_.cells_.try_emplace(chase_tableau::cell_key(row, column), none);
-  if (added) {
-    at->second = add_element(false, row);
-    valued_rows_[column].push_back(row);
-    changed(row, column);
-  }
-  return at->second;
+  const auto [slot, added] = t_.cells_.try_emplace(chase_tableau::cell_key(row, column));
+  if (!added) return slot;
+  const std::uint32_t element = add_element(false, row);
+  slot = element;
+  valued_rows_[column].push_back(row);
+  changed(row, column);
+  return element;
 }
 
 void chase_run::reroot_proof(std::uint32_t element) {

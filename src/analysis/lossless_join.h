@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/cell_table.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -46,8 +47,7 @@ class chase_tableau {
     return (std::uint64_t{row} << 32) | column;
   }
   [[nodiscard]] std::uint32_t element_at(std::uint32_t row, std::uint32_t column) const {
-    const auto found = cells_.find(cell_key(row, column));
-    return found == cells_.end() ? none : found->second;
+    return cells_.find(cell_key(row, column));
   }
   [[nodiscard]] std::uint32_t find(std::uint32_t element) const {
     while (parent_[element] != element) element = parent_[element];
@@ -61,7 +61,7 @@ class chase_tableau {
   // union–find: a schema's own cells, in their column's distinguished
   // class (whose distinguished value is element c for column c), and each
   // fresh cell the chase equated.
-  std::unordered_map<std::uint64_t, std::uint32_t> cells_;
+  cell_table cells_;
   std::vector<std::uint32_t> parent_;        // union–find, by element
   std::vector<std::uint8_t> distinguished_;  // by root: the class holds its column's distinguished value
   std::unordered_map<std::uint32_t, std::uint32_t> numbers_;  // read_row's numbering, by root
