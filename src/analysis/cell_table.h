@@ -59,9 +59,12 @@ class cell_table {
 
   [[nodiscard]] std::size_t mask() const { return slots_.size() - 1; }
   [[nodiscard]] std::size_t start(std::uint64_t key) const {
-    // A multiplicative hash: the high bits of key times an odd constant.
-    const std::uint64_t mixed = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(mixed >> 20) & mask();
+    // The finalizer of splitmix64: every bit of row and column moves the
+    // slot, so the cells of one row or one column spread out.
+    std::uint64_t mixed = key;
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 31)) & mask();
   }
   void rehash(std::size_t capacity) {
     std::vector<slot> old(capacity);
