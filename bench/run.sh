@@ -23,6 +23,11 @@
 #                               shortcuts (star .. nested, and their -not
 #                               variants)
 #
+# The last table times the chase of fdpreserve-explain --lossless alone
+# (bench/chase_time.cc) on the six families at sizes 1,000, 4,000 and
+# 16,000, with the growth between the last two; a run over 60 seconds is
+# shown as such and stops its family's ladder.
+#
 # FDPRESERVE_BENCH_BUILD names the build directory (default build/bench);
 # FDPRESERVE_BENCH_REPEAT how often each run is repeated, the fastest
 # counting (default 5; 1 with --smoke). FDPRESERVE_BENCH_TOOL measures
@@ -40,7 +45,8 @@ build=${FDPRESERVE_BENCH_BUILD:-build/bench}
 repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 5)}
 
 cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target fdpreserve fdpreserve_generate fdpreserve_line_copy fdpreserve-explain >/dev/null
+cmake --build "$build" --target fdpreserve fdpreserve_generate fdpreserve_line_copy fdpreserve-explain \
+  fdpreserve_chase_time >/dev/null
 tool=${FDPRESERVE_BENCH_TOOL:-$build/fdpreserve}
 generate=$build/bench/fdpreserve_generate
 line_copy=$build/bench/fdpreserve_line_copy
@@ -262,6 +268,38 @@ if [ "$smoke" = 0 ]; then
   awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 } }
        END { printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x (worst %.2f x, %s)", worst, at), (slow ? "MISSED" : "met")
              printf "  %-58s %s\n", "fdpreserve-explain peak memory within 2 x", (big ? "MISSED" : "met") }' "$work/explain-results"
+fi
+
+# The chase alone, family by family: its answer, the fastest of $repeat
+# runs, the steps of a lossless answer, and the growth n^k from 4,000 to
+# 16,000 (time against input bytes).
+if [ "$adversarial" = 0 ]; then
+  echo
+  printf '%-14s %8s %11s %9s %9s %7s\n' family size input_bytes chase_s answer steps
+  chase_sizes=(1000 4000 16000)
+  [ "$smoke" = 1 ] && chase_sizes=(1000)
+  for family in embedded chain broken wide random zigzag; do
+    last_bytes= last_seconds=
+    for size in "${chase_sizes[@]}"; do
+      input=$work/chase-$family-$size.txt
+      "$generate" "$family" "$size" >"$input"
+      bytes=$(stat -c %s "$input")
+      if ! result=$(timeout 60 "$build/bench/fdpreserve_chase_time" "$input" "$repeat"); then
+        printf '%-14s %8d %11d %9s\n' "$family" "$size" "$bytes" "over 60 s"
+        break
+      fi
+      read -r answer seconds steps <<<"$result"
+      expected=$([ "$family" = chain ] && echo lossless || echo lossy)
+      [ "$answer" = "$expected" ] || { answer="WRONG:$answer"; failures=$((failures + 1)); }
+      growth=
+      if [ -n "$last_seconds" ]; then
+        growth=$(awk -v a="$last_seconds" -v b="$seconds" -v x="$last_bytes" -v y="$bytes" \
+          'BEGIN { if (a > 0) printf "n^%.2f", log(b / a) / log(y / x) }')
+      fi
+      printf '%-14s %8d %11d %9.4f %9s %7d  %s\n' "$family" "$size" "$bytes" "$seconds" "$answer" "$steps" "$growth"
+      last_bytes=$bytes last_seconds=$seconds
+    done
+  done
 fi
 
 if [ "$failures" -gt 0 ]; then

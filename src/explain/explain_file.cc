@@ -15,6 +15,9 @@
 #include "io/random_key.h"
 #include "report/design_report.h"
 #include "report/display_text.h"
+#include "report/join_answers.h"
+#include "report/join_report.h"
+#include "report/join_text.h"
 #include "report/terminal_text.h"
 #include "report/text_report.h"
 
@@ -64,12 +67,14 @@ exit_status explain_file(const std::string& program, const std::string& file, co
                       [&io](std::string_view piece) { put(io.err, piece); });
 
   std::size_t lost = 0;
+  join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});
   if (chosen.format == output_format::json) {
-    lost = write_design_report(file, bytes, read, warnings, out);
+    lost = write_design_report(file, bytes, read, warnings, out, join_report_fields(design, bytes, joins));
     out("\n");
   } else {
     lost = write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only, io.out_colors,
                                    out);
+    write_text_join_answers(label, design, joins, shown, words, out);
   }
   return lost == 0 ? exit_status::preserving : exit_status::not_preserving;
 }

@@ -55,6 +55,12 @@ void print_help(const std::string& program) {
          "Read it a line at a time, e.g.:\n"
          "  fdpreserve-explain --format=json a.txt b.txt |\n"
          "    python3 -c 'import json,sys; [print(json.loads(l)[\"verdict\"]) for l in sys.stdin]'\n");
+  text +=
+      tr("\n"
+         "Two more questions, answered after the explanation:\n"
+         "      --lossless       whether the join of the schemas is lossless, by the chase, and why\n"
+         "      --repair         the schemas to add so that every dependency is preserved, and whether\n"
+         "                       the join is lossless then\n");
   static_cast<void>(std::fputs(text.c_str(), stdout));
 }
 

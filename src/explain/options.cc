@@ -11,7 +11,15 @@ namespace fdp::explain {
 
 namespace {
 
-enum long_only : int { lost_option = 256, format_option, color_option, help_option, version_option };
+enum long_only : int {
+  lost_option = 256,
+  format_option,
+  color_option,
+  help_option,
+  version_option,
+  lossless_option,
+  repair_option
+};
 
 constexpr option long_options[] = {
     {"quiet", no_argument, nullptr, 'q'},
@@ -22,6 +30,8 @@ constexpr option long_options[] = {
     {"colour", optional_argument, nullptr, color_option},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
+    {"lossless", no_argument, nullptr, lossless_option},
+    {"repair", no_argument, nullptr, repair_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -73,6 +83,12 @@ parsed_options parse_options(int argc, char** argv) {
         }
         break;
       }
+      case lossless_option:
+        parsed.chosen.lossless = true;
+        break;
+      case repair_option:
+        parsed.chosen.repair = true;
+        break;
       case help_option:
         parsed.outcome = parse_outcome::help;
         return parsed;

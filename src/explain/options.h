@@ -15,6 +15,8 @@ struct options {
   detail_level detail = detail_level::every;
   output_format format = output_format::text;
   color_choice color = color_choice::automatic;
+  bool lossless = false;           // --lossless: whether the join is lossless, by the chase
+  bool repair = false;             // --repair: which schemas to add to preserve every dependency
   std::vector<std::string> files;  // "-" is standard input
 };
 
@@ -27,7 +29,7 @@ struct parsed_options {
 };
 
 // GNU-style parsing with getopt_long: -q/--quiet, --lost, --format=text|json,
-// --color[=auto|always|never], --help, --version; "--" ends the options.
+// --color[=auto|always|never], --lossless, --repair, --help, --version; "--" ends the options.
 // Messages come translated (gettext), as getopt's own would.
 [[nodiscard]] parsed_options parse_options(int argc, char** argv);
 

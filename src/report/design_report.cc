@@ -156,7 +156,7 @@ report_json design_report(std::string_view file, std::string_view bytes, const r
 
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
-                                const std::function<void(std::string_view)>& write) {
+                                const std::function<void(std::string_view)>& write, const report_json& more) {
   const design& design = read.result;
   const text_encoding encoding = encoding_of(bytes);
   name_texts names(design.names, encoding);
@@ -184,6 +184,12 @@ std::size_t write_design_report(std::string_view file, std::string_view bytes, c
   tail += std::to_string(lost);
   tail += R"(,"warnings":)";
   tail += dump_report(warning_entries(warnings, encoding));
+  for (const auto& [key, value] : more.items()) {
+    tail += ",";
+    tail += dump_report(key);
+    tail += ":";
+    tail += dump_report(value);
+  }
   tail += "}";
   write(tail);
   return lost;

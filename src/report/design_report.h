@@ -46,9 +46,11 @@ using report_json = nlohmann::ordered_json;
 // pieces as they are made: one dependency's answer and object at a time, so
 // that a file of many dependencies costs no more than its design. Returns
 // how many dependencies are lost; the verdict comes from the same engine.
+// The fields of `more` (an object), if any, follow the warnings.
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
-                                const std::function<void(std::string_view)>& write);
+                                const std::function<void(std::string_view)>& write,
+                                const report_json& more = report_json::object());
 
 // The English message of a warning, in the encoding of the file's bytes.
 [[nodiscard]] std::string warning_message(const input_warning& warning);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // examples/README.md gives the whole output of fdpreserve-explain on each
 // example; the command must print exactly that. So the examples that show
-// a slip warn as documented, and every other example stays silent.
+// a slip warn as documented, and every other example stays silent; a block
+// whose command gives options must be printed with them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "explain/command_run.h"
 
@@ -54,8 +56,18 @@ TEST(ExamplesReadme, EveryExampleExplainedAsDocumented) {
     EXPECT_EQ(run.err + run.out, block->second) << name;
     if (!run.err.empty()) ++warned;
   }
-  for (const auto& [name, output] : blocks) {
+  for (const auto& [command, output] : blocks) {
+    // A block may give options before the file: the command must print
+    // that block too.
+    const std::size_t last_space = command.rfind(' ');
+    const std::string name = last_space == std::string::npos ? command : command.substr(last_space + 1);
     EXPECT_TRUE(std::filesystem::exists(examples + "/" + name)) << name << ": in the README, but no such file";
+    if (last_space == std::string::npos) continue;
+    std::vector<std::string> args;
+    std::stringstream words(command);
+    for (std::string word; words >> word;) args.push_back(word);
+    const command_result run = run_explain({args, {}, {{"LANG", "C"}}, examples});
+    EXPECT_EQ(run.err + run.out, output) << command;
   }
   EXPECT_GT(warned, 0U) << "some example shows a warning";
 }

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#include "report/join_report.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "report/encoding.h"
+
+namespace fdp {
+
+namespace {
+
+std::uint32_t line_at(const std::vector<std::uint32_t>& lines, std::size_t index) {
+  return index < lines.size() ? lines[index] : 0;
+}
+
+class json_names {
+ public:
+  json_names(const name_table& names, std::string_view bytes) : names_(names), converter_(encoding_of(bytes)) {}
+  std::string name(name_id id) { return converter_.convert(names_.text(id)); }
+  report_json list(attribute_span ids) {
+    report_json array = report_json::array();
+    for (const name_id id : ids) array.push_back(name(id));
+    return array;
+  }
+
+ private:
+  const name_table& names_;
+  utf8_converter converter_;
+};
+
+report_json lossless_field(const design& read, lossless_answer& answer, json_names& names) {
+  if (answer.lossless) {
+    report_json steps = report_json::array();
+    for (const chase_step& step : answer.steps) {
+      steps.push_back(
+          {{"dependency", line_at(read.dependency_lines, step.dependency)},
+           {"rows", {line_at(read.schema_lines, step.first_row), line_at(read.schema_lines, step.second_row)}},
+           {"column", names.name(step.column)}});
+    }
+    return {{"answer", "lossless"}, {"row", line_at(read.schema_lines, answer.row)}, {"steps", std::move(steps)}};
+  }
+  chase_tableau& tableau = answer.tableau;
+  const fresh_symbols symbols(read.names);
+  std::vector<std::string> column_names;
+  for (const name_id column : tableau.columns()) column_names.push_back(names.name(column));
+  report_json rows = report_json::array();
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t row = 0; row < tableau.rows(); ++row) {
+    tableau.read_row(row, values);
+    report_json cells = report_json::array();
+    for (std::size_t c = 0; c < values.size(); ++c) {
+      cells.push_back(values[c] == 0 ? column_names[c] : symbols.symbol(values[c]));
+    }
+    rows.push_back(std::move(cells));
+  }
+  report_json instance = {{"names", column_names}, {"rows", std::move(rows)}};
+  return {{"answer", "lossy"}, {"instance", std::move(instance)}};
+}
+
+}  // namespace
+
+report_json join_report_fields(const design& read, std::string_view bytes, join_answers& answers) {
+  json_names names(read.names, bytes);
+  report_json fields = report_json::object();
+  if (answers.lossless) {
+    report_json lossless = lossless_field(read, *answers.lossless, names);
+    if (answers.rule) {
+      const two_schema_rule& rule = *answers.rule;
+      lossless["two_schemas"] = {
+          {"common", names.list(rule.common)},
+          {"reached", names.list(rule.reached)},
+          {"determines", rule.determined ? report_json(line_at(read.schema_lines, *rule.determined)) : report_json()}};
+    }
+    fields["lossless"] = std::move(lossless);
+  }
+  if (answers.repair && answers.repair->preserving) {
+    const repair_answer& repair = *answers.repair;
+    report_json added = report_json::array();
+    for (const attribute_list& schema : repair.added) added.push_back(names.list(schema));
+    report_json entry = {{"add", std::move(added)}, {"lossless", repair.lossless}};
+    if (!repair.lossless) entry["key"] = names.list(repair.key);
+    fields["repair"] = std::move(entry);
+  }
+  return fields;
+}
+
+}  // namespace fdp

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#ifndef FDPRESERVE_REPORT_JOIN_REPORT_H
+#define FDPRESERVE_REPORT_JOIN_REPORT_H
+
+// The answers to --lossless and --repair as the last fields of the file's
+// JSON object (report/design_report.h), in this order:
+//
+//   lossless  {"answer": "lossless", "row": LINE, "steps": [{"dependency":
+//             LINE, "rows": [LINE, LINE], "column": NAME}, ...]} or
+//             {"answer": "lossy", "instance": {"names": [...], "rows":
+//             [[...], ...]}}: a row per schema, in the order of "schemas";
+//             a distinguished value is the column's name, a fresh one a
+//             symbol equal to no name of the design. For two schemas also
+//             "two_schemas": {"common": [...], "reached": [...],
+//             "determines": LINE or null}.
+//   repair    {"add": [[...], ...], "lossless": true|false}, and when the
+//             join stays lossy, "key": [...], one more schema that makes it
+//             lossless.
+
+#include <string_view>
+
+#include "model/design.h"
+#include "report/design_report.h"
+#include "report/join_answers.h"
+
+namespace fdp {
+
+// The fields as an object; `bytes` are the file's, for the names' encoding.
+[[nodiscard]] report_json join_report_fields(const design& read, std::string_view bytes, join_answers& answers);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_REPORT_JOIN_REPORT_H

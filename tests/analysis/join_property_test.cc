@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+// The chase and the repair against their definitions (support/
+// join_reference.h) on thousands of seeded random small designs, the
+// checkers against answers with a fault planted in them, and the textbook
+// cases with their published answers.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/lossless_join.h"
+#include "analysis/schema_repair.h"
+#include "input/design_reader.h"
+#include "model/relational_model.h"
+#include "support/join_reference.h"
+#include "support/reference.h"
+
+namespace fdp {
+namespace {
+
+struct small_design {
+  schema_list schemas;
+  dependency_list dependencies;
+  std::string text;
+};
+
+attribute_list random_list(std::mt19937& random, std::size_t names, std::size_t shortest, std::size_t longest) {
+  attribute_list list(std::uniform_int_distribution<std::size_t>(shortest, longest)(random));
+  for (name_id& name : list) {
+    name = static_cast<name_id>(std::uniform_int_distribution<std::size_t>(0, names - 1)(random));
+  }
+  return unique_copy(list);
+}
+
+std::string joined(attribute_span list) {
+  std::string text;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    text += (i == 0 ? "" : ",") + std::string(1, static_cast<char>('A' + list[i]));
+  return text;
+}
+
+// 2 to 7 names, `fewest` to 5 schemas drawn from all but maybe the last
+// names (so that some names only the dependencies hold), up to 6
+// dependencies with left sides of 0 to 2 names.
+small_design make_design(std::mt19937& random, std::size_t fewest = 1, std::size_t most = 5) {
+  small_design design;
+  const std::size_t names = std::uniform_int_distribution<std::size_t>(2, 7)(random);
+  const std::size_t held = std::uniform_int_distribution<std::size_t>(names > 2 ? names - 1 : names, names)(random);
+  const std::size_t schemas = std::uniform_int_distribution<std::size_t>(fewest, most)(random);
+  for (std::size_t s = 0; s < schemas; ++s) {
+    const attribute_list schema = random_list(random, held, 1, 3);
+    design.schemas.add(schema);
+    design.text += joined(schema) + "\n";
+  }
+  design.text += "\n";
+  const std::size_t records = std::uniform_int_distribution<std::size_t>(0, 6)(random);
+  for (std::size_t r = 0; r < records; ++r) {
+    const attribute_list left = random_list(random, names, 0, 2);
+    const attribute_list right = random_list(random, names, 1, 2);
+    design.dependencies.add(left, right);
+    design.text += joined(left) + "->" + joined(right) + "\n";
+  }
+  return design;
+}
+
+std::vector<reference::step> steps_of(const lossless_answer& answer) {
+  std::vector<reference::step> steps;
+  for (const chase_step& s : answer.steps) steps.push_back({s.dependency, s.first_row, s.second_row, s.column});
+  return steps;
+}
+
+std::vector<std::vector<std::uint64_t>> rows_of(lossless_answer& answer) {
+  std::vector<std::vector<std::uint64_t>> rows;
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t r = 0; r < answer.tableau.rows(); ++r) {
+    answer.tableau.read_row(r, values);
+    rows.emplace_back(values.begin(), values.end());
+  }
+  return rows;
+}
+
+// The values renumbered by first appearance, row by row (0 stays 0), so
+// that two tableaux compare by which cells hold equal values.
+std::vector<std::vector<std::uint64_t>> canonical(std::vector<std::vector<std::uint64_t>> rows) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;  // (column-tagged value, number)
+  for (auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (row[c] == 0) continue;
+      const std::uint64_t tagged = row[c] * 64 + c;
+      std::size_t k = 0;
+      while (k < seen.size() && seen[k].first != tagged) ++k;
+      if (k == seen.size()) seen.emplace_back(tagged, k + 1);
+      row[c] = seen[k].second;
+    }
+  }
+  return rows;
+}
+
+TEST(join_property, lossless_answers_replay_against_the_definition) {
+  std::mt19937 random(20261220);
+  std::size_t lossless = 0;
+  constexpr std::size_t cases = 20000;
+  for (std::size_t i = 0; i < cases; ++i) {
+    small_design design = make_design(random);
+    lossless_answer answer = chase_lossless(design.schemas, design.dependencies);
+    ASSERT_EQ(answer.lossless, reference::chase_lossless(design.schemas, design.dependencies)) << "case " << i << ":\n"
+                                                                                               << design.text;
+    if (answer.lossless) {
+      ++lossless;
+      const auto wrong =
+          reference::check_lossless_steps(design.schemas, design.dependencies, answer.row, steps_of(answer));
+      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
+    } else {
+      const auto wrong = reference::check_counterexample(design.schemas, design.dependencies, answer.tableau.columns(),
+                                                         rows_of(answer));
+      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
+    }
+  }
+  EXPECT_GT(lossless, cases / 5);
+  EXPECT_LT(lossless, cases - cases / 5);
+}
+
+TEST(join_property, the_rule_for_two_schemas_agrees_with_the_chase) {
+  std::mt19937 random(4242);
+  for (std::size_t i = 0; i < 5000; ++i) {
+    const small_design design = make_design(random, 2, 2);
+    if (design.schemas.size() != 2) continue;
+    const two_schema_rule rule = two_schema_test(design.schemas, design.dependencies);
+    ASSERT_EQ(rule.determined.has_value(), reference::chase_lossless(design.schemas, design.dependencies))
+        << design.text;
+    if (rule.determined) {
+      const reference::name_mask reached = reference::mask_of(rule.reached);
+      ASSERT_EQ(reference::mask_of(design.schemas[*rule.determined]) & ~reached, 0U) << design.text;
+    }
+  }
+}
+
+TEST(join_property, repairs_replay_against_the_definition) {
+  std::mt19937 random(1861);
+  std::size_t repaired = 0;
+  std::size_t keyed = 0;
+  constexpr std::size_t cases = 6000;
+  for (std::size_t i = 0; i < cases; ++i) {
+    const small_design design = make_design(random);
+    const repair_answer answer = propose_repair(design.schemas, design.dependencies);
+    ASSERT_TRUE(answer.preserving) << design.text;
+    const auto wrong =
+        reference::check_repair(design.schemas, design.dependencies, answer.added, answer.lossless, answer.key);
+    ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
+    repaired += answer.added.empty() ? 0U : 1U;
+    keyed += answer.key.empty() ? 0U : 1U;
+  }
+  EXPECT_GT(repaired, cases / 5);
+  EXPECT_GT(keyed, cases / 10);
+}
+
+// Each checker rejects an answer with one fault planted in it, so that the
+// replays above cannot pass by accepting anything.
+TEST(join_property, planted_faults_fail_the_checks) {
+  std::mt19937 random(77);
+  std::size_t planted = 0;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    small_design design = make_design(random);
+    const schema_list& schemas = design.schemas;
+    const dependency_list& dependencies = design.dependencies;
+    lossless_answer answer = chase_lossless(schemas, dependencies);
+    if (answer.lossless && !answer.steps.empty()) {
+      std::vector<reference::step> steps = steps_of(answer);
+      steps.pop_back();
+      EXPECT_TRUE(reference::check_lossless_steps(schemas, dependencies, answer.row, steps)) << design.text;
+      steps = steps_of(answer);
+      steps.push_back(steps.front());  // a step twice: one can be left out
+      EXPECT_TRUE(reference::check_lossless_steps(schemas, dependencies, answer.row, steps)) << design.text;
+      ++planted;
+    } else if (!answer.lossless && schemas.size() > 0) {
+      std::vector<std::vector<std::uint64_t>> rows = rows_of(answer);
+      const reference::tableau start = reference::starting_tableau(schemas, dependencies);
+      if (canonical(start.rows) != canonical(rows)) {
+        // The starting tableau breaks a dependency wherever the chase acted.
+        EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, start.columns, start.rows)) << design.text;
+      }
+      for (std::size_t c = 0; c < start.union_columns; ++c) rows[0][c] = 0;
+      EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, answer.tableau.columns(), rows))
+          << design.text;
+      ++planted;
+    }
+    const repair_answer repair = propose_repair(schemas, dependencies);
+    EXPECT_TRUE(reference::check_repair(schemas, dependencies, repair.added, !repair.lossless, repair.key));
+    if (!repair.added.empty()) {
+      std::vector<attribute_list> fewer(repair.added.begin() + 1, repair.added.end());
+      EXPECT_TRUE(reference::check_repair(schemas, dependencies, fewer, repair.lossless, repair.key)) << design.text;
+      std::vector<attribute_list> wider = repair.added;
+      for (name_id name = 0; name < 7; ++name) {
+        if (!contains(wider[0], name)) {
+          wider[0].push_back(name);
+          break;
+        }
+      }
+      if (wider[0].size() > repair.added[0].size()) {
+        EXPECT_TRUE(reference::check_repair(schemas, dependencies, wider, repair.lossless, repair.key)) << design.text;
+      }
+      ++planted;
+    }
+    if (repair.key.size() > 0) {
+      attribute_list wider_key = repair.key;
+      for (std::size_t s = 0; s < schemas.size() && wider_key.size() == repair.key.size(); ++s) {
+        for (const name_id name : schemas[s]) {
+          if (!contains(wider_key, name)) {
+            wider_key.push_back(name);
+            break;
+          }
+        }
+      }
+      for (const attribute_list& schema : repair.added) {
+        for (const name_id name : schema) {
+          if (wider_key.size() == repair.key.size() && !contains(wider_key, name)) wider_key.push_back(name);
+        }
+      }
+      if (wider_key.size() > repair.key.size()) {
+        EXPECT_TRUE(reference::check_repair(schemas, dependencies, repair.added, repair.lossless, wider_key))
+            << design.text;
+      }
+    }
+  }
+  EXPECT_GT(planted, 1000U);
+}
+
+// Decompositions whose lossless answer the textbooks publish: the rule for
+// two schemas both ways, and chases over three and five schemas.
+struct textbook_case {
+  const char* what;
+  const char* text;  // schemas, an empty line, dependencies
+  bool lossless;
+};
+
+const textbook_case textbook_cases[] = {
+    {"common name B determines C", "A,B\nB,C\n\nB->C\n", true},
+    {"common name A determines neither side", "A,B\nA,C\n\nB->C\n", false},
+    {"no dependency at all", "A,B\nB,C\n\n", false},
+    {"Zip determines City", "Street,Zip\nCity,Zip\n\nCity,Street->Zip\nZip->City\n", true},
+    {"C alone determines nothing", "A,B,C\nC,D,E\n\nA->B,C\nC,D->E\nB->D\nE->A\n", false},
+    {"A is a key of the union", "A,B,C\nA,D,E\n\nA->B,C\nC,D->E\nB->D\nE->A\n", true},
+    {"three schemas: the third row becomes distinguished", "A,D\nA,C\nB,C,D\n\nA->B\nB->C\nC,D->A\n", true},
+    {"three schemas in a chain", "A,B\nB,C\nC,D\n\nB->C\nC->D\n", true},
+    {"three schemas, the chain broken", "A,B\nB,C\nC,D\n\nC->B\nD->C\n", false},
+    {"five schemas", "A,D\nA,B\nB,E\nC,D,E\nA,E\n\nA->C\nB->C\nC->D\nD,E->C\nC,E->A\n", true},
+};
+
+TEST(join_property, textbook_cases_give_their_published_answers) {
+  for (const textbook_case& c : textbook_cases) {
+    const read_result read = read_design(std::string(c.text) + "\n");
+    const design& d = read.result;
+    EXPECT_EQ(chase_lossless(d.schemas, d.dependencies).lossless, c.lossless) << c.what;
+    EXPECT_EQ(reference::chase_lossless(d.schemas, d.dependencies), c.lossless) << c.what;
+    if (d.schemas.size() == 2) {
+      EXPECT_EQ(two_schema_test(d.schemas, d.dependencies).determined.has_value(), c.lossless) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fdp
