@@ -87,6 +87,10 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
     const auto holding = engine.holders().holding(name);
     return std::any_of(holding.begin(), holding.end(), [this](std::uint32_t s) { return kept_[s] == stamp_; });
   };
+  // The kept steps are gathered last to first, then turned around, and the
+  // steps for names of C0 go before them: all in the one vector, reserved
+  // once, so that a derivation of millions of steps is never copied.
+  answer.steps.reserve(steps.size() + from_base.size());
   for (std::size_t k = steps.size(); k-- > 0;) {
     const std::size_t begin = k == 0 ? 0 : steps[k - 1].end;
     attribute_list adds;
@@ -98,8 +102,10 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
     answer.steps.push_back({steps[k].schema, std::move(adds)});
   }
   std::reverse(answer.steps.begin(), answer.steps.end());
-  answer.steps.insert(answer.steps.begin(), std::make_move_iterator(from_base.begin()),
+  const auto kept = static_cast<std::ptrdiff_t>(answer.steps.size());
+  answer.steps.insert(answer.steps.end(), std::make_move_iterator(from_base.begin()),
                       std::make_move_iterator(from_base.end()));
+  std::rotate(answer.steps.begin(), answer.steps.begin() + kept, answer.steps.end());
 }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __GLIBC__  // defined by the C library's headers above
+#include <malloc.h>
+#endif
+
 #include "explain/exit_status.h"
 #include "explain/explain_file.h"
 #include "explain/messages.h"
@@ -63,6 +67,13 @@ bool flush_output(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // As in fdpreserve: blocks of 4 MiB and up come straight from the kernel
+  // and go back to it when freed. Left to itself, glibc raises that bound to
+  // the size of each large block freed, and the verdict's arrays, freed
+  // before the explanations take theirs, would stay resident beside them.
+  static_cast<void>(mallopt(M_MMAP_THRESHOLD, 4096 * 1024));
+#endif
   init_messages();
   const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "fdpreserve-explain";
   const parsed_options parsed = parse_options(argc, argv);
