@@ -7,6 +7,44 @@
 
 namespace fdp {
 
+step_names& step_names::operator=(const step_names& other) {
+  if (this == &other) return *this;
+  release();
+  for (const name_id name : other) push_back(name);
+  return *this;
+}
+
+step_names& step_names::operator=(step_names&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, in_place);
+  names_ = other.names_;
+  return *this;
+}
+
+void step_names::release() {
+  if (size_ > in_place) delete[] names_.away;
+  size_ = 0;
+  capacity_ = in_place;
+}
+
+void step_names::push_back(name_id name) {
+  if (size_ < in_place) {
+    names_.here[size_++] = name;
+    return;
+  }
+  if (size_ == in_place || size_ == capacity_) {
+    const std::uint32_t capacity = 2 * capacity_;
+    auto* grown = new name_id[capacity];
+    std::copy(data(), data() + size_, grown);
+    if (size_ > in_place) delete[] names_.away;
+    names_.away = grown;
+    capacity_ = capacity;
+  }
+  names_.away[size_++] = name;
+}
+
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
@@ -93,7 +131,7 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
   answer.steps.reserve(steps.size() + from_base.size());
   for (std::size_t k = steps.size(); k-- > 0;) {
     const std::size_t begin = k == 0 ? 0 : steps[k - 1].end;
-    attribute_list adds;
+    step_names adds;
     for (std::size_t i = begin; i < steps[k].end; ++i) {
       if (is_needed(gained[i])) adds.push_back(gained[i]);
     }

@@ -355,7 +355,7 @@ void write_warnings(const std::string& label, const std::vector<input_warning>& 
 }  // namespace
 
 exit_status explain_file(const std::string& program, const std::string& file, const options& chosen, streams& io) {
-  const file_bytes input = read_all(file);
+  file_bytes input = read_all(file);
   if (input.error != 0) {
     put(io.err, program + ": a bemeneti fajl nem olvashato: " + file + ": " + std::strerror(input.error) + "\n");
     return exit_status::trouble;
@@ -382,11 +382,14 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   read.result.dependencies.release_index();
   const std::string label = file == "-" ? std::string("<stdin>") : file;
   display shown(bytes, io.names_to_utf8);
+  const text_encoding encoding = encoding_of(bytes);
+  // The raw bytes are not looked at again: they go before the analysis too.
+  std::string().swap(input.bytes);
   write_warnings(label, warnings, shown, io);
 
   std::size_t lost = 0;
   if (chosen.format == output_format::json) {
-    lost = write_design_report(file, bytes, read, warnings, [&io](std::string_view piece) { put(io.out, piece); });
+    lost = write_design_report(file, encoding, read, warnings, [&io](std::string_view piece) { put(io.out, piece); });
     put(io.out, "\n");
   } else {
     // One answer at a time, written at once: the answers are never all held,

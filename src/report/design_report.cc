@@ -273,8 +273,13 @@ class entry_writer {
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write) {
+  return write_design_report(file, encoding_of(bytes), read, warnings, write);
+}
+
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write) {
   const design& design = read.result;
-  const text_encoding encoding = encoding_of(bytes);
   name_texts names(design.names, encoding);
   const bool preserving = preserves_dependencies(design.schemas, design.dependencies);
 

@@ -29,6 +29,7 @@
 #include "analysis/explanation.h"
 #include "input/design_reader.h"
 #include "input/warnings.h"
+#include "report/encoding.h"
 
 namespace fdp {
 
@@ -46,6 +47,10 @@ using report_json = nlohmann::ordered_json;
 // that a file of many dependencies costs no more than its design. Returns
 // how many dependencies are lost; the verdict comes from the same engine.
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write);
+// The same once the bytes are gone: `encoding` is encoding_of(bytes).
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write);
 
