@@ -9,40 +9,36 @@ namespace fdp {
 
 step_names& step_names::operator=(const step_names& other) {
   if (this == &other) return *this;
-  release();
+  size_ = 0;
   for (const name_id name : other) push_back(name);
   return *this;
 }
 
 step_names& step_names::operator=(step_names&& other) noexcept {
   if (this == &other) return *this;
-  release();
   size_ = std::exchange(other.size_, 0);
-  capacity_ = std::exchange(other.capacity_, in_place);
-  names_ = other.names_;
+  capacity_ = std::exchange(other.capacity_, 0);
+  here_ = other.here_;
+  away_ = std::move(other.away_);
   return *this;
-}
-
-void step_names::release() {
-  if (size_ > in_place) delete[] names_.away;
-  size_ = 0;
-  capacity_ = in_place;
 }
 
 void step_names::push_back(name_id name) {
   if (size_ < in_place) {
-    names_.here[size_++] = name;
+    here_[size_++] = name;
     return;
   }
-  if (size_ == in_place || size_ == capacity_) {
-    const std::uint32_t capacity = 2 * capacity_;
-    auto* grown = new name_id[capacity];
-    std::copy(data(), data() + size_, grown);
-    if (size_ > in_place) delete[] names_.away;
-    names_.away = grown;
+  if (size_ == in_place && capacity_ > in_place) {
+    // A block kept from before: the names in place move into it.
+    std::copy(here_.begin(), here_.end(), away_.get());
+  } else if (size_ == in_place || size_ == capacity_) {
+    const std::uint32_t capacity = 2 * std::max(size_, in_place);
+    auto grown = std::make_unique<name_id[]>(capacity);  // NOLINT(modernize-avoid-c-arrays)
+    std::copy(data(), data() + size_, grown.get());
+    away_ = std::move(grown);
     capacity_ = capacity;
   }
-  names_.away[size_++] = name;
+  away_[size_++] = name;
 }
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)

@@ -2,6 +2,7 @@
 #define FDPRESERVE_ANALYSIS_EXPLANATION_H
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -42,13 +43,13 @@ class step_names {
   step_names(step_names&& other) noexcept { *this = std::move(other); }
   step_names& operator=(const step_names& other);
   step_names& operator=(step_names&& other) noexcept;
-  ~step_names() { release(); }
+  ~step_names() = default;
 
   void push_back(name_id name);
-  [[nodiscard]] const name_id* data() const { return size_ <= in_place ? names_.here : names_.away; }
+  [[nodiscard]] const name_id* data() const { return size_ <= in_place ? here_.data() : away_.get(); }
   [[nodiscard]] const name_id* begin() const { return data(); }
   [[nodiscard]] const name_id* end() const { return data() + size_; }
-  [[nodiscard]] name_id* begin() { return size_ <= in_place ? names_.here : names_.away; }
+  [[nodiscard]] name_id* begin() { return size_ <= in_place ? here_.data() : away_.get(); }
   [[nodiscard]] name_id* end() { return begin() + size_; }
   [[nodiscard]] std::size_t size() const { return size_; }
   [[nodiscard]] bool empty() const { return size_ == 0; }
@@ -60,14 +61,11 @@ class step_names {
 
  private:
   static constexpr std::uint32_t in_place = 2;
-  void release();
 
   std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = in_place;  // of `away` once size_ passed in_place
-  union {
-    name_id here[in_place];
-    name_id* away;
-  } names_{};
+  std::uint32_t capacity_ = 0;  // of away_, once size_ passed in_place
+  std::array<name_id, in_place> here_{};
+  std::unique_ptr<name_id[]> away_;  // NOLINT(modernize-avoid-c-arrays): one block, no size of its own
 };
 
 struct derivation_step {

@@ -1,6 +1,7 @@
 #include "input/design_reader.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -92,7 +93,8 @@ void design_reader::settle(name_id lost) {
   const name_id name = smallest.names.intern(design_.names.text(lost));
   smallest.dependencies.add_unique({}, {&name, 1});
   design_ = std::move(smallest);
-  scratch_ = line_scratch{};
+  std::destroy_at(&scratch_);  // its marks may hold a byte a name
+  std::construct_at(&scratch_);
   effects_ = std::vector<line_effect>();
   settled_ = true;
 }
