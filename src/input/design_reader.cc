@@ -1,6 +1,8 @@
 #include "input/design_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -76,12 +78,20 @@ void design_reader::end_schemas() {
   if (!keep_lines_) design_.schemas.release_index();
 }
 
-std::optional<name_id> design_reader::lost_on_its_face(std::size_t record) const {
+std::optional<name_id> design_reader::lost_on_its_face(std::size_t record) {
   // z only ever holds the left side and names that some schema holds, and
   // the names first read among the dependencies stand in no schema.
   const dependency_view read = design_.dependencies[record];
+  const auto unheld = [this](name_id name) { return name >= schema_names_; };
+  if (std::none_of(read.right.begin(), read.right.end(), unheld)) return std::nullopt;
+  // Only the left side's unheld names can hold one of the right side's:
+  // those, sorted once, so that a line of millions of names on both sides
+  // costs a sort, not a scan for each name.
+  unheld_left_.clear();
+  std::copy_if(read.left.begin(), read.left.end(), std::back_inserter(unheld_left_), unheld);
+  std::sort(unheld_left_.begin(), unheld_left_.end());
   for (const name_id name : read.right) {
-    if (name >= schema_names_ && !contains(read.left, name)) return name;
+    if (unheld(name) && !std::binary_search(unheld_left_.begin(), unheld_left_.end(), name)) return name;
   }
   return std::nullopt;
 }
@@ -96,6 +106,7 @@ void design_reader::settle(name_id lost) {
   std::destroy_at(&scratch_);  // its marks may hold a byte a name
   std::construct_at(&scratch_);
   effects_ = std::vector<line_effect>();
+  unheld_left_ = std::vector<name_id>();
   settled_ = true;
 }
 

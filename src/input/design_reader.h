@@ -67,13 +67,14 @@ class design_reader {
   void end_schemas();
   // A name of record `record`'s right side that its left side lacks and no
   // schema holds, if any.
-  [[nodiscard]] std::optional<name_id> lost_on_its_face(std::size_t record) const;
+  [[nodiscard]] std::optional<name_id> lost_on_its_face(std::size_t record);
   void settle(name_id lost);
 
   design design_;
   hash_key key_;
   name_id schema_names_ = 0;  // the names read in the schemas: those some schema holds
   bool settled_ = false;
+  std::vector<name_id> unheld_left_;  // scratch of lost_on_its_face
   line_scratch scratch_;
   std::vector<line_effect> effects_;
   section section_ = section::schemas;
