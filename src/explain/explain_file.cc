@@ -369,7 +369,9 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   const design& design = read.result;
 
   if (chosen.detail == detail_level::quiet) {
-    // The status alone: the verdict without explanations or warnings.
+    // The status alone: the verdict without explanations or warnings, nor
+    // the file's bytes.
+    std::string().swap(input.bytes);
     return preserves_dependencies(std::move(read.result)) ? exit_status::preserving : exit_status::not_preserving;
   }
 
