@@ -73,9 +73,9 @@ void design_reader::end_schemas() {
   // Every name read so far stands in some schema: the names of a dropped
   // schema stand in the equal one listed before it.
   schema_names_ = static_cast<name_id>(design_.names.size());
-  // The verdict looks no schema up by its names: the index that found the
-  // repeated ones goes before the records take their memory.
-  if (!keep_lines_) design_.schemas.release_index();
+  // Nothing looks a schema up by its names once they are read: the index
+  // that found the repeated ones goes before the records take their memory.
+  design_.schemas.release_index();
 }
 
 std::optional<name_id> design_reader::lost_on_its_face(std::size_t record) {

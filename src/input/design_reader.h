@@ -42,12 +42,12 @@ class design_reader {
   design_reader() = default;
   // `keep_lines`: note the line of each kept entry in the design (the
   // explanation points at them). Without them the design serves the
-  // verdict alone, and holds no more than the verdict needs: the index that
-  // finds repeated schemas goes once the schemas end, and a dependency lost
-  // on its face (a name of its right side that its left side lacks and no
-  // schema holds: z never gains it) settles the verdict, so the design
-  // becomes the smallest one of that verdict and the rest of the
-  // dependencies are only counted, not read into it.
+  // verdict alone, and holds no more than the verdict needs: a dependency
+  // lost on its face (a name of its right side that its left side lacks
+  // and no schema holds: z never gains it) settles the verdict, so the
+  // design becomes the smallest one of that verdict and the rest of the
+  // dependencies are only counted, not read into it. Either way the index
+  // that finds repeated schemas goes once the schemas end.
   explicit design_reader(hash_key key, bool keep_lines = true) : design_(key), key_(key), keep_lines_(keep_lines) {}
 
   // `line` is the line's text, its line end removed (see line_end.h).
