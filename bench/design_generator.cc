@@ -387,7 +387,39 @@ design nested_design(std::size_t size, random_stream& random, bool lost) {
   return made;
 }
 
-constexpr std::array<std::pair<family, std::string_view>, 22> family_names{{
+// Name i of the memory shapes: 4 characters of 62, so that a line of one
+// or two names is 5 or 10 bytes.
+void append_short_name(std::string& text, std::size_t i) {
+  static constexpr std::string_view digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  char name[4];
+  for (std::size_t k = 4; k-- > 0; i /= digits.size()) name[k] = digits[i % digits.size()];
+  text.append(name, 4);
+}
+
+std::string pairs_text(std::size_t size) {
+  std::string text = "\n";
+  for (std::size_t i = 0; i < size; ++i) {
+    append_short_name(text, i);
+    text += ',';
+    append_short_name(text, size + i);
+    text += '\n';
+  }
+  return text + "\n";
+}
+
+std::string singles_text(std::size_t size) {
+  std::string text;
+  for (int section = 0; section < 2; ++section) {
+    for (std::size_t i = 0; i < size; ++i) {
+      append_short_name(text, i);
+      text += '\n';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+constexpr std::array<std::pair<family, std::string_view>, 24> family_names{{
     {family::embedded, "embedded"},   {family::chain, "chain"},
     {family::broken, "broken"},       {family::wide, "wide"},
     {family::random, "random"},       {family::zigzag, "zigzag"},
@@ -399,6 +431,7 @@ constexpr std::array<std::pair<family, std::string_view>, 22> family_names{{
     {family::skip, "skip"},           {family::skip_not, "skip-not"},
     {family::fanin, "fanin"},         {family::fanin_not, "fanin-not"},
     {family::nested, "nested"},       {family::nested_not, "nested-not"},
+    {family::pairs_not, "pairs-not"}, {family::singles, "singles"},
 }};
 
 }  // namespace
@@ -428,6 +461,7 @@ bool expected_verdict(family kind) {
     case family::skip_not:
     case family::fanin_not:
     case family::nested_not:
+    case family::pairs_not:
       return false;
     default:
       return true;
@@ -473,6 +507,10 @@ std::string generate_design(family kind, std::size_t size, std::uint64_t seed) {
     case family::nested:
     case family::nested_not:
       return text_of(nested_design(size, random, kind == family::nested_not));
+    case family::pairs_not:
+      return pairs_text(size);
+    case family::singles:
+      return singles_text(size);
   }
   return {};
 }

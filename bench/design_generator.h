@@ -85,6 +85,13 @@ enum class family {
   // a_0->a_1->..->a_N->t; tests a_j->t for every j. N^2/2 names in schemas.
   nested,
   nested_not,
+  // The memory shapes: lines of 5 to 10 bytes, every name new, the names 4
+  // bytes long. `pairs-not`: no schema and N dependencies A,B of two new
+  // names each; not preserving (the first one is lost on its face).
+  // `singles`: N one-name schemas and the dependencies of the same names
+  // alone (A reads as ->A); preserving, every dependency embedded.
+  pairs_not,
+  singles,
 };
 
 [[nodiscard]] std::optional<family> family_named(std::string_view name);

@@ -69,7 +69,7 @@ if [ "$smoke" = 1 ]; then
   ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000" "zigzag 1000"
           "star 256" "dense 1024" "blocked 256" "turns-all 256" "skip 1000" "fanin 1000" "nested 64"
           "star-not 256" "dense-not 1024" "blocked-not 256" "turns-all-not 256" "skip-not 1000" "fanin-not 1000"
-          "nested-not 64")
+          "nested-not 64" "pairs-not 1000" "singles 1000")
   floods=("name_flood 1024" "name_control 1024" "schema_flood 1024" "schema_control 1024")
 elif [ "$adversarial" = 1 ]; then
   ladder=("${adversarial_ladder[@]}")
@@ -80,7 +80,9 @@ else
           "wide 25000" "wide 100000" "wide 400000"
           "random 25000" "random 100000" "random 400000"
           "zigzag 5000" "zigzag 20000" "zigzag 80000")
-  ladder+=("embedded 1000000" "${adversarial_ladder[@]}")
+  # The memory shapes, one row each: lines of 5 to 10 bytes, every name
+  # new (pairs-not and singles, 20 MB each), and a chain of a million links.
+  ladder+=("embedded 1000000" "pairs-not 2000000" "singles 2000000" "chain 1000000" "${adversarial_ladder[@]}")
   floods=("name_flood 32768" "name_control 32768" "schema_flood 65536" "schema_control 65536")
 fi
 
@@ -237,7 +239,9 @@ for entry in "${ladder[@]}"; do
   read -r family size <<<"$entry"
   # The adversarial families' certificates grow faster than their inputs
   # (fanin: a chain of N - j steps for each a_j->a_N): not compared here.
-  case $family in star* | dense* | blocked* | turns* | skip* | fanin* | nested*) continue ;; esac
+  # pairs-not: the command settles the verdict at its first dependency and
+  # only echoes the rest, while the explanation reads every dependency.
+  case $family in star* | dense* | blocked* | turns* | skip* | fanin* | nested* | pairs-not) continue ;; esac
   input=$work/$family-$size.txt
   best_tool= best_explain= tool_rss=0 explain_rss=0 explain_status=0
   for ((i = 0; i < repeat; i++)); do

@@ -17,9 +17,17 @@
 #               schemas, the dependencies reusing them): the dear case,
 #               since memory follows the distinct names;
 #   wide_line   one schema line of 6 million new names (52 MB): the names'
-#               repeats are found within the line, at a few bytes a name.
+#               repeats are found within the line, at a few bytes a name;
+#   pairs       no schema and 6 million dependencies A,B of two new 4-byte
+#               names each (60 MB, lines of 10 bytes): not preserving, lost
+#               at the first dependency, after which the rest is only echoed;
+#   singles     6 million one-name schemas and the 6 million dependencies of
+#               the same names alone (60 MB, lines of 5 bytes): every line a
+#               new schema or record, the dearest lines per byte;
+#   chain       1.8 million schemas a_i,a_i+1, the dependencies a_i->a_i+1
+#               and a0->aN (62 MB): one closure through the whole chain.
 # The files are written under $TMPDIR (default /tmp) and removed at the end;
-# they take about 500 MB there while the script runs. Needs GNU time
+# they take about 500 MB there while the script runs (one at a time). Needs GNU time
 # (/usr/bin/time). FDPRESERVE_LARGE_BUILD names the build directory
 # (default build/large-files).
 set -euo pipefail
@@ -88,9 +96,37 @@ make_wide_line() {
   }'
 }
 
+# Name i as 4 characters of 62: lines of one or two names are 5 or 10 bytes.
+short_names='function name(i,  s, k) {
+  s = ""
+  for (k = 0; k < 4; k++) { s = substr("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", i % 62 + 1, 1) s; i = int(i / 62) }
+  return s
+}'
+
+make_pairs() {
+  awk "$short_names"' BEGIN { n = 6000000; print ""; for (i = 0; i < n; i++) print name(i) "," name(n + i); print "" }'
+}
+
+make_singles() {
+  awk "$short_names"' BEGIN {
+    n = 6000000
+    for (s = 0; s < 2; s++) { for (i = 0; i < n; i++) print name(i); print "" }
+  }'
+}
+
+make_chain() {
+  awk 'BEGIN {
+    n = 1800000
+    for (i = 0; i < n; i++) printf "a%d,a%d\n", i, i + 1
+    print ""
+    for (i = 0; i < n; i++) printf "a%d->a%d\n", i, i + 1
+    printf "a0->a%d\n\n", n
+  }'
+}
+
 failed=0
 printf '%-12s %10s %10s %12s %12s  %s\n' input lines MB "peak MB" "limit MB" result
-for name in long_lines many_lines new_names wide_line; do
+for name in long_lines many_lines new_names wide_line pairs singles chain; do
   input=$work/$name.in
   output=$work/$name.out
   "make_$name" >"$input"
@@ -100,7 +136,9 @@ for name in long_lines many_lines new_names wide_line; do
   peak_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
   limit_kb=$(((4 * size + 10 * mb) / 1024))
   result=ok
-  { cat "$input"; echo "$preserving"; } | cmp -s - "$output" || result="output differs"
+  verdict=$preserving
+  [ "$name" = pairs ] && verdict="nem $preserving"
+  { cat "$input"; echo "$verdict"; } | cmp -s - "$output" || result="output differs"
   if [ "$peak_kb" -gt "$limit_kb" ]; then
     [ "$result" = ok ] && result="over the memory limit" || result="$result, over the memory limit"
   fi

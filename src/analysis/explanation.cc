@@ -8,6 +8,40 @@
 
 namespace fdp {
 
+step_names& step_names::operator=(const step_names& other) {
+  if (this == &other) return *this;
+  size_ = 0;
+  for (const name_id name : other) push_back(name);
+  return *this;
+}
+
+step_names& step_names::operator=(step_names&& other) noexcept {
+  if (this == &other) return *this;
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  here_ = other.here_;
+  away_ = std::move(other.away_);
+  return *this;
+}
+
+void step_names::push_back(name_id name) {
+  if (size_ < in_place) {
+    here_[size_++] = name;
+    return;
+  }
+  if (size_ == in_place && capacity_ > in_place) {
+    // A block kept from before: the names in place move into it.
+    std::copy(here_.begin(), here_.end(), away_.get());
+  } else if (size_ == in_place || size_ == capacity_) {
+    const std::uint32_t capacity = 2 * std::max(size_, in_place);
+    auto grown = std::make_unique<name_id[]>(capacity);  // NOLINT(modernize-avoid-c-arrays)
+    std::copy(data(), data() + size_, grown.get());
+    away_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  away_[size_++] = name;
+}
+
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
@@ -88,9 +122,13 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
     const auto holding = engine.holders().holding(name);
     return std::any_of(holding.begin(), holding.end(), [this](std::uint32_t s) { return kept_[s] == stamp_; });
   };
+  // The kept steps are gathered last to first, then turned around, and the
+  // steps for names of C0 go before them: all in the one vector, reserved
+  // once, so that a derivation of millions of steps is never copied.
+  answer.steps.reserve(steps.size() + from_base.size());
   for (std::size_t k = steps.size(); k-- > 0;) {
     const std::size_t begin = k == 0 ? 0 : steps[k - 1].end;
-    attribute_list adds;
+    step_names adds;
     for (std::size_t i = begin; i < steps[k].end; ++i) {
       if (is_needed(gained[i])) adds.push_back(gained[i]);
     }
@@ -99,8 +137,10 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
     answer.steps.push_back({steps[k].schema, std::move(adds)});
   }
   std::reverse(answer.steps.begin(), answer.steps.end());
-  answer.steps.insert(answer.steps.begin(), std::make_move_iterator(from_base.begin()),
+  const auto kept = static_cast<std::ptrdiff_t>(answer.steps.size());
+  answer.steps.insert(answer.steps.end(), std::make_move_iterator(from_base.begin()),
                       std::make_move_iterator(from_base.end()));
+  std::rotate(answer.steps.begin(), answer.steps.begin() + kept, answer.steps.end());
 }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {

@@ -2,9 +2,13 @@
 #ifndef FDPRESERVE_ANALYSIS_EXPLANATION_H
 #define FDPRESERVE_ANALYSIS_EXPLANATION_H
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/relevant_names.h"
@@ -23,9 +27,51 @@ enum class dependency_status {
   lost,      // it does not: the final z shows where it stops
 };
 
+// The names one step adds. Most steps add one or two, held in place; more
+// go to a block of their own. A vector a step cost 56 bytes more, and a
+// derivation can have millions of steps.
+class step_names {
+ public:
+  using value_type = name_id;
+  using iterator = const name_id*;
+  using const_iterator = const name_id*;
+
+  step_names() = default;
+  step_names(std::initializer_list<name_id> names) {
+    for (const name_id name : names) push_back(name);
+  }
+  step_names(const step_names& other) { *this = other; }
+  step_names(step_names&& other) noexcept { *this = std::move(other); }
+  step_names& operator=(const step_names& other);
+  step_names& operator=(step_names&& other) noexcept;
+  ~step_names() = default;
+
+  void push_back(name_id name);
+  [[nodiscard]] const name_id* data() const { return size_ <= in_place ? here_.data() : away_.get(); }
+  [[nodiscard]] const name_id* begin() const { return data(); }
+  [[nodiscard]] const name_id* end() const { return data() + size_; }
+  [[nodiscard]] name_id* begin() { return size_ <= in_place ? here_.data() : away_.get(); }
+  [[nodiscard]] name_id* end() { return begin() + size_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] name_id operator[](std::size_t i) const { return data()[i]; }
+  operator attribute_span() const { return {data(), size_}; }  // NOLINT(google-explicit-constructor): as a vector
+  friend bool operator==(const step_names& x, const step_names& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end());
+  }
+
+ private:
+  static constexpr std::uint32_t in_place = 2;
+
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;  // of away_, once size_ passed in_place
+  std::array<name_id, in_place> here_{};
+  std::unique_ptr<name_id[]> away_;  // NOLINT(modernize-avoid-c-arrays): one block, no size of its own
+};
+
 struct derivation_step {
   std::uint32_t schema;  // index into the schema_list
-  attribute_list adds;   // names of that schema this step adds to z
+  step_names adds;       // names of that schema this step adds to z
 };
 
 struct dependency_answer {

@@ -73,8 +73,26 @@ relevant_design::relevant_design(schema_list&& schemas, dependency_list&& depend
   compact_schemas_.release_index();
   compact_dependencies_.release_index();
   bound_ = fdp::name_bound(compact_schemas_, compact_dependencies_);
+  // Counted first at a byte a name, as above: a view that is not made
+  // costs no more than that.
+  std::size_t count = 0;
+  {
+    std::vector<std::uint8_t> relevant(bound_, 0);
+    for (std::size_t r = 0; r < compact_dependencies_.size(); ++r) {
+      for (const name_id name : compact_dependencies_[r].left) {
+        count += relevant[name] == 0 ? 1U : 0U;
+        relevant[name] = 1;
+      }
+      for (const name_id name : compact_dependencies_[r].right) {
+        count += relevant[name] == 0 ? 1U : 0U;
+        relevant[name] = 1;
+      }
+    }
+  }
+  if (4 * count > 3 * bound_) return;
   // The view's ids in order of first use, as above, found again directly.
   std::vector<name_id> view_id(bound_, no_entry);
+  original_.reserve(count);
   for (std::size_t r = 0; r < compact_dependencies_.size(); ++r) {
     for (const attribute_span side : {compact_dependencies_[r].left, compact_dependencies_[r].right}) {
       for (const name_id name : side) {
@@ -83,10 +101,6 @@ relevant_design::relevant_design(schema_list&& schemas, dependency_list&& depend
         original_.push_back(name);
       }
     }
-  }
-  if (4 * original_.size() > 3 * bound_) {
-    std::vector<name_id>().swap(original_);
-    return;
   }
   compact_ = true;
   bound_ = original_.size();

@@ -37,7 +37,8 @@ class relevant_design {
   // name_bound of the view's schemas and dependencies.
   [[nodiscard]] std::size_t name_bound() const { return bound_; }
   // Turns names of the view back into the design's.
-  void restore(attribute_list& names) const {
+  template <typename Names>
+  void restore(Names& names) const {
     if (!compact_) return;
     for (name_id& name : names) name = original_[name];
   }

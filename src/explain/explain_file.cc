@@ -32,7 +32,7 @@ void put(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 exit_status explain_file(const std::string& program, const std::string& file, const options& chosen, streams& io) {
-  const whole_file input = read_whole_file(file);
+  whole_file input = read_whole_file(file);
   if (input.error != 0) {
     report_unreadable_file(program, file, input.error, chosen, io);
     return exit_status::trouble;
@@ -46,7 +46,9 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   const design& design = read.result;
 
   if (chosen.detail == detail_level::quiet) {
-    // The status alone: the verdict without explanations or warnings.
+    // The status alone: the verdict without explanations or warnings, nor
+    // the file's bytes.
+    std::string().swap(input.bytes);
     return preserves_dependencies(std::move(read.result)) ? exit_status::preserving : exit_status::not_preserving;
   }
 
@@ -65,11 +67,14 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   const text_sink out = [&io](std::string_view piece) { put(io.out, piece); };
   write_text_warnings(label, warnings, shown, words, io.err_colors,
                       [&io](std::string_view piece) { put(io.err, piece); });
+  const text_encoding encoding = encoding_of(bytes);
+  // The raw bytes are not looked at again: they go before the analysis too.
+  std::string().swap(input.bytes);
 
   std::size_t lost = 0;
   join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});
   if (chosen.format == output_format::json) {
-    lost = write_design_report(file, bytes, read, warnings, out, join_report_fields(design, bytes, joins));
+    lost = write_design_report(file, encoding, read, warnings, out, join_report_fields(design, encoding, joins));
     out("\n");
   } else {
     lost = write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only, io.out_colors,

@@ -17,6 +17,7 @@
 #include "explain/messages.h"
 #include "explain/options.h"
 #include "explain/run_files.h"
+#include "io/memory_setup.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ bool flush_output(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fdp::set_up_memory();
   init_messages();
   const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "fdpreserve-explain";
   const parsed_options parsed = parse_options(argc, argv);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "input/design_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "input/memory_lines.h"
@@ -17,6 +21,13 @@ feed_result design_reader::feed_lines(std::span<const std::string_view> lines) {
       ++at;
       section_ = section_ == section::schemas ? section::dependencies : section::done;
       if (section_ == section::done) return {read_status::complete, at};
+      end_schemas();
+      continue;
+    }
+    if (settled_) {
+      // The verdict is known: the rest of the section is only counted.
+      ++lines_;
+      ++at;
       continue;
     }
     // The run of non-empty lines from `at`, as far as line numbers fit.
@@ -29,6 +40,7 @@ feed_result design_reader::feed_lines(std::span<const std::string_view> lines) {
     effects_.clear();
     const std::span<const std::string_view> run = lines.subspan(at, count);
     const bool schemas = section_ == section::schemas;
+    const std::size_t listed = design_.dependencies.size();
     if (schemas) {
       parse_schema_lines(run, design_.names, design_.schemas, scratch_, effects_);
     } else {
@@ -42,12 +54,61 @@ feed_result design_reader::feed_lines(std::span<const std::string_view> lines) {
         (schemas ? design_.schema_lines : design_.dependency_lines).push_back(static_cast<std::uint32_t>(lines_));
       }
     }
+    if (!schemas && !keep_lines_) {
+      for (std::size_t r = listed; r < design_.dependencies.size(); ++r) {
+        if (const std::optional<name_id> lost = lost_on_its_face(r)) {
+          settle(*lost);
+          break;
+        }
+      }
+    }
     if (numbers_run_out) {
       ++lines_;
       return {read_status::too_large, at + 1};
     }
   }
   return {read_status::more, at};
+}
+
+void design_reader::end_schemas() {
+  // Every name read so far stands in some schema: the names of a dropped
+  // schema stand in the equal one listed before it.
+  schema_names_ = static_cast<name_id>(design_.names.size());
+  // Nothing looks a schema up by its names once they are read: the index
+  // that found the repeated ones goes before the records take their memory.
+  design_.schemas.release_index();
+}
+
+std::optional<name_id> design_reader::lost_on_its_face(std::size_t record) {
+  // z only ever holds the left side and names that some schema holds, and
+  // the names first read among the dependencies stand in no schema.
+  const dependency_view read = design_.dependencies[record];
+  const auto unheld = [this](name_id name) { return name >= schema_names_; };
+  if (std::none_of(read.right.begin(), read.right.end(), unheld)) return std::nullopt;
+  // Only the left side's unheld names can hold one of the right side's:
+  // those, sorted once, so that a line of millions of names on both sides
+  // costs a sort, not a scan for each name.
+  unheld_left_.clear();
+  std::copy_if(read.left.begin(), read.left.end(), std::back_inserter(unheld_left_), unheld);
+  std::sort(unheld_left_.begin(), unheld_left_.end());
+  for (const name_id name : read.right) {
+    if (unheld(name) && !std::binary_search(unheld_left_.begin(), unheld_left_.end(), name)) return name;
+  }
+  return std::nullopt;
+}
+
+void design_reader::settle(name_id lost) {
+  // The smallest design of the same verdict: no schema, and a dependency
+  // whose right side is that name alone.
+  design smallest(key_);
+  const name_id name = smallest.names.intern(design_.names.text(lost));
+  smallest.dependencies.add_unique({}, {&name, 1});
+  design_ = std::move(smallest);
+  std::destroy_at(&scratch_);  // its marks may hold a byte a name
+  std::construct_at(&scratch_);
+  effects_ = std::vector<line_effect>();
+  unheld_left_ = std::vector<name_id>();
+  settled_ = true;
 }
 
 read_result read_design(std::string_view bytes, hash_key key) {

@@ -3,6 +3,7 @@
 #define FDPRESERVE_INPUT_DESIGN_READER_H
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,14 @@ class design_reader {
  public:
   design_reader() = default;
   // `keep_lines`: note the line of each kept entry in the design (the
-  // explanation points at them; the verdict alone does not need them).
-  explicit design_reader(hash_key key, bool keep_lines = true) : design_(key), keep_lines_(keep_lines) {}
+  // explanation points at them). Without them the design serves the
+  // verdict alone, and holds no more than the verdict needs: a dependency
+  // lost on its face (a name of its right side that its left side lacks
+  // and no schema holds: z never gains it) settles the verdict, so the
+  // design becomes the smallest one of that verdict and the rest of the
+  // dependencies are only counted, not read into it. Either way the index
+  // that finds repeated schemas goes once the schemas end.
+  explicit design_reader(hash_key key, bool keep_lines = true) : design_(key), key_(key), keep_lines_(keep_lines) {}
 
   // `line` is the line's text, its line end removed (see line_end.h).
   read_status feed(std::string_view line) { return feed_lines({&line, 1}).status; }
@@ -58,7 +65,17 @@ class design_reader {
  private:
   enum class section { schemas, dependencies, done };
 
+  void end_schemas();
+  // A name of record `record`'s right side that its left side lacks and no
+  // schema holds, if any.
+  [[nodiscard]] std::optional<name_id> lost_on_its_face(std::size_t record);
+  void settle(name_id lost);
+
   design design_;
+  hash_key key_;
+  name_id schema_names_ = 0;  // the names read in the schemas: those some schema holds
+  bool settled_ = false;
+  std::vector<name_id> unheld_left_;  // scratch of lost_on_its_face
   line_scratch scratch_;
   std::vector<line_effect> effects_;
   section section_ = section::schemas;

@@ -12,7 +12,8 @@ namespace fdp {
 
 namespace {
 
-constexpr std::array<int, 5> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
+// SIGABRT too: whatever aborts the run (a failed check) leaves no file.
+constexpr std::array<int, 6> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ, SIGABRT};
 
 // The file to remove, for the handler: static, as a handler's state must be.
 std::atomic<const char*> armed_path{nullptr};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)

@@ -5,7 +5,7 @@
 namespace fdp {
 
 // While one of these is armed with a path, a signal that ends the process
-// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ) first removes that file, then
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ, SIGABRT) first removes that file, then
 // ends the process as the signal would have: a run that is stopped leaves
 // no half-written file behind. A signal the process was started with set to
 // be ignored stays ignored.

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/dependency.h"
 #include "model/entry_index.h"
+#include "model/flat_array.h"
 #include "model/hash.h"
 #include "model/list_store.h"
 
@@ -20,7 +22,7 @@ class dependency_list {
 
   // Whether a record of `names` names over both sides still fits (see
   // list_store::fits).
-  [[nodiscard]] bool fits(std::size_t names) const { return sides_.fits(2, names); }
+  [[nodiscard]] bool fits(std::size_t names) const { return names_.fits(1, names); }
 
   // Appends left -> right, each side made repeat-free, unless an equal
   // record is listed already. Returns whether it was appended. The caller
@@ -44,17 +46,38 @@ class dependency_list {
   // stay apart); the list then takes no more records.
   template <typename Rename>
   void rename_all(Rename rename) {
-    sides_.rename_all(rename);
+    names_.rename_all(rename);
     index_.release();
   }
 
-  [[nodiscard]] std::size_t size() const { return sides_.size() / 2; }
-  [[nodiscard]] bool empty() const { return sides_.size() == 0; }
-  [[nodiscard]] dependency_view operator[](std::size_t i) const { return {sides_[2 * i], sides_[2 * i + 1]}; }
+  [[nodiscard]] std::size_t size() const { return names_.size(); }
+  [[nodiscard]] bool empty() const { return names_.size() == 0; }
+  [[nodiscard]] dependency_view operator[](std::size_t i) const {
+    const attribute_span both = names_[i];
+    const std::size_t left = left_size(i);
+    return {both.first(left), both.subspan(left)};
+  }
 
  private:
+  // A record is one list, its left names followed by its right names, and
+  // the length of its left side in a byte: 5 bytes a record besides its
+  // names, where a list a side took 8. Left sides of `long_left` names or
+  // more are rare; their lengths are kept apart, by record.
+  static constexpr std::uint8_t long_left = 0xff;
+  [[nodiscard]] std::size_t left_size(std::size_t i) const {
+    const std::uint8_t size = left_sizes_[i];
+    return size != long_left ? size : long_left_size(i);
+  }
+  [[nodiscard]] std::size_t long_left_size(std::size_t i) const;
+
   hash_key key_;
-  list_store sides_;  // left of record i at 2i, right at 2i + 1
+  list_store names_;                     // record i: its left names, then its right names
+  flat_array<std::uint8_t> left_sizes_;  // [i]: left side length of record i, or long_left
+  struct long_side {
+    std::uint32_t record;
+    std::uint32_t size;
+  };
+  std::vector<long_side> long_lefts_;  // ascending by record
   entry_index index_;
 };
 

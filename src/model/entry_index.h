@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "model/prefetch.h"
@@ -17,14 +18,14 @@ inline constexpr std::uint32_t no_entry = 0xffffffffU;
 // dependencies), hashed by the entries' contents, so that finding an equal
 // entry costs one probe instead of a scan of the collection.
 //
-// Each slot holds 16 bits of the entry's hash beside the entry's number: a
+// Each slot holds 8 bits of the entry's hash beside the entry's number: a
 // probe runs along the fragments and fetches an entry only where they
-// agree, so a lookup that cannot match touches no entry, and one that
-// succeeds compares contents about once. A slot is three 16-bit words, the
-// fragment and the number's two halves, side by side: one cache line holds
-// both (but for the slots that straddle two), and a design of millions of
-// names stays within its memory bound, as 8-byte slots would not. The table
-// is at most three quarters full.
+// agree, so a lookup that cannot match touches an entry once in 255 slots,
+// and one that succeeds compares contents about once. A slot is 5 bytes,
+// the fragment and the number side by side: one cache line holds both (but
+// for the slots that straddle two), and a design of millions of short lines
+// stays within its memory bound, as 6-byte slots (a 16-bit fragment) did
+// not. The table is at most three quarters full.
 class entry_index {
  public:
   // Returns an entry among those with hash `hash` for which `same(entry)`
@@ -32,10 +33,10 @@ class entry_index {
   template <typename Same>
   [[nodiscard]] std::uint32_t find(std::uint64_t hash, Same same) const {
     if (slots_.empty()) return no_entry;
-    const std::uint16_t fragment = fragment_of(hash);
+    const std::uint8_t fragment = fragment_of(hash);
     const std::size_t mask = slot_count() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const std::uint16_t here = fragment_at(at);
+      const std::uint8_t here = fragment_at(at);
       if (here == free) return no_entry;
       if (here == fragment && same(entry_at(at))) return entry_at(at);
     }
@@ -44,7 +45,7 @@ class entry_index {
   // Asks the memory for the slot where a probe for `hash` starts, so that
   // several lookups can wait for their slots at once.
   void prefetch(std::uint64_t hash) const {
-    if (!slots_.empty()) fdp::prefetch(slots_.data() + 3 * (hash & (slot_count() - 1)));
+    if (!slots_.empty()) fdp::prefetch(slots_.data() + slot_bytes * (hash & (slot_count() - 1)));
   }
 
   // The first entry along the probe for `hash` whose fragment agrees: the
@@ -76,10 +77,10 @@ class entry_index {
   template <typename Same, typename HashOf>
   std::uint32_t find_or_insert(std::uint64_t hash, Same same, HashOf hash_of) {
     if ((count_ + 1) * 4 > slot_count() * 3) grow(hash_of);
-    const std::uint16_t fragment = fragment_of(hash);
+    const std::uint8_t fragment = fragment_of(hash);
     const std::size_t mask = slot_count() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const std::uint16_t here = fragment_at(at);
+      const std::uint8_t here = fragment_at(at);
       if (here == free) {
         place(at, fragment, static_cast<std::uint32_t>(count_));
         ++count_;
@@ -93,30 +94,32 @@ class entry_index {
   // lookups are over): find and candidate find nothing then, and the next
   // find_or_insert places every entry again first.
   void release() {
-    std::vector<std::uint16_t>().swap(slots_);  // `= {}` would keep the capacity
+    std::vector<std::uint8_t>().swap(slots_);  // `= {}` would keep the capacity
     slot_count_ = 0;
   }
   // Whether entries are counted that have no slots since release().
   [[nodiscard]] bool released() const { return slots_.empty() && count_ > 0; }
 
  private:
-  static constexpr std::uint16_t free = 0;
+  static constexpr std::uint8_t free = 0;
+  static constexpr std::size_t slot_bytes = 5;
 
   // The hash's top bits (the low ones place the entry), never `free`.
-  static std::uint16_t fragment_of(std::uint64_t hash) {
-    const auto fragment = static_cast<std::uint16_t>(hash >> 48U);
+  static std::uint8_t fragment_of(std::uint64_t hash) {
+    const auto fragment = static_cast<std::uint8_t>(hash >> 56U);
     return fragment == free ? 1 : fragment;
   }
 
   [[nodiscard]] std::size_t slot_count() const { return slot_count_; }
-  [[nodiscard]] std::uint16_t fragment_at(std::size_t at) const { return slots_[3 * at]; }
+  [[nodiscard]] std::uint8_t fragment_at(std::size_t at) const { return slots_[slot_bytes * at]; }
   [[nodiscard]] std::uint32_t entry_at(std::size_t at) const {
-    return static_cast<std::uint32_t>(slots_[3 * at + 1]) | (static_cast<std::uint32_t>(slots_[3 * at + 2]) << 16U);
+    std::uint32_t entry = 0;
+    std::memcpy(&entry, slots_.data() + slot_bytes * at + 1, sizeof entry);
+    return entry;
   }
-  void place(std::size_t at, std::uint16_t fragment, std::uint32_t entry) {
-    slots_[3 * at] = fragment;
-    slots_[3 * at + 1] = static_cast<std::uint16_t>(entry);
-    slots_[3 * at + 2] = static_cast<std::uint16_t>(entry >> 16U);
+  void place(std::size_t at, std::uint8_t fragment, std::uint32_t entry) {
+    slots_[slot_bytes * at] = fragment;
+    std::memcpy(slots_.data() + slot_bytes * at + 1, &entry, sizeof entry);
   }
 
   // Entries are placed again in their own order, not the slots' order:
@@ -129,7 +132,10 @@ class entry_index {
     // Twice the slots, or after release() as many as the entries need.
     std::size_t size = slots_.empty() ? 64 : slot_count() * 2;
     while ((count_ + 1) * 4 > size * 3) size *= 2;
-    slots_.assign(3 * size, free);
+    // The entries are placed again from their hashes, not from the old
+    // slots: those go first, so that the two tables are never held at once.
+    std::vector<std::uint8_t>().swap(slots_);
+    slots_.assign(slot_bytes * size, free);
     slot_count_ = size;
     const std::size_t mask = size - 1;
     constexpr std::uint32_t ahead = 16;
@@ -151,7 +157,7 @@ class entry_index {
     }
   }
 
-  std::vector<std::uint16_t> slots_;  // open addressing, linear probing; 3 words a slot
+  std::vector<std::uint8_t> slots_;  // open addressing, linear probing; slot_bytes a slot
   std::size_t slot_count_ = 0;
   std::size_t count_ = 0;  // entries 0..count_-1 are in the index
 };

@@ -8,6 +8,7 @@
 
 #include "model/attribute_list.h"
 #include "model/entry_index.h"
+#include "model/flat_array.h"
 #include "model/offset_list.h"
 
 namespace fdp {
@@ -17,7 +18,7 @@ namespace fdp {
 class list_store {
  public:
   void append(attribute_span list) {
-    ids_.insert(ids_.end(), list.begin(), list.end());
+    ids_.append(list);
     ends_.push_back(ids_.size());
   }
 
@@ -28,13 +29,13 @@ class list_store {
   void push(name_id name) { ids_.push_back(name); }
   [[nodiscard]] attribute_span open_list() const {
     const std::size_t begin = ends_.empty() ? 0 : ends_.back();
-    return attribute_span(ids_).subspan(begin);
+    return ids_.view().subspan(begin);
   }
   void close_list() { ends_.push_back(ids_.size()); }
   void drop_open() { ids_.resize(ends_.empty() ? 0 : ends_.back()); }
   [[nodiscard]] attribute_span operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return attribute_span(ids_).subspan(begin, ends_[i] - begin);
+    return ids_.view().subspan(begin, ends_[i] - begin);
   }
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
 
@@ -67,7 +68,7 @@ class list_store {
   }
 
  private:
-  std::vector<name_id> ids_;
+  flat_array<name_id> ids_;
   offset_list ends_;
 };
 

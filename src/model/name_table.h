@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/entry_index.h"
+#include "model/flat_array.h"
 #include "model/hash.h"
 #include "model/offset_list.h"
 #include "model/prefetch.h"
@@ -162,10 +163,10 @@ class name_table {
   name_id find_or_add(std::string_view name, std::uint64_t hash);
 
   hash_key key_;
-  std::vector<head> heads_;                // by id
-  std::vector<std::uint64_t> long_marks_;  // bit id: name id is long
-  std::string long_bytes_;                 // the long names' bytes, back to back
-  offset_list long_ends_;                  // long_ends_[k]: end of long name k's bytes
+  flat_array<head> heads_;                // by id
+  flat_array<std::uint64_t> long_marks_;  // bit id: name id is long
+  std::string long_bytes_;                // the long names' bytes, back to back
+  offset_list long_ends_;                 // long_ends_[k]: end of long name k's bytes
   entry_index index_;
 };
 

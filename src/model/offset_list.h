@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/flat_array.h"
+
 namespace fdp {
 
 // A non-decreasing sequence of offsets (the ends of entries stored back to
@@ -35,7 +37,7 @@ class offset_list {
   [[nodiscard]] bool empty() const { return low_.empty(); }
 
  private:
-  std::vector<std::uint32_t> low_;
+  flat_array<std::uint32_t> low_;
   std::vector<std::size_t> steps_;  // steps_[k]: the first entry at or past (k + 1) * 2^32
 };
 

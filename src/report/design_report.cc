@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/design_report.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "analysis/preservation.h"
 #include "report/encoding.h"
@@ -11,6 +13,8 @@
 namespace fdp {
 
 namespace {
+
+void append_string(std::string& out, std::string_view text);
 
 // Names as JSON strings. UTF-8 files give their bytes as they are; an
 // ISO 8859-2 file's names are converted once each, as most stand in many
@@ -23,6 +27,18 @@ class name_texts {
       texts_.resize(names.size());
       done_.resize(names.size(), 0);
     }
+  }
+
+  // The same list as JSON text, as dump_report(list(names)) writes it,
+  // appended to `out` without building the array: a schema or a reach of
+  // millions of names costs its text, not a tree of strings.
+  void append_list(std::string& out, attribute_span names) {
+    out += '[';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i != 0) out += ',';
+      append_string(out, latin2_ ? std::string_view(text(names[i])) : names_.text(names[i]));
+    }
+    out += ']';
   }
 
   report_json list(attribute_span names) {
@@ -52,6 +68,26 @@ class name_texts {
   std::vector<std::string> texts_;
   std::vector<std::uint8_t> done_;
 };
+
+// A JSON string as dump_report writes it. Plain ASCII, which needs no
+// escape, is copied as it is; anything else goes through the library's
+// own dump, so that both ways give the same bytes.
+void append_string(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    return code >= 0x20 && code < 0x80 && byte != '"' && byte != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else {
+    out += dump_report(report_json(text));
+  }
+}
+
+// Streamed pieces go out once this much text is gathered.
+constexpr std::size_t piece_size = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -154,44 +190,128 @@ report_json design_report(std::string_view file, std::string_view bytes, const r
   return report;
 }
 
+namespace {
+
+// The text of the entries that design_report builds as objects, written
+// straight into `out`: the same bytes as their dump, with no tree. A
+// derivation of millions of steps or a schema of millions of names goes
+// out in pieces of about piece_size as it is written.
+class entry_writer {
+ public:
+  entry_writer(const design& read, name_texts& names, std::string& out,
+               const std::function<void(std::string_view)>& write)
+      : design_(read), names_(names), out_(out), write_(write) {}
+
+  void schema(std::size_t s) {
+    out_ += R"({"line":)";
+    append_number(out_, design_.schema_line(s));
+    out_ += R"(,"names":)";
+    names_.append_list(out_, design_.schemas[s]);
+    out_ += '}';
+  }
+
+  void dependency(std::size_t r, const dependency_answer& answer) {
+    const dependency_view record = design_.dependencies[r];
+    out_ += R"({"line":)";
+    append_number(out_, design_.dependency_line(r));
+    out_ += R"(,"left":)";
+    names_.append_list(out_, record.left);
+    out_ += R"(,"right":)";
+    names_.append_list(out_, record.right);
+    out_ += R"(,"status":")";
+    out_ += status_name(answer.status);
+    out_ += '"';
+    switch (answer.status) {
+      case dependency_status::trivial:
+        break;
+      case dependency_status::embedded:
+        out_ += R"(,"schema":)";
+        append_number(out_, design_.schema_line(answer.schema));
+        break;
+      case dependency_status::derived:
+        out_ += R"(,"steps":[)";
+        for (std::size_t i = 0; i < answer.steps.size(); ++i) {
+          flush_if_full();
+          out_ += i == 0 ? R"({"schema":)" : R"(,{"schema":)";
+          append_number(out_, design_.schema_line(answer.steps[i].schema));
+          out_ += R"(,"adds":)";
+          names_.append_list(out_, answer.steps[i].adds);
+          out_ += '}';
+        }
+        out_ += ']';
+        break;
+      case dependency_status::lost:
+        out_ += R"(,"reached":)";
+        names_.append_list(out_, answer.reached);
+        out_ += R"(,"missing":)";
+        names_.append_list(out_, answer.missing);
+        out_ += R"(,"unheld":)";
+        names_.append_list(out_, answer.unheld);
+        break;
+    }
+    out_ += '}';
+  }
+
+  void flush_if_full() {
+    if (out_.size() < piece_size) return;
+    write_(out_);
+    out_.clear();
+  }
+
+ private:
+  const design& design_;
+  name_texts& names_;
+  std::string& out_;
+  const std::function<void(std::string_view)>& write_;
+};
+
+}  // namespace
+
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const report_json& more) {
+  return write_design_report(file, encoding_of(bytes), read, warnings, write, more);
+}
+
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write, const report_json& more) {
   const design& design = read.result;
-  const text_encoding encoding = encoding_of(bytes);
   name_texts names(design.names, encoding);
   const bool preserving = preserves_dependencies(design.schemas, design.dependencies);
 
   // The head dumped as an object, its closing brace held back.
-  std::string head = dump_report(report_head(file, encoding, preserving));
-  head.pop_back();
-  head += R"(,"schemas":[)";
-  write(head);
+  std::string out = dump_report(report_head(file, encoding, preserving));
+  out.pop_back();
+  out += R"(,"schemas":[)";
+  entry_writer entries(design, names, out, write);
   for (std::size_t s = 0; s < design.schemas.size(); ++s) {
-    write(s == 0 ? "" : ",");
-    write(dump_report(schema_entry(design, s, names)));
+    if (s != 0) out += ',';
+    entries.schema(s);
+    entries.flush_if_full();
   }
-  write(R"(],"dependencies":[)");
+  out += R"(],"dependencies":[)";
   std::size_t lost = 0;
   dependency_explainer explainer(design.schemas, design.dependencies);
   for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
     const dependency_answer answer = explainer.explain(r);
     lost += answer.status == dependency_status::lost ? 1 : 0;
-    write(r == 0 ? "" : ",");
-    write(dump_report(dependency_entry(design, r, answer, names)));
+    if (r != 0) out += ',';
+    entries.dependency(r, answer);
+    entries.flush_if_full();
   }
-  std::string tail = R"(],"lost":)";
-  tail += std::to_string(lost);
-  tail += R"(,"warnings":)";
-  tail += dump_report(warning_entries(warnings, encoding));
+  out += R"(],"lost":)";
+  out += std::to_string(lost);
+  out += R"(,"warnings":)";
+  out += dump_report(warning_entries(warnings, encoding));
   for (const auto& [key, value] : more.items()) {
-    tail += ",";
-    tail += dump_report(key);
-    tail += ":";
-    tail += dump_report(value);
+    out += ",";
+    out += dump_report(key);
+    out += ":";
+    out += dump_report(value);
   }
-  tail += "}";
-  write(tail);
+  out += "}";
+  write(out);
   return lost;
 }
 

@@ -30,6 +30,7 @@
 #include "analysis/explanation.h"
 #include "input/design_reader.h"
 #include "input/warnings.h"
+#include "report/encoding.h"
 
 namespace fdp {
 
@@ -48,6 +49,11 @@ using report_json = nlohmann::ordered_json;
 // how many dependencies are lost; the verdict comes from the same engine.
 // The fields of `more` (an object), if any, follow the warnings.
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write,
+                                const report_json& more = report_json::object());
+// The same once the bytes are gone: `encoding` is encoding_of(bytes).
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write,
                                 const report_json& more = report_json::object());

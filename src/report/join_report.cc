@@ -16,7 +16,7 @@ std::uint32_t line_at(const std::vector<std::uint32_t>& lines, std::size_t index
 
 class json_names {
  public:
-  json_names(const name_table& names, std::string_view bytes) : names_(names), converter_(encoding_of(bytes)) {}
+  json_names(const name_table& names, text_encoding encoding) : names_(names), converter_(encoding) {}
   std::string name(name_id id) { return converter_.convert(names_.text(id)); }
   report_json list(attribute_span ids) {
     report_json array = report_json::array();
@@ -60,8 +60,8 @@ report_json lossless_field(const design& read, lossless_answer& answer, json_nam
 
 }  // namespace
 
-report_json join_report_fields(const design& read, std::string_view bytes, join_answers& answers) {
-  json_names names(read.names, bytes);
+report_json join_report_fields(const design& read, text_encoding encoding, join_answers& answers) {
+  json_names names(read.names, encoding);
   report_json fields = report_json::object();
   if (answers.lossless) {
     report_json lossless = lossless_field(read, *answers.lossless, names);

@@ -26,7 +26,7 @@
 namespace fdp {
 
 // The fields as an object; `bytes` are the file's, for the names' encoding.
-[[nodiscard]] report_json join_report_fields(const design& read, std::string_view bytes, join_answers& answers);
+[[nodiscard]] report_json join_report_fields(const design& read, text_encoding encoding, join_answers& answers);
 
 }  // namespace fdp
 

@@ -7,7 +7,11 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis/closure.h"
 #include "analysis/preservation.h"
@@ -150,6 +154,41 @@ TEST(property, parsed_designs_give_the_same_verdict) {
         << "case " << i << ":\n"
         << design.text;
   }
+}
+
+// Read for the verdict alone, as the command reads (no line numbers, fed
+// in batches of any size), the design may be cut down to the smallest one
+// of its verdict as soon as a dependency is lost on its face: the verdict
+// must stay the definition's on the whole design.
+TEST(property, designs_read_for_the_verdict_alone_give_the_same_verdict) {
+  std::mt19937 random(4242);
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < 5000; ++i) {
+    const random_design design = make_design(random);
+    const read_result whole = read_design(design.text);
+    std::vector<std::string_view> lines;
+    for (std::size_t begin = 0; begin < design.text.size();) {
+      const std::size_t end = design.text.find('\n', begin);
+      lines.push_back(std::string_view(design.text).substr(begin, end - begin));
+      begin = end + 1;
+    }
+    lines.emplace_back();  // the end of the input
+    design_reader reader(hash_key{}, /*keep_lines=*/false);
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t batch = std::min(lines.size() - at, 1 + random() % 5);
+      const feed_result fed = reader.feed_lines(std::span(lines).subspan(at, batch));
+      at += fed.taken;
+      if (fed.status == read_status::complete) break;
+      ASSERT_EQ(fed.status, read_status::more);
+    }
+    fdp::design verdict_read = reader.take();
+    cut += verdict_read.dependencies.size() < whole.result.dependencies.size() ? 1U : 0U;
+    ASSERT_EQ(preserves_dependencies(std::move(verdict_read)),
+              reference::preserves(whole.result.schemas, whole.result.dependencies))
+        << "case " << i << ":\n"
+        << design.text;
+  }
+  EXPECT_GT(cut, 500U);  // the cut is taken often enough to prove much
 }
 
 // Schemas that also hold names 8 to 15, which no dependency mentions: the

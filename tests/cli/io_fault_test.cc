@@ -649,7 +649,7 @@ TEST(io_faults, a_signal_mid_run_leaves_the_old_output_and_nothing_else) {
 }
 
 // Started with its address space bounded: an endless line of NUL bytes
-// outgrows any bound.
+// outgrows any bound, and so do millions of names.
 TEST(io_faults, running_out_of_memory_is_a_failure_like_any_other) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the bound";
@@ -659,15 +659,23 @@ TEST(io_faults, running_out_of_memory_is_a_failure_like_any_other) {
 #endif
 #endif
   const scratch_dir scratch;
-  write_file(scratch.file("out"), "precious\n");
-  process_setup bounded{tool_path(), "fdpreserve", {"/dev/zero", scratch.file("out")}, {}, {}, {}, {}};
-  bounded.address_space = std::size_t{256} << 20U;
-  const process_result run = run_process(bounded);
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "fdpreserve: nincs eleg memoria: /dev/zero: " + reason(ENOMEM) + "\n");
-  EXPECT_EQ(read_file(scratch.file("out")), "precious\n");
-  EXPECT_EQ(entries(scratch.path()), (names{"out"}));
+  // Millions of new names outgrow the bound in the tables that hold them,
+  // which grow in place (not through `new`).
+  std::string many_names;
+  for (int i = 0; i < 3'000'000; ++i) many_names += "n" + std::to_string(i) + "\n";
+  write_file(scratch.file("names"), many_names);
+  for (const std::string& input : {std::string("/dev/zero"), scratch.file("names")}) {
+    SCOPED_TRACE(input);
+    write_file(scratch.file("out"), "precious\n");
+    process_setup bounded{tool_path(), "fdpreserve", {input, scratch.file("out")}, {}, {}, {}, {}};
+    bounded.address_space = std::size_t{96} << 20U;
+    const process_result run = run_process(bounded);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "fdpreserve: nincs eleg memoria: " + input + ": " + reason(ENOMEM) + "\n");
+    EXPECT_EQ(read_file(scratch.file("out")), "precious\n");
+    EXPECT_EQ(entries(scratch.path()), (names{"names", "out"}));
+  }
 }
 
 // Two runs into one output at once: whichever ends last leaves its whole

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "flood_designs.h"
 #include "input/design_reader.h"
@@ -24,12 +25,20 @@ struct flood_case {
   std::size_t size;
 };
 
-// The probes of the table the flood aims at: names or schemas.
+// The probes of the table the flood aims at: names or schemas. The lines
+// up to the first empty one, the schemas, are read as the command reads
+// them; the reader frees the schemas' table at that empty line.
 std::size_t probes(flood kind, std::size_t size, hash_key key) {
-  const read_result read = read_design(bench::generate_flood(kind, size, 7), key);
-  EXPECT_EQ(read.status, read_status::complete);
+  const std::string text = bench::generate_flood(kind, size, 7);
+  design_reader reader(key);
+  for (std::size_t begin = 0;;) {
+    const std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos || end == begin) break;
+    EXPECT_EQ(reader.feed(std::string_view(text).substr(begin, end - begin)), read_status::more);
+    begin = end + 1;
+  }
   const bool names = kind == flood::name_flood || kind == flood::name_control;
-  return names ? read.result.names.probe_count() : read.result.schemas.probe_count();
+  return names ? reader.current().names.probe_count() : reader.current().schemas.probe_count();
 }
 
 TEST(hash_flood, costs_what_its_control_costs) {

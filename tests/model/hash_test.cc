@@ -130,8 +130,8 @@ TEST(keyed_hash, padding_zeros_and_moved_bytes_give_distinct_hashes) {
 
 // Sets of names that differ in few bytes, each in one place of the words
 // (the low bytes, the top bytes of either word, the length): their hashes
-// spread over the low bits that place a slot and over the top 16 bits of
-// the fragment as random numbers would. 4,096 random values take about
+// spread over the low bits that place a slot and over the top 16 bits,
+// whose highest byte is the fragment, as random numbers would. 4,096 random values take about
 // 3,970 of 65,536 values, give or take 11; a part of the name that the
 // multiply or the fold failed to spread would leave far fewer.
 TEST(keyed_hash, spreads_over_the_slot_bits_and_the_fragment) {

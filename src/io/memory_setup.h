@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#ifndef FDPRESERVE_IO_MEMORY_SETUP_H
+#define FDPRESERVE_IO_MEMORY_SETUP_H
+
+namespace fdp {
+
+// How both commands take their memory, set once at the start of main:
+// - Blocks of 4 MiB and up come straight from the kernel and go back to it
+//   when freed. Left to itself, glibc raises that bound to the size of each
+//   large block freed, and the copies that growing arrays leave behind then
+//   stay resident: a line of millions of names would keep a fifth more
+//   memory for nothing, and the verdict's arrays, freed before the
+//   explanations take theirs, would stay beside them. Below it, freed
+//   blocks are reused instead of mapped and faulted in afresh at each
+//   growth (a quarter megabyte cost small designs a tenth of their time in
+//   page faults).
+// - Every allocation that fails, through `new` or through the core's arrays
+//   grown in place (model/flat_array.h, which asks the new-handler), ends in
+//   std::bad_alloc, which the command reports as one line and status 2
+//   after removing what the run wrote; without a handler the arrays would
+//   abort the process.
+void set_up_memory();
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_IO_MEMORY_SETUP_H
