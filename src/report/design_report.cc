@@ -159,7 +159,7 @@ report_json design_report(std::string_view file, std::string_view bytes, const r
 
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
-                                const std::function<void(std::string_view)>& write) {
+                                const std::function<void(std::string_view)>& write, const answer_observer& on_answer) {
   const design& design = read.result;
   const text_encoding encoding = encoding_of(bytes);
   name_texts names(design.names, encoding);
@@ -182,6 +182,7 @@ std::size_t write_design_report(std::string_view file, std::string_view bytes, c
     lost += answer.status == dependency_status::lost ? 1 : 0;
     write(r == 0 ? "" : ",");
     write(dump_report(dependency_entry(design, r, answer, names)));
+    if (on_answer) on_answer(r, answer);
   }
   std::string tail = R"(],"lost":)";
   tail += std::to_string(lost);
