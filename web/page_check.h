@@ -22,9 +22,9 @@ struct page_result {
 };
 
 // Reads `bytes` as fdpreserve reads a file named `file` and answers as the
-// command and fdpreserve-explain do, the engine run once. Pure: the wasm
-// entry and the native timing run share it, so the page's times are the
-// same code's.
+// command and fdpreserve-explain do, with no run of the engine beside the
+// report's. Pure: the wasm entry and the native timing run share it, so
+// the page's times are the same code's.
 [[nodiscard]] page_result check_design(std::string_view file, std::string_view bytes, const catalog& words);
 
 }  // namespace fdp::web

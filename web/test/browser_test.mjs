@@ -11,6 +11,7 @@
 // screenshots, and the timings set against the native run of the same code
 // (logged, not asserted).
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -139,8 +140,8 @@ async function checkedOn(page, after) {
 // Names, the input and the language buttons (each in its own language) are
 // left out of the text searched.
 const FOREIGN = {
-  en: /(\bsor\b|séma|függőség|elvész|megmarad|Eredmény|Bemenet|Figyelmeztetés|Ellenőrzés|letöltése|Nincs)/u,
-  hu: /(\bline\b|\bschemas?\b|dependenc|\blost\b|\bpreserved\b|\bResult\b|\bInput\b|Warning|\bCheck\b|Download)/u,
+  en: /(\bsor\b|séma|függőség|elvész|megmarad|eredmény|bemenet|figyelmeztetés|ellenőrz|letöltés|nincs|bájt)/iu,
+  hu: /\b(line|schemas?|dependenc\w*|lost|preserved|result|warnings?|check\w*|download|nothing|bytes?)\b/iu,
 };
 async function expectOneLanguage(page, language, label) {
   const text = await page.evaluate(() => {
@@ -378,10 +379,14 @@ async function main() {
     assert.match(shown.className, /not-preserving/);
     await page.setViewport({width: 1200, height: 760});
     await page.screenshot({path: options.screenshot || path.join(scratchDir(), 'screenshot.png')});
-    // A phone's viewport reloads the page: wait for its first check.
+    // A phone's viewport reloads the page: wait for its first check, then
+    // the same design, its verdict brought into view.
     await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true});
-    await page.waitForFunction(() => document.body.dataset.state === 'done');
-    await page.screenshot({path: path.join(path.dirname(options.log || scratchDir()), 'screenshot-phone.png'), fullPage: true});
+    const reloaded = await checked(0);
+    await page.select('#example', '1');
+    await checked(reloaded.id);
+    const phoneShot = path.join(path.dirname(options.screenshot || path.join(scratchDir(), 'x')), 'screenshot-phone.png');
+    await page.screenshot({path: phoneShot});
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
     assert.equal(overflow, false, 'the page is wider than a phone');
   }
@@ -414,7 +419,7 @@ async function largePaste(page, checked, lastId) {
 // the same answers, from a worker made of the inlined scripts.
 async function fromFolder() {
   const page = await newPage(['hu-HU', 'hu']);
-  await page.goto(`file://${options.site}/index.html`);
+  await page.goto(`file://${unpackedSite()}/index.html`);
   const opening = await checkedOn(page, 0);
   assert.equal(opening.reason, null, 'file://: the opening example');
   assert.equal(opening.verdict, 'függőségőrző');
@@ -428,6 +433,20 @@ async function fromFolder() {
   log(`file://: checked by the ${shown.runner}`);
   await page.close();
   return shown;
+}
+
+// The site as a student gets it: the release artefact unpacked, or the
+// built folder when there is no artefact or no unzip.
+function unpackedSite() {
+  if (!options.zip || !fs.existsSync(options.zip)) return options.site;
+  const target = path.join(scratchDir(), 'artefact');
+  const unzip = spawnSync('unzip', ['-q', options.zip, '-d', target]);
+  if (unzip.error || unzip.status !== 0) {
+    log(`file://: the built folder (unzip: ${unzip.error ?? unzip.status})`);
+    return options.site;
+  }
+  log(`file://: ${path.basename(options.zip)} unpacked`);
+  return path.join(target, path.basename(options.zip, '.zip'));
 }
 
 // Where no worker can start at all, the checker runs on the page's thread,
