@@ -210,7 +210,7 @@ async function startRunner(from = 0) {
       return true;
     } catch (error) {
       if (i + 1 === RUNNERS.length) {
-        showNotice(t().cannotStart(String(error.message || error)), null);
+        cannotCheck(t().cannotStart(String(error.message || error)), null);
         return false;
       }
     }
@@ -239,6 +239,17 @@ function restartWorker() {
     wire(worker, page.runner);
     sendQueued();
   });
+}
+
+// Nothing can check here: the page says why, and waits for nothing.
+function cannotCheck(text, key) {
+  showNotice(text, key);
+  $('verdict').className = 'verdict failed';
+  $('verdict-text').textContent = '—';
+  $('verdict-sign').textContent = '';
+  $('status').textContent = '';
+  page.queued = null;
+  document.body.dataset.state = 'done';
 }
 
 // A lasting notice above the result: where the checks run, or why they cannot.
@@ -628,8 +639,7 @@ function init() {
   page.language = firstLanguage();
   applyLabels();
   if (typeof WebAssembly !== 'object') {
-    showNotice(t().noWasm, 'noWasm');
-    $('verdict-text').textContent = '—';
+    cannotCheck(t().noWasm, 'noWasm');
     return;
   }
   $('status').textContent = t().loading;

@@ -366,6 +366,7 @@ async function main() {
 
   const folder = await fromFolder();
   await withoutWorkers(folder);
+  await cannotRun();
   await firstVisit();
   await largePaste(page, checked, lastId);
   await oversized(page, pick, checked, lastId);
@@ -447,6 +448,34 @@ function unpackedSite() {
   }
   log(`file://: ${path.basename(options.zip)} unpacked`);
   return path.join(target, path.basename(options.zip, '.zip'));
+}
+
+// A site missing its module, and a browser without WebAssembly: the page
+// says it cannot check, instead of waiting for ever. No console watch: the
+// missing files are the point.
+async function cannotRun() {
+  const broken = path.join(scratchDir(), 'broken-site');
+  fs.mkdirSync(broken);
+  for (const name of fs.readdirSync(options.site)) {
+    if (!['fdpreserve.js', 'inline_worker.js'].includes(name)) fs.copyFileSync(path.join(options.site, name), path.join(broken, name));
+  }
+  const cases = [
+    ['a site without its module', `file://${broken}/index.html`, () => {}, /modul nem indult el/],
+    ['no WebAssembly', `${origin}/index.html`, () => {
+      delete window.WebAssembly;
+    }, /nem futtat WebAssemblyt/],
+  ];
+  for (const [label, url, setUp, message] of cases) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['hu']}));
+    await page.evaluateOnNewDocument(setUp);
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'done' && !document.getElementById('notice').hidden,
+      {timeout: 30000});
+    assert.match(await page.$eval('#notice', (node) => node.textContent), message, label);
+    assert.equal(await page.$eval('#verdict-text', (node) => node.textContent), '—', `${label}: no verdict`);
+    await page.close();
+  }
 }
 
 // Where no worker can start at all, the checker runs on the page's thread,
