@@ -230,9 +230,12 @@ async function nextRunner(failed) {
 
 // A worker busy with a big input that nobody waits for any more is dropped
 // for a new one rather than waited on.
+// After a refusal too, so that the memory the refused input grew (up to
+// 2 GiB) goes with its worker. Until the new worker is there, requests wait.
 function restartWorker() {
-  if (page.runner === 'main-thread') return;
+  if (page.runner === 'main-thread' || !page.worker) return;
   page.worker.terminate();
+  page.worker = null;
   page.inFlight = null;
   const runner = RUNNERS.find(([name]) => name === page.runner);
   Promise.resolve(runner[1]()).then((worker) => {
@@ -307,6 +310,7 @@ function finished(reply) {
     // From the request to the answer on the page: what the timing test reads.
     $('verdict').dataset.shownMs = (performance.now() - request.sentAt).toFixed(3);
   }
+  if (!reply.ok && reply.reason === 'too-big') restartWorker();
   sendQueued();
   if (!page.inFlight && !page.queued) document.body.dataset.state = 'done';
 }

@@ -554,15 +554,21 @@ async function firstVisit() {
 async function oversized(page, pick, checked, lastId) {
   const design = oversizedDesign();
   const file = scratchFile(design, 'oversized.txt');
+  let workers = 0;
+  const counter = () => ++workers;
+  page.on('workercreated', counter);
   const refused = await pick(file);
   assert.equal(refused.reason, 'too-big', 'the oversized input must be refused');
+  // The worker that grew its memory for the refused input goes, with it.
+  await waitFor(() => workers > 0, 'a fresh worker after the refusal');
+  page.off('workercreated', counter);
   const message = await page.$eval('#status', (node) => node.textContent);
   assert.match(message, /túl nagy/);
   assert.equal(await page.$eval('#download', (node) => node.disabled), true);
   const next = await pick(path.join(options.source, 'examples/street_city_zip.txt'));
   assert.equal(next.reason, null, 'the page must go on after a refusal');
   assert.equal(next.verdict, 'nem függőségőrző');
-  log(`oversized: ${design.length} bytes refused, the next input checked by a fresh module`);
+  log(`oversized: ${design.length} bytes refused, its worker replaced, the next input checked by the new one`);
   void lastId;
 }
 
