@@ -120,7 +120,6 @@ const page = {
   inFlight: null,  // the request the worker has
   queued: null,    // the latest request that waits for it
   last: null,      // the last answer shown
-  lastVerdict: null,
   timer: 0,
 };
 
@@ -276,7 +275,9 @@ function inputBytes() {
 function requestCheck(restart = true) {
   clearTimeout(page.timer);
   const {name, bytes} = inputBytes();
-  page.queued = {id: page.nextId++, name, bytes: bytes.buffer, language: page.language, sentAt: 0};
+  // A new input's answer is brought into view on a phone; the same one in
+  // another language stays where the student is.
+  page.queued = {id: page.nextId++, name, bytes: bytes.buffer, language: page.language, sentAt: 0, reveal: restart};
   document.body.dataset.state = 'busy';
   if (!page.worker) return;
   if (restart && page.inFlight && page.inFlight.bytes.byteLength > 1 << 20 && page.runner !== 'main-thread') {
@@ -306,7 +307,7 @@ function finished(reply) {
   page.inFlight = null;
   if (request && request.id === reply.id && !page.queued) {
     reply.roundTripMs = performance.now() - request.sentAt;
-    show(reply);
+    show(reply, request.request.reveal);
     // From the request to the answer on the page: what the timing test reads.
     $('verdict').dataset.shownMs = (performance.now() - request.sentAt).toFixed(3);
   }
@@ -383,7 +384,7 @@ function warningNode(warning) {
   return item;
 }
 
-// At phone width the verdict stands below the input: a new verdict is
+// At phone width the verdict stands below the input: a new answer is
 // brought into view, unless the student is typing in the box.
 function bringVerdictIntoView() {
   if (!window.matchMedia(NARROW).matches || document.activeElement === $('design')) return;
@@ -392,7 +393,7 @@ function bringVerdictIntoView() {
   $('verdict').scrollIntoView({block: 'center', behavior: 'instant'});
 }
 
-function show(reply) {
+function show(reply, reveal = false) {
   page.last = reply;
   const words = t();
   const verdict = $('verdict');
@@ -413,7 +414,6 @@ function show(reply) {
     $('download').disabled = true;
     $('download-json').disabled = true;
     $('no-warnings').hidden = true;
-    page.lastVerdict = null;
     return;
   }
   delete $('status').dataset.reason;
@@ -445,8 +445,7 @@ function show(reply) {
     warnings.append(element('li', 'note', words.moreWarnings(summary.warnings.length)));
   }
   $('json').textContent = reply.jsonText !== null ? reply.jsonText : words.jsonTooLong;
-  if (page.lastVerdict !== state) bringVerdictIntoView();
-  page.lastVerdict = state;
+  if (reveal) bringVerdictIntoView();
 }
 
 function showFailure(detail) {

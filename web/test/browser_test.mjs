@@ -544,6 +544,13 @@ async function firstVisit() {
     return {top: rect.top, bottom: rect.bottom, height: window.innerHeight};
   });
   assert.ok(box.top >= 0 && box.bottom <= box.height, `the verdict in view on a phone: ${JSON.stringify(box)}`);
+  // Another example with the same verdict: a new answer, in view again.
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.select('#example', '3');
+  const same = await checkedOn(page, shown.id);
+  assert.equal(same.className, shown.className, 'the same verdict');
+  const again = await page.$eval('#verdict', (node) => node.getBoundingClientRect().top);
+  assert.ok(again >= 0 && again < 667, `the same verdict again in view: ${again}`);
   log(`phone 375x667: the verdict starts at ${start.toFixed(0)} CSS px and is brought into view (top ${box.top.toFixed(0)})`);
   await audit(page, 'phone, not preserving');
   await context.close();
