@@ -506,6 +506,16 @@ function pasted(event) {
 
 function edited() {
   $('example').selectedIndex = -1;
+  // Text that came in past the limit by another way than a paste (dropped
+  // on the box, say) leaves the box too, so that typing stays quick.
+  const box = $('design');
+  if (box.value.length > TEXTAREA_LIMIT) {
+    page.source = {kind: 'pasted', name: 'input.txt', bytes: new TextEncoder().encode(box.value)};
+    box.value = '';
+    describeSource();
+    requestCheck();
+    return;
+  }
   if (page.source.kind !== 'text') {
     page.source = {kind: 'text'};
     describeSource();

@@ -413,6 +413,15 @@ async function largePaste(page, checked, lastId) {
   assert.equal(await page.$eval('#design', (box) => box.value.length), 0, 'the paste stays out of the box');
   assert.match(await page.$eval('#source-note', (node) => node.textContent), new RegExp(`${bytes.length} bájt`));
   assert.equal(await page.$eval('#open-instead', (node) => node.hidden), false, 'the file picker is offered');
+  // Text that fills the box past the limit another way leaves it too.
+  const next = await lastId();
+  await page.$eval('#design', (box, text) => {
+    box.value = text;
+    box.dispatchEvent(new Event('input'));
+  }, bytes.toString('utf8'));
+  const moved = await checked(next);
+  assert.equal(moved.outputVerdict, shown.outputVerdict, 'the same design, moved out of the box');
+  assert.equal(await page.$eval('#design', (box) => box.value.length), 0, 'the box is emptied');
   log(`large paste: ${bytes.length} bytes checked without the text box`);
 }
 
