@@ -8,17 +8,21 @@
 #include <string_view>
 
 #include "page_check.h"
+#include "page_words.h"
 
 using fdp::web::page_result;
 
 extern "C" {
 
 // Checks `size` bytes at `bytes` for a file named by `file_size` bytes at
-// `file`. Allocation failure aborts the module, and the worker then starts
-// a fresh one.
+// `file`, its answers said in `language` (0 English, 1 Hungarian).
+// Allocation failure aborts the module, and the worker then starts a fresh
+// one.
 EMSCRIPTEN_KEEPALIVE page_result* fdp_check(const char* file, std::size_t file_size, const char* bytes,
-                                            std::size_t size) {
-  return new page_result(fdp::web::check_design({file, file_size}, {bytes, size}));
+                                            std::size_t size, int language) {
+  const fdp::catalog words =
+      fdp::web::page_catalog(language == 1 ? fdp::web::page_language::hungarian : fdp::web::page_language::english);
+  return new page_result(fdp::web::check_design({file, file_size}, {bytes, size}, words));
 }
 
 EMSCRIPTEN_KEEPALIVE int fdp_complete(const page_result* result) { return result->complete ? 1 : 0; }
@@ -27,6 +31,8 @@ EMSCRIPTEN_KEEPALIVE const char* fdp_output(const page_result* result) { return 
 EMSCRIPTEN_KEEPALIVE std::size_t fdp_output_size(const page_result* result) { return result->output.size(); }
 EMSCRIPTEN_KEEPALIVE const char* fdp_report(const page_result* result) { return result->report.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t fdp_report_size(const page_result* result) { return result->report.size(); }
+EMSCRIPTEN_KEEPALIVE const char* fdp_words(const page_result* result) { return result->words.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t fdp_words_size(const page_result* result) { return result->words.size(); }
 EMSCRIPTEN_KEEPALIVE void fdp_release(page_result* result) { delete result; }
 
 }  // extern "C"

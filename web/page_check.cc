@@ -3,17 +3,17 @@
 
 #include <vector>
 
-#include "analysis/explanation.h"
-#include "analysis/preservation.h"
 #include "input/design_reader.h"
 #include "input/memory_lines.h"
 #include "input/warnings.h"
 #include "report/design_report.h"
+#include "report/display_text.h"
+#include "report/text_report.h"
 #include "report/verdict_text.h"
 
 namespace fdp::web {
 
-page_result check_design(std::string_view file, std::string_view bytes) {
+page_result check_design(std::string_view file, std::string_view bytes, const catalog& words) {
   page_result page;
   const read_result read = read_design(bytes);
   if (read.status == read_status::too_large) {
@@ -31,16 +31,40 @@ page_result check_design(std::string_view file, std::string_view bytes) {
     page.output.append(line);
     page.output.push_back('\n');
   }
+
+  // The JSON and the sentences from one run of the engine: each answer is
+  // written in words as the report writes it. Names show as a UTF-8
+  // terminal shows them (the page is UTF-8).
   const design& input = read.result;
-  // The verdict as the command finds it; the explanation is the second
-  // command's, and the tests hold the two to each other.
-  page.preserving = preserves_dependencies(input.schemas, input.dependencies);
+  const std::vector<input_warning> warnings = find_warnings(bytes, read);
+  display_text shown(bytes, true);
+  std::string sentences;
+  // The sentence writer keeps references to its palette and its sink.
+  const palette plain = palette_for(false);
+  const text_sink long_line = [&sentences](std::string_view piece) { sentences += piece; };
+  answer_sentences answers(input, shown, words, plain, long_line);
+  std::string line;
+  const std::size_t lost = write_design_report(
+      file, bytes, read, warnings, [&page](std::string_view piece) { page.report += piece; }, report_json::object(),
+      [&](std::size_t record, const dependency_answer& answer) {
+        line.clear();
+        answers.write_answer(line, record, answer);
+        sentences += line;
+        sentences += '\n';
+      });
+  page.preserving = lost == 0;
   page.output.append(verdict_text(page.preserving));
   page.output.push_back('\n');
 
-  const std::vector<dependency_answer> answers = explain_dependencies(input.schemas, input.dependencies);
-  const std::vector<input_warning> warnings = find_warnings(bytes, read);
-  page.report = dump_report(design_report(file, bytes, read, answers, warnings));
+  page.words = words.tr(page.preserving ? "dependency-preserving" : "not dependency-preserving");
+  page.words += '\n';
+  page.words += summary_sentence(shown.text(file), lost, input.dependencies.size(), words, plain);
+  page.words += '\n';
+  page.words += sentences;
+  for (const input_warning& warning : warnings) {
+    page.words += warning_sentence(warning, shown, words);
+    page.words += '\n';
+  }
   return page;
 }
 

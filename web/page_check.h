@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/catalog.h"
+
 namespace fdp::web {
 
 // What the page shows for one input.
@@ -13,12 +15,18 @@ struct page_result {
   bool preserving = false;  // the verdict of fdpreserve
   std::string output;       // exactly the bytes fdpreserve writes: the echo and the verdict line
   std::string report;       // the JSON object fdpreserve-explain --format=json prints for the file
+  // fdpreserve-explain's words for the same answers, in the page's language,
+  // a line each: the verdict ("dependency-preserving"), the summary line,
+  // then a sentence per dependency (its line after "FILE:LINE: RECORD: ") and a
+  // sentence per warning (after "FILE:LINE: warning: "), in the JSON's order.
+  std::string words;
 };
 
 // Reads `bytes` as fdpreserve reads a file named `file` and answers as the
-// command and fdpreserve-explain do. Pure: the wasm entry and the native
-// timing run share it, so the page's times are the same code's.
-[[nodiscard]] page_result check_design(std::string_view file, std::string_view bytes);
+// command and fdpreserve-explain do, with no run of the engine beside the
+// report's. Pure: the wasm entry and the native timing run share it, so
+// the page's times are the same code's.
+[[nodiscard]] page_result check_design(std::string_view file, std::string_view bytes, const catalog& words);
 
 }  // namespace fdp::web
 

@@ -11,11 +11,13 @@ cd "$(dirname "$0")/../.."
 (cd web && npm ci --no-audit --no-fund)
 FDPRESERVE_REQUIRE_BROWSER=1 cmake --workflow --preset wasm
 cat build/wasm/browser_test.log
-# The site's notices name what the module and its loader are made of.
+# The site's notices name what the module and its loader are made of (the
+# module is inside the loader, and both again in the worker inlined for a
+# page opened from its folder).
 notice=$(cat build/wasm/site/NOTICE.txt)
-for needed in 'Files: fdpreserve.js' 'Files: fdpreserve.wasm' 'Niels Lohmann' 'The Emscripten Authors' 'License: Expat'; do
+for needed in 'Files: fdpreserve.js inline_worker.js' 'Niels Lohmann' 'The Emscripten Authors' 'Rich Felker' 'License: Expat'; do
   [[ $notice == *"$needed"* ]] || { echo "55-web: build/wasm/site/NOTICE.txt lacks '$needed'" >&2; exit 1; }
 done
-for file in fdpreserve.js fdpreserve.wasm; do
+for file in fdpreserve.js inline_worker.js; do
   echo "55-web: $file $(stat -c %s "build/wasm/site/$file") bytes, $(gzip -9c "build/wasm/site/$file" | wc -c) gzipped"
 done

@@ -269,13 +269,15 @@ class entry_writer {
 
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
-                                const std::function<void(std::string_view)>& write, const report_json& more) {
-  return write_design_report(file, encoding_of(bytes), read, warnings, write, more);
+                                const std::function<void(std::string_view)>& write, const report_json& more,
+                                const answer_observer& on_answer) {
+  return write_design_report(file, encoding_of(bytes), read, warnings, write, more, on_answer);
 }
 
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
-                                const std::function<void(std::string_view)>& write, const report_json& more) {
+                                const std::function<void(std::string_view)>& write, const report_json& more,
+                                const answer_observer& on_answer) {
   const design& design = read.result;
   name_texts names(design.names, encoding);
   const bool preserving = preserves_dependencies(design.schemas, design.dependencies);
@@ -299,6 +301,7 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
     if (r != 0) out += ',';
     entries.dependency(r, answer);
     entries.flush_if_full();
+    if (on_answer) on_answer(r, answer);
   }
   out += R"(],"lost":)";
   out += std::to_string(lost);

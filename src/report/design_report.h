@@ -47,16 +47,19 @@ using report_json = nlohmann::ordered_json;
 // pieces as they are made: one dependency's answer and object at a time, so
 // that a file of many dependencies costs no more than its design. Returns
 // how many dependencies are lost; the verdict comes from the same engine.
+// `on_answer`, when given, sees each answer as it is written, so that a
+// front end that shows the answers in words (the page) runs the engine once.
+using answer_observer = std::function<void(std::size_t record, const dependency_answer& answer)>;
 // The fields of `more` (an object), if any, follow the warnings.
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write,
-                                const report_json& more = report_json::object());
+                                const report_json& more = report_json::object(), const answer_observer& on_answer = {});
 // The same once the bytes are gone: `encoding` is encoding_of(bytes).
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write,
-                                const report_json& more = report_json::object());
+                                const report_json& more = report_json::object(), const answer_observer& on_answer = {});
 
 // The English message of a warning, in the encoding of the file's bytes.
 [[nodiscard]] std::string warning_message(const input_warning& warning);

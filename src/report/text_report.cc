@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/text_report.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -158,6 +159,33 @@ class line_writer {
 
 }  // namespace
 
+struct answer_sentences::state {
+  state(const design& read, display_text& shown, const catalog& words, const palette& colors, const text_sink& overflow)
+      : sentences(words), writer(read, shown, colors, sentences, overflow) {}
+  line_words sentences;
+  line_writer writer;
+};
+
+answer_sentences::answer_sentences(const design& read, display_text& shown, const catalog& words, const palette& colors,
+                                   const text_sink& overflow)
+    : read_(read), shown_(shown), state_(std::make_unique<state>(read, shown, words, colors, overflow)) {}
+
+answer_sentences::~answer_sentences() = default;
+
+void answer_sentences::write(std::string& out, std::size_t record, const dependency_answer& answer) {
+  shown_.record(out, read_.dependencies[record], read_.names);
+  out += ": ";
+  write_answer(out, record, answer);
+}
+
+void answer_sentences::write_answer(std::string& out, std::size_t record, const dependency_answer& answer) {
+  state_->writer.explanation(out, read_.dependencies[record], answer);
+}
+
+std::string warning_sentence(const input_warning& warning, display_text& shown, const catalog& words) {
+  return fill_format(words.tr(warning_format(warning.kind)), {shown.text(warning.detail), shown.text(warning.other)});
+}
+
 void write_text_warnings(std::string_view label, const std::vector<input_warning>& warnings, display_text& shown,
                          const catalog& words, const palette& colors, const text_sink& write) {
   for (const input_warning& warning : warnings) {
@@ -165,8 +193,7 @@ void write_text_warnings(std::string_view label, const std::vector<input_warning
     line += ' ';
     line += painted(colors.magenta, std::string(words.tr("warning")) + ":", colors);
     line += ' ';
-    line +=
-        fill_format(words.tr(warning_format(warning.kind)), {shown.text(warning.detail), shown.text(warning.other)});
+    line += warning_sentence(warning, shown, words);
     line += '\n';
     write(line);
   }
@@ -177,8 +204,7 @@ std::size_t write_text_explanations(std::string_view label, const design& read, 
                                     const text_sink& write) {
   // One answer at a time, written at once: the answers are never all held,
   // and a line longer than the buffer goes out in pieces.
-  line_words sentences(words);
-  line_writer writer(read, shown, colors, sentences, write);
+  answer_sentences sentences(read, shown, words, colors, write);
   dependency_explainer explainer(read.schemas, read.dependencies);
   std::size_t lost = 0;
   std::string line;
@@ -187,7 +213,6 @@ std::size_t write_text_explanations(std::string_view label, const design& read, 
     const bool is_lost = answer.status == dependency_status::lost;
     lost += is_lost ? 1 : 0;
     if (lost_only && !is_lost) continue;
-    const dependency_view record = read.dependencies[r];
     line.clear();
     if (*colors.bold != '\0') line += colors.bold;
     line += label;
@@ -196,19 +221,21 @@ std::size_t write_text_explanations(std::string_view label, const design& read, 
     line += ':';
     if (*colors.bold != '\0') line += colors.reset;
     line += ' ';
-    shown.record(line, record, read.names);
-    line += ": ";
-    writer.explanation(line, record, answer);
+    sentences.write(line, r, answer);
     line += '\n';
     write(line);
   }
   const std::size_t total = read.dependencies.size();
+  write(summary_sentence(label, lost, total, words, colors) + "\n");
+  return lost;
+}
+
+std::string summary_sentence(std::string_view label, std::size_t lost, std::size_t total, const catalog& words,
+                             const palette& colors) {
   const std::string verdict = lost == 0 ? std::string(words.tr("dependency-preserving"))
                                         : painted(colors.red, words.tr("not dependency-preserving"), colors);
-  write(fill_format(words.plural("%s: %s: %s of %s dependency lost", "%s: %s: %s of %s dependencies lost", total),
-                    {painted(colors.bold, label, colors), verdict, number_text(lost), number_text(total)}) +
-        "\n");
-  return lost;
+  return fill_format(words.plural("%s: %s: %s of %s dependency lost", "%s: %s: %s of %s dependencies lost", total),
+                     {painted(colors.bold, label, colors), verdict, number_text(lost), number_text(total)});
 }
 
 }  // namespace fdp

@@ -9,9 +9,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "analysis/explanation.h"
 #include "input/warnings.h"
 #include "model/design.h"
 #include "report/catalog.h"
@@ -33,6 +36,41 @@ struct palette {
 
 // Takes the text as it is made, a line or a piece of a long line at a time.
 using text_sink = std::function<void(std::string_view)>;
+
+// One dependency's answer in the words of a catalog, as its line reads
+// after "FILE:LINE: ": the record, ": ", the answer. The page shows these
+// sentences, so the command and the page say the same words.
+class answer_sentences {
+ public:
+  // `overflow` takes the front of a line that grows past a buffer's worth
+  // (a derivation of thousands of steps), which `write` then leaves out.
+  // Every argument is held by reference: each must outlive the writer.
+  answer_sentences(const design& read, display_text& shown, const catalog& words, const palette& colors,
+                   const text_sink& overflow);
+  answer_sentences(const answer_sentences&) = delete;
+  answer_sentences& operator=(const answer_sentences&) = delete;
+  ~answer_sentences();
+
+  // Appends the sentence of record `record`, whose answer is `answer`.
+  void write(std::string& out, std::size_t record, const dependency_answer& answer);
+  // The answer alone, after "RECORD: ": the page shows the record's names
+  // from the JSON, one box each.
+  void write_answer(std::string& out, std::size_t record, const dependency_answer& answer);
+
+ private:
+  struct state;
+  const design& read_;
+  display_text& shown_;
+  std::unique_ptr<state> state_;
+};
+
+// A warning's words, as its line reads after "FILE:LINE: warning: ".
+[[nodiscard]] std::string warning_sentence(const input_warning& warning, display_text& shown, const catalog& words);
+
+// The summary line without its line feed: "LABEL: VERDICT: N of M
+// dependencies lost".
+[[nodiscard]] std::string summary_sentence(std::string_view label, std::size_t lost, std::size_t total,
+                                           const catalog& words, const palette& colors);
 
 // Every warning of the file, a line each. `label` names the file, shown as
 // a terminal may show it.

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   fdp::web::page_result result;
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    result = fdp::web::check_design(args[1], bytes);
+    result = fdp::web::check_design(args[1], bytes, fdp::english_catalog());
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     best = run == 0 ? took.count() : std::min(best, took.count());
   }

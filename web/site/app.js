@@ -4,17 +4,20 @@
 // runs in the worker, so the page stays responsive on big designs.
 'use strict';
 
+// The page's own labels. Every answer, status, reason and warning is the
+// command's sentence, which the module writes in the chosen language from
+// the command's catalog (po/hu.po); nothing here repeats one.
 const TEXT = {
   hu: {
     title: 'Függőségőrző-e a felbontás?',
     lead: 'A sémák soronként, vesszővel elválasztva; egy üres sor; a függőségek soronként, <code>BAL-&gt;JOBB</code> alakban; egy üres sor.',
+    languageGroup: 'Nyelv',
     inputHeading: 'Bemenet',
     designLabel: 'A felbontás és a függőségek',
     check: 'Ellenőrzés',
-    stop: 'Leállítás',
     open: 'Fájl megnyitása…',
     examples: 'Példa:',
-    drop: 'vagy húzz ide egy fájlt – a bájtjait változatlanul ellenőrzöm (CR, NUL is)',
+    drop: 'vagy húzzon ide egy fájlt – az oldal a bájtjait változatlanul ellenőrzi (CR, NUL is)',
     resultHeading: 'Eredmény',
     download: 'A kimenet letöltése',
     downloadJson: 'A magyarázat letöltése (JSON)',
@@ -23,59 +26,35 @@ const TEXT = {
     noWarnings: 'Nincs figyelmeztetés.',
     jsonSummary: 'A magyarázat JSON-ban (ugyanaz, mint <code>fdpreserve-explain --format=json</code>)',
     footer: 'A böngészőben fut, ugyanabból a C++ kódból, mint az <code>fdpreserve</code> parancs; a bemenet nem hagyja el a gépet.',
-    glossTrue: '',
-    glossFalse: '',
-    typed: 'A szövegdoboz tartalmát ellenőrzöm (UTF-8).',
-    fromFile: (name, size) => `Fájl: ${name} (${size} bájt) – a fájl bájtjait ellenőrzöm; ha átírod a szöveget, a szövegdobozét.`,
+    noscript: 'Az oldalhoz JavaScript szükséges.',
+    typed: 'Az oldal a szövegdoboz tartalmát ellenőrzi (UTF-8).',
+    fromFile: (name, size) => `Fájl: ${name} (${size} bájt) – az oldal a fájl bájtjait ellenőrzi; ha átírja a szöveget, a szövegdobozét.`,
     fileHidden: 'A fájl túl nagy a szövegdobozhoz, ezért nem jelenik meg benne.',
+    pasted: (size) => `Beillesztett szöveg (${size} bájt): ekkora szövegtől a szövegdoboz lelassul, ezért nem jelenik meg benne, de az oldal ellenőrzi. Fájlból a fájlválasztóval nyissa meg: az a fájl bájtjait változatlanul ellenőrzi.`,
+    openInstead: 'Fájl megnyitása helyette…',
     checking: 'Ellenőrzés folyamatban…',
-    stopped: 'Az ellenőrzést leállítottad. Az Ellenőrzés gomb újra elindítja.',
     loading: 'A WebAssembly modul betöltése…',
+    mainThread: 'Az oldal itt nem indíthat háttérszálat (a mappából nyitották meg), ezért a saját szálán ellenőriz: nagy bemenetnél a válaszig nem reagál.',
+    noWasm: 'Ez a böngésző nem futtat WebAssemblyt, így az oldal nem tud ellenőrizni. Használja az fdpreserve parancsot, vagy egy újabb böngészőt.',
+    cannotStart: (detail) => `Az ellenőrző modul nem indult el: ${detail}`,
     took: (bytes, ms) => `${bytes} bájt, ${ms} ms alatt.`,
-    tooBig: 'A bemenet túl nagy a böngészőben futó modul memóriájához (legfeljebb 2 GiB). Az oldal új modullal folytatja; ekkora fájlhoz használd az fdpreserve parancsot.',
+    tooBig: 'A bemenet túl nagy a böngészőben futó modul memóriájához (legfeljebb 2 GiB). Az oldal új modullal folytatja; ekkora fájlhoz használja az fdpreserve parancsot.',
     failed: (detail) => `Hiba történt: ${detail}`,
-    counts: (c, total) => `${total} függőség: ${c.lost} elveszett, ${c.derived} levezethető, ${c.embedded} egy sémán belüli, ${c.trivial} triviális.`,
-    shownFirst: (n) => `Az első ${n} látszik, az elveszettek elöl; a teljes lista a JSON-ban.`,
+    shownFirst: (n) => `Az első ${n} látszik, az elvesző függőségek elöl; a teljes lista a JSON-ban.`,
     moreWarnings: (n) => `Az első ${n} látszik; a teljes lista a JSON-ban.`,
-    jsonTooLong: 'A JSON túl hosszú a megjelenítéshez: töltsd le.',
-    status: {trivial: 'triviális', embedded: 'egy sémán belül', derived: 'levezethető', lost: 'elveszett'},
+    jsonTooLong: 'A JSON túl hosszú a megjelenítéshez: töltse le.',
     line: (n) => `${n}. sor`,
     emptyName: 'üres név',
-    trivialWhy: 'a jobb oldal a bal oldal része',
-    embeddedWhy: (schema) => `${schema} tartalmazza minden nevét`,
-    derivedWhy: 'levezethető a sémákon belüli függőségekből:',
-    step: (schema) => `${schema}:`,
-    adds: 'hozzáadja',
-    missing: 'nem érhető el:',
-    reached: 'elérhető:',
-    unheld: 'egyik séma sem tartalmazza:',
-    schema: (index, line) => `a(z) ${index}. séma (${line}. sor)`,
     none: 'semmi',
     more: (n) => `… és még ${n}`,
-    kinds: {
-      'byte-order-mark': 'A fájl UTF-8 bájtsorrendjellel (BOM) kezdődik: az az első név része.',
-      'carriage-return': 'CR a sor belsejében: a magában álló CR nem zár sort, a név része.',
-      'blank-first-line': 'Az első sor üres: nincs séma, a sémákat függőségként olvasom.',
-      'blank-schema-line': 'Csak szóközökből álló sor: nem zárja le a sémákat, egy egynevű séma.',
-      'blank-dependency-line': 'Csak szóközökből álló sor: nem zárja le a függőségeket.',
-      'arrow-in-schema': 'Nyíl egy sémasorban: a függőségeket is sémaként olvasom (hiányzik az üres sor?).',
-      'arrow-lookalike': 'Nyílnak látszó jel, de nem ->: a sorban nincs nyíl.',
-      'joined-letters': 'Nagybetűkből álló név vessző nélkül: AB egyetlen név, nem A,B.',
-      'spaced-name': 'Szóközzel kezdődő vagy végződő név: a szóköz a név része.',
-      'space-variant': 'Két név csak a szóközökben különbözik: két különböző név.',
-      'empty-name': 'Üres név: vessző az elején, két vessző egymás után, vagy -> a sor elején.',
-      'empty-right-side': 'A jobb oldal üres: a függőség mindig teljesül.',
-      'unheld-name': 'A nevet egyik séma sem tartalmazza: amely függőség bal oldalán áll, soha nem teljesül.',
-      'text-after-end': 'Szöveg a függőségeket lezáró sor után: nem olvasom.',
-    },
   },
   en: {
     title: 'Does the decomposition preserve the dependencies?',
     lead: 'The schemas, one a line, names separated by commas; an empty line; the dependencies, one a line as <code>LEFT-&gt;RIGHT</code>; an empty line.',
+    languageGroup: 'Language',
     inputHeading: 'Input',
     designLabel: 'The decomposition and the dependencies',
     check: 'Check',
-    stop: 'Stop',
     open: 'Open a file…',
     examples: 'Example:',
     drop: 'or drop a file here – its bytes are checked as they are (CR and NUL too)',
@@ -87,36 +66,27 @@ const TEXT = {
     noWarnings: 'No warnings.',
     jsonSummary: 'The explanation as JSON (the same as <code>fdpreserve-explain --format=json</code>)',
     footer: 'Runs in the browser, from the same C++ code as the <code>fdpreserve</code> command; the input never leaves the machine.',
-    glossTrue: 'dependency-preserving',
-    glossFalse: 'not dependency-preserving',
+    noscript: 'The page needs JavaScript.',
     typed: 'The text box is checked (as UTF-8).',
     fromFile: (name, size) => `File: ${name} (${size} bytes) – its bytes are checked; once you edit the text, the text box is.`,
     fileHidden: 'The file is too big for the text box, so it is not shown there.',
+    pasted: (size) => `Pasted text (${size} bytes): a text box this full gets slow, so it is not shown there, but it is checked. For a file, use the file picker: it checks the file's bytes as they are.`,
+    openInstead: 'Open a file instead…',
     checking: 'Checking…',
-    stopped: 'The check was stopped. Check starts it again.',
     loading: 'Loading the WebAssembly module…',
+    mainThread: 'The page cannot start a background thread here (it was opened from a folder), so it checks on its own thread: with a big input it does not respond until the answer.',
+    noWasm: 'This browser does not run WebAssembly, so the page cannot check. Use the fdpreserve command, or a newer browser.',
+    cannotStart: (detail) => `The checking module did not start: ${detail}`,
     took: (bytes, ms) => `${bytes} bytes in ${ms} ms.`,
     tooBig: 'The input is too big for the memory of the module in the browser (2 GiB at most). The page goes on with a fresh module; use the fdpreserve command for a file this big.',
     failed: (detail) => `Something went wrong: ${detail}`,
-    counts: (c, total) => `${total} dependencies: ${c.lost} lost, ${c.derived} derived, ${c.embedded} embedded, ${c.trivial} trivial.`,
     shownFirst: (n) => `The first ${n} are shown, lost ones first; the whole list is in the JSON.`,
     moreWarnings: (n) => `The first ${n} are shown; the whole list is in the JSON.`,
     jsonTooLong: 'The JSON is too long to show here: download it.',
-    status: {trivial: 'trivial', embedded: 'embedded', derived: 'derived', lost: 'lost'},
     line: (n) => `line ${n}`,
     emptyName: 'empty name',
-    trivialWhy: 'the right side is part of the left side',
-    embeddedWhy: (schema) => `${schema} holds all its names`,
-    derivedWhy: 'follows from the dependencies within the schemas:',
-    step: (schema) => `${schema}:`,
-    adds: 'adds',
-    missing: 'not reached:',
-    reached: 'reached:',
-    unheld: 'no schema holds:',
-    schema: (index, line) => `schema ${index} (line ${line})`,
     none: 'nothing',
     more: (n) => `… and ${n} more`,
-    kinds: {},
   },
 };
 
@@ -130,9 +100,15 @@ const EXAMPLES = [
 ];
 
 const DEBOUNCE_MS = 250;
-// Bigger files are checked but not put into the text box: a text area of
-// megabytes makes every keystroke slow.
+// Bigger files are checked but not put into the text box, and bigger
+// pastes are kept out of it: a text area of megabytes makes every
+// keystroke slow, and inserting ten froze the tab for seconds.
 const TEXTAREA_LIMIT = 256 * 1024;
+const LANGUAGES = ['hu', 'en'];
+const STORED_LANGUAGE = 'fdpreserve-language';
+// At most this wide, the verdict stands below the input: it is brought into
+// view when it changes.
+const NARROW = '(max-width: 860px)';
 
 const $ = (id) => document.getElementById(id);
 
@@ -140,6 +116,7 @@ const page = {
   language: 'hu',
   source: {kind: 'text'},
   worker: null,
+  runner: '',      // 'worker', 'inline-worker' or 'main-thread': where the checks run
   nextId: 1,
   inFlight: null,  // the request the worker has
   queued: null,    // the latest request that waits for it
@@ -151,84 +128,193 @@ function t() {
   return TEXT[page.language];
 }
 
-// ---- the worker -----------------------------------------------------------
+// ---- where the checks run -------------------------------------------------
+//
+// A worker from worker.js where the page may start one (served over HTTP);
+// opened from a folder, a worker from the inlined scripts' text; where even
+// that is refused, the same checker on the page's own thread, which says so.
 
-// 'editing', 'busy' (a check runs or waits: the Stop button shows) or 'done'.
-function setState(state) {
-  document.body.dataset.state = state;
-  $('stop').hidden = state !== 'busy';
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`${src} did not load`));
+    document.head.append(script);
+  });
 }
 
-function startWorker() {
-  page.worker = new Worker('worker.js');
-  page.worker.onmessage = (event) => finished(event.data);
-  page.worker.onerror = (event) => {
+function wire(worker, runner) {
+  page.worker = worker;
+  page.runner = runner;
+  document.body.dataset.runner = runner;
+  worker.onmessage = (event) => finished(event.data);
+  worker.onerror = (event) => {
     event.preventDefault();
+    // A worker that fails before its first answer could not load: the next
+    // way is tried with the same request.
+    if (!worker.answered) {
+      nextRunner(runner);
+      return;
+    }
     showFailure(event.message || 'worker');
     restartWorker();
   };
 }
 
-// A worker busy with an input that nobody waits for any more is dropped for
-// a new one rather than waited on: however small the input, its check may
-// take long, and the new input's answer must not wait behind it. Whatever
-// the old worker still sends goes nowhere.
-function restartWorker() {
-  page.worker.onmessage = null;
-  page.worker.onerror = null;
-  page.worker.terminate();
-  page.inFlight = null;
-  startWorker();
-  sendQueued();
+function fileWorker() {
+  if (location.protocol === 'file:') throw new Error('file: pages start no worker from a file');
+  return new Worker('worker.js');
 }
 
-// The Stop button: the running check is abandoned and nothing waits.
-function stopCheck() {
-  if (!page.inFlight && !page.queued) return;
-  clearTimeout(page.timer);
-  const id = page.inFlight ? page.inFlight.id : page.queued.id;
+async function inlineWorker() {
+  if (!self.fdpWorkerSource) await loadScript('inline_worker.js');
+  const url = URL.createObjectURL(new Blob([self.fdpWorkerSource], {type: 'text/javascript'}));
+  return new Worker(url);
+}
+
+// The checker on this thread, behind a worker's interface.
+async function mainThread() {
+  for (const src of ['fdp_call.js', 'fdpreserve.js', 'checker.js']) await loadScript(src);
+  const checker = fdpChecker.create(createFdpreserve);
+  const worker = {
+    answered: true,
+    onmessage: null,
+    onerror: null,
+    terminate() {},
+    postMessage(request) {
+      // After the page has drawn "checking…", not within the click.
+      setTimeout(async () => {
+        let reply;
+        try {
+          reply = await checker.answer(request);
+        } catch (error) {
+          reply = {id: request.id, ok: false, reason: 'error', detail: String(error)};
+        }
+        worker.onmessage({data: reply});
+      }, 30);
+    },
+  };
+  showNotice(t().mainThread, 'mainThread');
+  return worker;
+}
+
+const RUNNERS = [['worker', fileWorker], ['inline-worker', inlineWorker], ['main-thread', mainThread]];
+
+async function startRunner(from = 0) {
+  for (let i = from; i < RUNNERS.length; ++i) {
+    const [name, start] = RUNNERS[i];
+    try {
+      const worker = await start();
+      wire(worker, name);
+      return true;
+    } catch (error) {
+      if (i + 1 === RUNNERS.length) {
+        cannotCheck(t().cannotStart(String(error.message || error)), null);
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
+async function nextRunner(failed) {
+  const index = RUNNERS.findIndex(([name]) => name === failed);
+  if (page.worker) page.worker.terminate();
+  page.worker = null;
+  const request = page.inFlight ? page.inFlight.request : null;
+  page.inFlight = null;
+  if (request && !page.queued) page.queued = request;
+  if (await startRunner(index + 1)) sendQueued();
+}
+
+// A worker busy with a big input that nobody waits for any more is dropped
+// for a new one rather than waited on.
+// After a refusal too, so that the memory the refused input grew (up to
+// 2 GiB) goes with its worker. Until the new worker is there, requests wait.
+function restartWorker() {
+  if (page.runner === 'main-thread' || !page.worker) return;
+  page.worker.terminate();
+  page.worker = null;
+  page.inFlight = null;
+  const runner = RUNNERS.find(([name]) => name === page.runner);
+  Promise.resolve(runner[1]()).then((worker) => {
+    wire(worker, page.runner);
+    sendQueued();
+  });
+}
+
+// Nothing can check here: the page says why, and waits for nothing.
+function cannotCheck(text, key) {
+  showNotice(text, key);
+  $('verdict').className = 'verdict failed';
+  $('verdict-text').textContent = '—';
+  $('verdict-sign').textContent = '';
+  $('status').textContent = '';
   page.queued = null;
-  if (page.inFlight) restartWorker();
-  show({id, ok: false, reason: 'stopped', detail: ''});
-  setState('done');
+  document.body.dataset.state = 'done';
+}
+
+// A lasting notice above the result: where the checks run, or why they cannot.
+function showNotice(text, key) {
+  const notice = $('notice');
+  notice.textContent = text;
+  notice.hidden = false;
+  if (key) notice.dataset.text = key;
+  else delete notice.dataset.text;
 }
 
 function inputBytes() {
-  if (page.source.kind === 'file') return {name: page.source.name, bytes: page.source.bytes.slice()};
+  if (page.source.kind === 'file' || page.source.kind === 'pasted') {
+    return {name: page.source.name, bytes: page.source.bytes.slice()};
+  }
   return {name: 'input.txt', bytes: new TextEncoder().encode($('design').value)};
 }
 
-function requestCheck() {
+// `restart`: a new input may drop a big check nobody waits for; a change of
+// language waits for it.
+function requestCheck(restart = true) {
   clearTimeout(page.timer);
   const {name, bytes} = inputBytes();
-  page.queued = {id: page.nextId++, name, bytes: bytes.buffer, sentAt: 0};
-  setState('busy');
-  if (page.inFlight) restartWorker();
-  else sendQueued();
+  // A new input's answer is brought into view on a phone; the same one in
+  // another language stays where the student is.
+  page.queued = {id: page.nextId++, name, bytes: bytes.buffer, language: page.language, sentAt: 0, reveal: restart};
+  document.body.dataset.state = 'busy';
+  if (!page.worker) return;
+  if (restart && page.inFlight && page.inFlight.bytes.byteLength > 1 << 20 && page.runner !== 'main-thread') {
+    restartWorker();
+  } else {
+    sendQueued();
+  }
 }
 
 function sendQueued() {
-  if (page.inFlight || !page.queued) return;
+  if (page.inFlight || !page.queued || !page.worker) return;
   const request = page.queued;
   page.queued = null;
-  page.inFlight = {id: request.id};
+  // The bytes go to the worker; a copy stays should the worker fail to load.
+  page.inFlight = {id: request.id, bytes: {byteLength: request.bytes.byteLength},
+    request: {...request, bytes: request.bytes.slice(0)}};
   $('status').textContent = t().checking;
   request.sentAt = performance.now();
   page.inFlight.sentAt = request.sentAt;
-  page.worker.postMessage({id: request.id, name: request.name, bytes: request.bytes}, [request.bytes]);
+  page.worker.postMessage({id: request.id, name: request.name, bytes: request.bytes, language: request.language},
+    [request.bytes]);
 }
 
 function finished(reply) {
+  if (page.worker) page.worker.answered = true;
   const request = page.inFlight;
   page.inFlight = null;
   if (request && request.id === reply.id && !page.queued) {
     reply.roundTripMs = performance.now() - request.sentAt;
-    show(reply);
+    show(reply, request.request.reveal);
     // From the request to the answer on the page: what the timing test reads.
     $('verdict').dataset.shownMs = (performance.now() - request.sentAt).toFixed(3);
   }
+  if (!reply.ok && reply.reason === 'too-big') restartWorker();
   sendQueued();
-  if (!page.inFlight && !page.queued) setState('done');
+  if (!page.inFlight && !page.queued) document.body.dataset.state = 'done';
 }
 
 // ---- showing an answer ----------------------------------------------------
@@ -247,6 +333,7 @@ function nameNode(name, marked) {
   if (name === '') {
     node.textContent = '∅';
     node.title = t().emptyName;
+    node.setAttribute('aria-label', t().emptyName);
     node.classList.add('empty');
   } else {
     node.textContent = name;
@@ -254,7 +341,7 @@ function nameNode(name, marked) {
   return node;
 }
 
-// `total`: the length of the list before the worker cut it.
+// `total`: the length of the list before the checker cut it.
 function namesNode(names, marked, total) {
   const node = element('span', 'names');
   if (!names || names.length === 0) {
@@ -267,58 +354,25 @@ function namesNode(names, marked, total) {
   return node;
 }
 
-// Schemas are named by their line, as in the JSON, and by their place.
-function schemaLabel(report, line) {
-  return t().schema(report.schemaOrdinals[line] ?? '?', line);
-}
-
-function dependencyNode(entry, report) {
+// A dependency: its line, its names (those the schemas miss marked), and the
+// command's sentence, whose first word is its status.
+function dependencyNode(entry) {
   const words = t();
   const item = element('li', `dependency ${entry.status}`);
   const head = element('div', 'head');
-  const badge = element('span', `badge ${entry.status}`, words.status[entry.status] || entry.status);
+  const sign = element('span', 'sign', entry.status === 'lost' ? '✗' : '✓');
+  sign.setAttribute('aria-hidden', 'true');
   const rule = element('span', 'rule');
   const totals = entry.totals || {};
-  rule.append(namesNode(entry.left, [], totals.left), element('span', 'arrow', '→'),
+  rule.append(namesNode(entry.left, [], totals.left), element('span', 'arrow', '->'),
     namesNode(entry.right, entry.missing, totals.right));
-  head.append(badge, rule);
+  head.append(sign, rule);
   if (entry.line !== undefined) head.append(element('span', 'line', words.line(entry.line)));
-  item.append(head);
-
-  const why = element('div', 'why');
-  if (entry.status === 'trivial') {
-    why.textContent = words.trivialWhy;
-  } else if (entry.status === 'embedded') {
-    why.textContent = words.embeddedWhy(schemaLabel(report, entry.schema));
-  } else if (entry.status === 'derived') {
-    why.append(element('span', '', words.derivedWhy));
-    const steps = element('ol', 'steps');
-    for (const step of entry.steps || []) {
-      const li = element('li');
-      li.append(element('span', '', `${words.step(schemaLabel(report, step.schema))} ${words.adds} `), namesNode(step.adds, [], step.total));
-      steps.append(li);
-    }
-    if (totals.steps > steps.childElementCount) steps.append(element('li', 'more', words.more(totals.steps - steps.childElementCount)));
-    why.append(steps);
-  } else if (entry.status === 'lost') {
-    const missing = element('div');
-    missing.append(element('span', 'label', `${words.missing} `), namesNode(entry.missing, entry.missing, totals.missing));
-    const reached = element('div');
-    reached.append(element('span', 'label', `${words.reached} `), namesNode(entry.reached, [], totals.reached));
-    why.append(missing, reached);
-    if (entry.unheld && entry.unheld.length > 0) {
-      const unheld = element('div');
-      unheld.append(element('span', 'label', `${words.unheld} `), namesNode(entry.unheld, entry.unheld, totals.unheld));
-      why.append(unheld);
-    }
-  }
-  item.append(why);
+  item.append(head, element('div', 'why', entry.sentence ?? ''));
   return item;
 }
 
-// A warning beside its line: the line's number and text, then the words.
-// The JSON's message is English; Hungarian has its own words for each kind,
-// with the English message (which names the names) below them.
+// A warning beside its line: the line's number and text, then the command's words.
 function warningNode(warning) {
   const words = t();
   const item = element('li', 'warning');
@@ -326,14 +380,21 @@ function warningNode(warning) {
   item.append(element('span', 'line', words.line(warning.line)));
   const body = element('div', 'body');
   if (warning.text !== undefined) body.append(element('code', 'source-line', warning.text));
-  const own = words.kinds[warning.kind];
-  body.append(element('span', 'message', own || warning.message));
-  if (own) body.append(element('span', 'original', warning.message));
+  body.append(element('span', 'message', warning.sentence ?? ''));
   item.append(body);
   return item;
 }
 
-function show(reply) {
+// At phone width the verdict stands below the input: a new answer is
+// brought into view, unless the student is typing in the box.
+function bringVerdictIntoView() {
+  if (!window.matchMedia(NARROW).matches || document.activeElement === $('design')) return;
+  const box = $('verdict').getBoundingClientRect();
+  if (box.top >= 0 && box.bottom <= window.innerHeight) return;
+  $('verdict').scrollIntoView({block: 'center', behavior: 'instant'});
+}
+
+function show(reply, reveal = false) {
   page.last = reply;
   const words = t();
   const verdict = $('verdict');
@@ -346,10 +407,10 @@ function show(reply) {
   verdict.dataset.check = String(reply.id);
   if (!reply.ok) {
     verdict.className = 'verdict failed';
-    $('verdict-text').textContent = reply.reason === 'error' ? '!' : '—';
-    $('verdict-gloss').textContent = '';
-    const reasons = {'too-big': words.tooBig, stopped: words.stopped};
-    $('status').textContent = reasons[reply.reason] || words.failed(reply.detail);
+    $('verdict-text').textContent = reply.reason === 'too-big' ? '—' : '!';
+    $('verdict-sign').textContent = '';
+    delete verdict.dataset.outputVerdict;
+    $('status').textContent = reply.reason === 'too-big' ? words.tooBig : words.failed(reply.detail);
     $('status').dataset.reason = reply.reason;
     $('download').disabled = true;
     $('download-json').disabled = true;
@@ -357,9 +418,14 @@ function show(reply) {
     return;
   }
   delete $('status').dataset.reason;
-  verdict.className = `verdict ${reply.preserving ? 'preserving' : 'not-preserving'}`;
-  $('verdict-text').textContent = reply.verdict;
-  $('verdict-gloss').textContent = reply.preserving ? words.glossTrue : words.glossFalse;
+  const state = reply.preserving ? 'preserving' : 'not-preserving';
+  verdict.className = `verdict ${state}`;
+  // The verdict in the page's language, the command's word for it; the
+  // output file's own line is fdpreserve's, always Hungarian.
+  $('verdict-text').textContent = reply.report.verdict;
+  // Not by colour alone: a sign beside the words.
+  $('verdict-sign').textContent = reply.preserving ? '✓' : '✗';
+  verdict.dataset.outputVerdict = reply.outputVerdict;
   $('status').textContent = words.took(reply.inputBytes, reply.roundTripMs.toFixed(1));
   verdict.dataset.roundTripMs = reply.roundTripMs.toFixed(3);
   verdict.dataset.checkedMs = reply.checkedMs.toFixed(3);
@@ -367,11 +433,11 @@ function show(reply) {
   $('download-json').disabled = false;
 
   const summary = reply.report;
-  let counts = words.counts(summary.counts, summary.dependencyCount);
+  let counts = summary.summary;
   if (summary.dependencies.length < summary.dependencyCount) counts += ' ' + words.shownFirst(summary.dependencies.length);
   $('counts').textContent = counts;
   const fragment = document.createDocumentFragment();
-  for (const entry of summary.dependencies) fragment.append(dependencyNode(entry, summary));
+  for (const entry of summary.dependencies) fragment.append(dependencyNode(entry));
   dependencies.append(fragment);
 
   for (const warning of summary.warnings) warnings.append(warningNode(warning));
@@ -380,6 +446,7 @@ function show(reply) {
     warnings.append(element('li', 'note', words.moreWarnings(summary.warnings.length)));
   }
   $('json').textContent = reply.jsonText !== null ? reply.jsonText : words.jsonTooLong;
+  if (reveal) bringVerdictIntoView();
 }
 
 function showFailure(detail) {
@@ -391,9 +458,12 @@ function showFailure(detail) {
 function describeSource() {
   const words = t();
   const note = $('source-note');
+  $('open-instead').hidden = page.source.kind !== 'pasted';
   if (page.source.kind === 'file') {
     note.textContent = words.fromFile(page.source.name, page.source.bytes.length);
     if (page.source.hidden) note.textContent += ' ' + words.fileHidden;
+  } else if (page.source.kind === 'pasted') {
+    note.textContent = words.pasted(page.source.bytes.length);
   } else {
     note.textContent = words.typed;
   }
@@ -420,14 +490,39 @@ async function useFile(file) {
   requestCheck();
 }
 
+// A paste that would fill the box past its limit is checked without
+// entering it; the note says so and offers the file picker.
+function pasted(event) {
+  const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+  const box = $('design');
+  if (text.length + box.value.length - (box.selectionEnd - box.selectionStart) <= TEXTAREA_LIMIT) return;
+  event.preventDefault();
+  const whole = box.value.slice(0, box.selectionStart) + text + box.value.slice(box.selectionEnd);
+  page.source = {kind: 'pasted', name: 'input.txt', bytes: new TextEncoder().encode(whole)};
+  box.value = '';
+  $('example').selectedIndex = -1;
+  describeSource();
+  requestCheck();
+}
+
 function edited() {
   $('example').selectedIndex = -1;
-  if (page.source.kind === 'file') {
+  // Text that came in past the limit by another way than a paste (dropped
+  // on the box, say) leaves the box too, so that typing stays quick.
+  const box = $('design');
+  if (box.value.length > TEXTAREA_LIMIT) {
+    page.source = {kind: 'pasted', name: 'input.txt', bytes: new TextEncoder().encode(box.value)};
+    box.value = '';
+    describeSource();
+    requestCheck();
+    return;
+  }
+  if (page.source.kind !== 'text') {
     page.source = {kind: 'text'};
     describeSource();
   }
   clearTimeout(page.timer);
-  setState('editing');
+  document.body.dataset.state = 'editing';
   page.timer = setTimeout(requestCheck, DEBOUNCE_MS);
 }
 
@@ -448,24 +543,56 @@ function outputName(suffix) {
 
 // ---- language ------------------------------------------------------------
 
-function setLanguage(language) {
-  page.language = language;
-  document.documentElement.lang = language;
+// The language kept from the last visit, else the browser's first one the
+// page has, else English.
+function firstLanguage() {
+  const asked = new URLSearchParams(location.search).get('lang');
+  if (LANGUAGES.includes(asked)) return asked;
+  try {
+    const kept = localStorage.getItem(STORED_LANGUAGE);
+    if (LANGUAGES.includes(kept)) return kept;
+  } catch {
+    // No storage (some browsers on file://): the browser's language.
+  }
+  for (const tag of navigator.languages || [navigator.language || '']) {
+    const base = String(tag).toLowerCase().split('-')[0];
+    if (LANGUAGES.includes(base)) return base;
+  }
+  return 'en';
+}
+
+function applyLabels() {
   const words = t();
+  document.documentElement.lang = page.language;
   for (const node of document.querySelectorAll('[data-text]')) {
     const value = words[node.dataset.text];
     if (typeof value === 'string') node.innerHTML = value;
   }
+  for (const node of document.querySelectorAll('[data-label]')) node.setAttribute('aria-label', words[node.dataset.label]);
   for (const button of document.querySelectorAll('[data-language]')) {
-    button.setAttribute('aria-pressed', String(button.dataset.language === language));
+    button.setAttribute('aria-pressed', String(button.dataset.language === page.language));
   }
   document.title = `fdpreserve – ${words.title}`;
   describeSource();
-  if (page.last) show(page.last);
+}
+
+function setLanguage(language) {
+  if (language === page.language && page.last) return;
+  page.language = language;
+  applyLabels();
   try {
-    localStorage.setItem('fdpreserve-language', language);
+    localStorage.setItem(STORED_LANGUAGE, language);
   } catch {
     // Storage may be off; the switch still works for this visit.
+  }
+  // The answer's words are the module's: the same input is checked again
+  // in the new language. A wait for it keeps no words of the other one.
+  if (page.last) {
+    $('dependencies').replaceChildren();
+    $('warnings').replaceChildren();
+    $('counts').textContent = '';
+    $('verdict-text').textContent = '…';
+    requestCheck(false);
   }
 }
 
@@ -485,44 +612,35 @@ function init() {
     requestCheck();
   });
   $('design').addEventListener('input', edited);
+  $('design').addEventListener('paste', pasted);
   $('design').addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
       requestCheck();
     }
   });
-  $('check').addEventListener('click', requestCheck);
-  $('stop').addEventListener('click', stopCheck);
+  $('check').addEventListener('click', () => requestCheck());
   $('file').addEventListener('change', () => {
     const file = $('file').files[0];
     if (file) useFile(file);
     $('file').value = '';
   });
-  // The visible label stands for the hidden file input, also from the keyboard.
-  const fileLabel = $('file-label');
-  fileLabel.tabIndex = 0;
-  fileLabel.setAttribute('role', 'button');
-  fileLabel.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      $('file').click();
-    }
+  $('open-instead').addEventListener('click', () => $('file').click());
+  // The visible button stands for the hidden file input.
+  $('file-label').addEventListener('click', () => $('file').click());
+  document.body.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dragging');
   });
-  for (const target of [document.body]) {
-    target.addEventListener('dragover', (event) => {
-      event.preventDefault();
-      document.body.classList.add('dragging');
-    });
-    target.addEventListener('dragleave', (event) => {
-      if (event.relatedTarget === null) document.body.classList.remove('dragging');
-    });
-    target.addEventListener('drop', (event) => {
-      event.preventDefault();
-      document.body.classList.remove('dragging');
-      const file = event.dataTransfer && event.dataTransfer.files[0];
-      if (file) useFile(file);
-    });
-  }
+  document.body.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) document.body.classList.remove('dragging');
+  });
+  document.body.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) useFile(file);
+  });
   $('download').addEventListener('click', () => {
     if (page.last && page.last.ok) download(new Blob([page.last.output]), outputName('.out'));
   });
@@ -532,18 +650,17 @@ function init() {
   for (const button of document.querySelectorAll('[data-language]')) {
     button.addEventListener('click', () => setLanguage(button.dataset.language));
   }
-  let language = 'hu';
-  try {
-    language = localStorage.getItem('fdpreserve-language') === 'en' ? 'en' : 'hu';
-  } catch {
-    // No storage: Hungarian.
+  page.language = firstLanguage();
+  applyLabels();
+  if (typeof WebAssembly !== 'object') {
+    cannotCheck(t().noWasm, 'noWasm');
+    return;
   }
-  const asked = new URLSearchParams(location.search).get('lang');
-  if (asked === 'en' || asked === 'hu') language = asked;
-  startWorker();
-  setLanguage(language);
   $('status').textContent = t().loading;
   requestCheck();
+  startRunner().then((started) => {
+    if (started) sendQueued();
+  });
 }
 
 document.addEventListener('DOMContentLoaded', init);

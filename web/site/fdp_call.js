@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // One call of the WebAssembly module on the bytes of one input, shared by
-// the page's worker (importScripts) and the node test (require), so that
-// the test runs the page's own code. Pointers into the module's memory are
-// read from module.HEAPU8 anew after every call into the module: memory
-// growth replaces the buffer, and an old view would read nothing.
+// the page's checker (worker or main thread) and the node test (require),
+// so that the test runs the page's own code. Pointers into the module's
+// memory are read from module.HEAPU8 anew after every call into the
+// module: memory growth replaces the buffer, and an old view would read
+// nothing.
 'use strict';
 
 const fdpCall = (() => {
   const utf8 = new TextDecoder('utf-8', {fatal: true});
   // The verdict line is ISO 8859-2 bytes, as fdpreserve writes it.
   const latin2 = new TextDecoder('iso-8859-2');
+  // The languages of the module's words (web/entry.cc).
+  const LANGUAGES = {en: 0, hu: 1};
 
   // The verdict: the last line of the output, its line feed left out.
   function verdictOf(output) {
@@ -18,17 +21,26 @@ const fdpCall = (() => {
     return latin2.decode(output.subarray(start, end));
   }
 
-  // Checks `bytes` (a Uint8Array) for a file called `name`. Returns
-  // {tooBig: true} when the module cannot hold the input; a module that
-  // runs out of memory while checking aborts, and the exception goes to the
-  // caller, which must start a fresh module.
-  function check(module, name, bytes) {
+  // The module's words, a line each (page_check.h): the verdict, the
+  // summary, a sentence per dependency, a sentence per warning.
+  function wordsOf(text) {
+    const lines = text.split('\n');
+    lines.pop();  // the last line's feed
+    return {verdict: lines[0], summary: lines[1], sentences: lines.slice(2)};
+  }
+
+  // Checks `bytes` (a Uint8Array) for a file called `name`, its answers in
+  // `language` ('en' or 'hu'). Returns {tooBig: true} when the module cannot
+  // hold the input; a module that runs out of memory while checking aborts,
+  // and the exception goes to the caller, which must start a fresh module.
+  function check(module, name, bytes, language = 'hu') {
     const nameBytes = new TextEncoder().encode(name);
     const buffer = module._malloc(nameBytes.length + bytes.length + 1);
     if (buffer === 0) return {tooBig: true};
     module.HEAPU8.set(nameBytes, buffer);
     module.HEAPU8.set(bytes, buffer + nameBytes.length);
-    const result = module._fdp_check(buffer, nameBytes.length, buffer + nameBytes.length, bytes.length);
+    const result = module._fdp_check(buffer, nameBytes.length, buffer + nameBytes.length, bytes.length,
+      LANGUAGES[language] ?? LANGUAGES.hu);
     module._free(buffer);
     try {
       if (!module._fdp_complete(result)) return {tooBig: true};
@@ -37,12 +49,15 @@ const fdpCall = (() => {
       const output = heap.slice(outputAt, outputAt + module._fdp_output_size(result));
       const reportAt = module._fdp_report(result);
       const reportText = utf8.decode(heap.subarray(reportAt, reportAt + module._fdp_report_size(result)));
+      const wordsAt = module._fdp_words(result);
+      const words = wordsOf(utf8.decode(heap.subarray(wordsAt, wordsAt + module._fdp_words_size(result))));
       return {
         tooBig: false,
         preserving: module._fdp_preserving(result) === 1,
         output,
         verdict: verdictOf(output),
         reportText,
+        words,
       };
     } finally {
       module._fdp_release(result);

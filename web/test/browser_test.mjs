@@ -4,10 +4,15 @@
 // fixture, picked as raw bytes and, when a text box can hold it, typed: the
 // verdict shown and the bytes downloaded equal fdpreserve's output, and the
 // explanation shown equals fdpreserve-explain's. Then drag and drop,
-// non-ASCII names, the English switch, an input too big for the module, the
-// console, a screenshot, and the timings set against the native run of the
-// same code (logged, not asserted).
+// non-ASCII names, the language (the browser's on a first visit, kept
+// after, no word of the other one shown), keyboard use, a large paste, an
+// input too big for the module, the page opened from its folder (file://)
+// and with no worker at all, a phone's viewport with the verdict in view,
+// the accessibility audit (axe-core) in both languages, the console, the
+// screenshots, and the timings set against the native run of the same code
+// (logged, not asserted).
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -25,6 +30,12 @@ try {
 } catch {
   if (process.env.FDPRESERVE_REQUIRE_BROWSER) throw new Error('puppeteer-core is missing: run npm ci in web/');
   console.log('browser test skipped: puppeteer-core is not installed (npm ci in web/)');
+  process.exit(SKIP);
+}
+const axePath = path.join(path.dirname(new URL(import.meta.url).pathname), '../node_modules/axe-core/axe.min.js');
+if (!fs.existsSync(axePath)) {
+  if (process.env.FDPRESERVE_REQUIRE_BROWSER) throw new Error('axe-core is missing: run npm ci in web/');
+  console.log('browser test skipped: axe-core is not installed (npm ci in web/)');
   process.exit(SKIP);
 }
 const chromium = process.env.FDPRESERVE_CHROMIUM || '/usr/bin/chromium';
@@ -85,13 +96,83 @@ function watchConsole(source, target) {
   });
 }
 
-async function main() {
-  const page = await browser.newPage();
-  await page.setViewport({width: 1280, height: 900});
+// A page whose browser prefers `languages`, its console watched.
+async function newPage(languages, context = browser) {
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument((list) => {
+    Object.defineProperty(navigator, 'languages', {get: () => list});
+    Object.defineProperty(navigator, 'language', {get: () => list[0]});
+  }, languages);
   watchConsole('page', page);
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   page.on('workercreated', (worker) => watchConsole('worker', worker));
+  return page;
+}
+
+// The state of the page after a check.
+function shownState() {
+  const verdict = document.getElementById('verdict');
+  return {
+    id: Number(verdict.dataset.check),
+    verdict: document.getElementById('verdict-text').textContent,
+    outputVerdict: verdict.dataset.outputVerdict ?? null,
+    className: verdict.className,
+    reason: document.getElementById('status').dataset.reason || null,
+    json: document.getElementById('json').textContent,
+    shown: [...document.querySelectorAll('#dependencies > li')].map((li) => li.className),
+    sentences: [...document.querySelectorAll('#dependencies > li .why')].map((node) => node.textContent),
+    shownMs: Number(verdict.dataset.shownMs),
+    checkedMs: Number(verdict.dataset.checkedMs),
+    runner: document.body.dataset.runner,
+    language: document.documentElement.lang,
+  };
+}
+
+// A check is over once the body says done and the verdict carries an id
+// newer than `after`.
+async function checkedOn(page, after) {
+  await page.waitForFunction((last) => document.body.dataset.state === 'done' &&
+    Number(document.getElementById('verdict').dataset.check || 0) > last, {timeout: 60000}, after);
+  return page.evaluate(shownState);
+}
+
+// Words that only the other language has: labels and the command's words.
+// Names, the input and the language buttons (each in its own language) are
+// left out of the text searched.
+const FOREIGN = {
+  en: /(\bsor\b|séma|függőség|elvész|megmarad|eredmény|bemenet|figyelmeztetés|ellenőrz|letöltés|nincs|bájt)/iu,
+  hu: /\b(line|schemas?|dependenc\w*|lost|preserved|result|warnings?|check\w*|download|nothing|bytes?)\b/iu,
+};
+async function expectOneLanguage(page, language, label) {
+  const text = await page.evaluate(() => {
+    const style = document.createElement('style');
+    style.textContent = '.language, .names, select, textarea, .source-line { display: none !important; }';
+    document.head.append(style);
+    const shown = document.body.innerText;
+    style.remove();
+    return shown;
+  });
+  const foreign = text.match(FOREIGN[language]);
+  assert.equal(foreign, null, `${label}: a word of the other language on the ${language} page: ${foreign?.[0]}\n${text}`);
+  assert.equal(await page.$eval('html', (node) => node.lang), language, `${label}: the page's language`);
+}
+
+// axe-core's audit of the page as it stands: no violation of any rule.
+async function audit(page, label) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({path: axePath});
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {resultTypes: ['violations']});
+    return result.violations.map((v) => `${v.id}: ${v.help} at ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  assert.deepEqual(violations, [], `${label}: accessibility violations`);
+  audits.push(label);
+}
+const audits = [];
+
+async function main() {
+  const page = await newPage(['hu-HU', 'hu']);
+  await page.setViewport({width: 1280, height: 900});
 
   // Downloads land in a folder of their own, named by their id.
   const downloads = path.join(scratchDir(), 'downloads');
@@ -120,22 +201,7 @@ async function main() {
 
   await page.goto(`${origin}/index.html`);
 
-  // A check is over once the body says done and the verdict carries an id
-  // newer than `after`.
-  async function checked(after) {
-    await page.waitForFunction((last) => document.body.dataset.state === 'done' &&
-      Number(document.getElementById('verdict').dataset.check || 0) > last, {timeout: 60000}, after);
-    return page.evaluate(() => ({
-      id: Number(document.getElementById('verdict').dataset.check),
-      verdict: document.getElementById('verdict-text').textContent,
-      className: document.getElementById('verdict').className,
-      reason: document.getElementById('status').dataset.reason || null,
-      json: document.getElementById('json').textContent,
-      shown: [...document.querySelectorAll('#dependencies > li')].map((li) => li.className),
-      shownMs: Number(document.getElementById('verdict').dataset.shownMs),
-      checkedMs: Number(document.getElementById('verdict').dataset.checkedMs),
-    }));
-  }
+  const checked = (after) => checkedOn(page, after);
   const lastId = () => page.evaluate(() => Number(document.getElementById('verdict').dataset.check || 0));
 
   async function pick(file) {
@@ -162,7 +228,9 @@ async function main() {
   async function expectNative(label, file, shown, typed = false) {
     const expected = nativeOutput(tools, file);
     assert.equal(shown.reason, null, `${label}: refused`);
-    assert.equal(shown.verdict, verdictOf(expected), `${label}: verdict`);
+    assert.equal(shown.outputVerdict, verdictOf(expected), `${label}: verdict`);
+    // In Hungarian the verdict shown is the output's own word.
+    if (shown.language === 'hu') assert.equal(shown.verdict, verdictOf(expected), `${label}: verdict shown`);
     assert.match(shown.className, expected.includes(Buffer.from('nem f\xfcgg', 'latin1')) ? /not-preserving/ : / preserving/);
     const downloaded = await downloadOf('#download');
     assert.ok(downloaded.bytes.equals(expected), `${label}: the downloaded bytes differ from fdpreserve's output`);
@@ -184,6 +252,7 @@ async function main() {
 
   // The Overview's example is there on opening, and checked.
   const opening = await checked(0);
+  assert.equal(opening.runner, 'worker');
   assert.equal(opening.verdict, 'függőségőrző');
   await expectNative('opening example', path.join(options.source, 'examples/overview.txt'), opening, true);
 
@@ -244,17 +313,23 @@ async function main() {
     assert.ok(latin2Names.includes('Hőfok'), `ISO 8859-2 names shown: ${latin2Names}`);
   }
 
-  // The English switch: labels and the gloss of the verdict change, the
-  // verdict itself stays the command's.
+  // The language switch: the same answer in the command's English words,
+  // nothing Hungarian left; back in Hungarian, nothing English.
   {
+    const before = await lastId();
     await page.click('[data-language="en"]');
-    const heading = await page.$eval('#result-heading', (node) => node.textContent);
-    assert.equal(heading, 'Result');
-    const gloss = await page.$eval('#verdict-gloss', (node) => node.textContent);
-    assert.match(gloss, /dependency-preserving/);
-    assert.equal(await page.$eval('html', (node) => node.lang), 'en');
+    const english = await checked(before);
+    assert.equal(english.language, 'en');
+    assert.equal(await page.$eval('#result-heading', (node) => node.textContent), 'Result');
+    assert.match(english.verdict, /^(not )?dependency-preserving$/);
+    assert.ok(english.sentences.length > 0 && english.sentences.every((text) => /^(lost|preserved|embedded in line|trivial): ?/.test(text)),
+      `English sentences: ${english.sentences}`);
+    await expectOneLanguage(page, 'en', 'after the switch');
+    const back = await lastId();
     await page.click('[data-language="hu"]');
-    assert.equal(await page.$eval('#result-heading', (node) => node.textContent), 'Eredmény');
+    const hungarian = await checked(back);
+    assert.equal(hungarian.verdict, hungarian.outputVerdict);
+    await expectOneLanguage(page, 'hu', 'switched back');
   }
 
   // Every control can be reached with the keyboard.
@@ -266,12 +341,35 @@ async function main() {
       reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.dataset.language || ''));
     }
     for (const id of ['check', 'file-label', 'example', 'download']) assert.ok(reached.has(id), `Tab reaches #${id}: ${[...reached]}`);
+    // And each does its work from the keyboard: an example chosen with the
+    // arrow keys, the check with Enter, the language with Space.
+    let before = await lastId();
+    await page.focus('#example');
+    await page.keyboard.press('ArrowDown');
+    const chosen = await checked(before);
+    assert.ok(chosen.id > before, 'an example chosen by keyboard is checked');
+    before = chosen.id;
+    await page.focus('#check');
+    await page.keyboard.press('Enter');
+    assert.ok((await checked(before)).id > before, 'Enter on the button checks');
+    before = await lastId();
+    await page.focus('[data-language="en"]');
+    await page.keyboard.press('Space');
+    assert.equal((await checked(before)).language, 'en', 'Space on English switches');
+    before = await lastId();
+    await page.focus('[data-language="hu"]');
+    await page.keyboard.press('Enter');
+    assert.equal((await checked(before)).language, 'hu', 'Enter on Magyar switches back');
     const labelled = await page.$$eval('button, select, textarea, input', (nodes) => nodes.filter((node) =>
       !(node.labels?.length || node.textContent.trim() || node.getAttribute('aria-label'))).map((node) => node.id));
     assert.deepEqual(labelled, [], 'controls without a label');
   }
 
-  await abandoned(page, type, pick, checked, lastId);
+  const folder = await fromFolder();
+  await withoutWorkers(folder);
+  await cannotRun();
+  await firstVisit();
+  await largePaste(page, checked, lastId);
   await oversized(page, pick, checked, lastId);
   await timings(page, pick, checked);
 
@@ -283,66 +381,189 @@ async function main() {
     assert.match(shown.className, /not-preserving/);
     await page.setViewport({width: 1200, height: 760});
     await page.screenshot({path: options.screenshot || path.join(scratchDir(), 'screenshot.png')});
-    // A phone's viewport reloads the page: wait for its first check.
+    // A phone's viewport reloads the page: wait for its first check, then
+    // the same design, its verdict brought into view.
     await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true});
-    await page.waitForFunction(() => document.body.dataset.state === 'done');
-    await page.screenshot({path: path.join(path.dirname(options.log || scratchDir()), 'screenshot-phone.png'), fullPage: true});
+    const reloaded = await checked(0);
+    await page.select('#example', '1');
+    await checked(reloaded.id);
+    const phoneShot = path.join(path.dirname(options.screenshot || path.join(scratchDir(), 'x')), 'screenshot-phone.png');
+    await page.screenshot({path: phoneShot});
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
     assert.equal(overflow, false, 'the page is wider than a phone');
   }
 }
 
-// A check that takes long on a small input: a new input gets its own answer
-// at once, the running check abandoned with its worker; the Stop button,
-// shown only while a check runs, ends one with nothing waiting, and the
-// page goes on with a fresh worker.
-async function abandoned(page, type, pick, checked, lastId) {
-  const hub = scratchFile(hubDesign(1000), 'hub.txt');
-  let workers = 0;
-  const counted = () => ++workers;
-  page.on('workercreated', counted);
-  const input = await page.$('#file');
-  try {
-    assert.equal(await page.$eval('#stop', (node) => node.hidden), true, 'Stop shows only while a check runs');
-    await input.uploadFile(hub);
-    await page.waitForFunction(() => document.body.dataset.state === 'busy');
-    const typedAt = Date.now();
-    const typed = await type('A,B\n\nA->B\n\n');
-    assert.equal(typed.verdict, 'függőségőrző', 'the new input is answered, not the abandoned one');
-    assert.ok(workers >= 1, 'the worker busy with the abandoned check is replaced');
-    log(`abandoned: a ${fs.statSync(hub).size}-byte check abandoned, the new input answered in ${Date.now() - typedAt} ms`);
+// A paste past the text box's limit is checked without entering it, and
+// the page says so and offers the file picker.
+async function largePaste(page, checked, lastId) {
+  const bytes = generatedDesign(400 * 1024, 5);
+  const file = scratchFile(bytes, 'pasted.txt');
+  const before = await lastId();
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.setData('text/plain', text);
+    const box = document.getElementById('design');
+    box.value = '';
+    box.focus();
+    box.dispatchEvent(new ClipboardEvent('paste', {clipboardData: transfer, bubbles: true, cancelable: true}));
+  }, bytes.toString('utf8'));
+  const shown = await checked(before);
+  assert.equal(shown.outputVerdict, verdictOf(nativeOutput(tools, file)), 'the pasted design');
+  assert.equal(shown.shown.length, 100, 'the pasted design: its first answers shown');
+  assert.equal(await page.$eval('#design', (box) => box.value.length), 0, 'the paste stays out of the box');
+  assert.match(await page.$eval('#source-note', (node) => node.textContent), new RegExp(`${bytes.length} bájt`));
+  assert.equal(await page.$eval('#open-instead', (node) => node.hidden), false, 'the file picker is offered');
+  // Text that fills the box past the limit another way leaves it too.
+  const next = await lastId();
+  await page.$eval('#design', (box, text) => {
+    box.value = text;
+    box.dispatchEvent(new Event('input'));
+  }, bytes.toString('utf8'));
+  const moved = await checked(next);
+  assert.equal(moved.outputVerdict, shown.outputVerdict, 'the same design, moved out of the box');
+  assert.equal(await page.$eval('#design', (box) => box.value.length), 0, 'the box is emptied');
+  log(`large paste: ${bytes.length} bytes checked without the text box`);
+}
 
-    const before = await lastId();
-    const restarts = workers;
-    await input.uploadFile(hub);
-    await page.waitForFunction(() => document.body.dataset.state === 'busy');
-    assert.equal(await page.$eval('#stop', (node) => node.hidden), false, 'Stop shows while a check runs');
-    await page.click('#stop');
-    await page.waitForFunction((last) => document.body.dataset.state === 'done' &&
-      Number(document.getElementById('verdict').dataset.check || 0) > last, {timeout: 5000}, before);
-    assert.equal(await page.$eval('#status', (node) => node.dataset.reason), 'stopped');
-    assert.match(await page.$eval('#status', (node) => node.textContent), /leállítottad/);
-    assert.equal(await page.$eval('#stop', (node) => node.hidden), true, 'Stop goes once nothing runs');
-    assert.equal(await page.$eval('#download', (node) => node.disabled), true, 'no answer to download');
-    assert.ok(workers > restarts, 'Stop replaces the busy worker');
-    const next = await pick(path.join(options.source, 'examples/street_city_zip.txt'));
-    assert.equal(next.verdict, 'nem függőségőrző', 'the page goes on after Stop');
-  } finally {
-    page.off('workercreated', counted);
+// The page opened from its folder, as a student opens the unpacked site:
+// the same answers, from a worker made of the inlined scripts.
+async function fromFolder() {
+  const page = await newPage(['hu-HU', 'hu']);
+  await page.goto(`file://${unpackedSite()}/index.html`);
+  const opening = await checkedOn(page, 0);
+  assert.equal(opening.reason, null, 'file://: the opening example');
+  assert.equal(opening.verdict, 'függőségőrző');
+  assert.equal(opening.runner, 'inline-worker', 'file://: a worker from the inlined scripts');
+  const fixture = path.join(options.source, 'examples/street_city_zip.txt');
+  const input = await page.$('#file');
+  await input.uploadFile(fixture);
+  const shown = await checkedOn(page, opening.id);
+  assert.equal(shown.outputVerdict, verdictOf(nativeOutput(tools, fixture)), 'file://: a picked file');
+  assert.deepEqual(JSON.parse(shown.json), nativeExplanation(tools, fixture), 'file://: the explanation');
+  log(`file://: checked by the ${shown.runner}`);
+  await page.close();
+  return shown;
+}
+
+// The site as a student gets it: the release artefact unpacked, or the
+// built folder when there is no artefact or no unzip.
+function unpackedSite() {
+  if (!options.zip || !fs.existsSync(options.zip)) return options.site;
+  const target = path.join(scratchDir(), 'artefact');
+  const unzip = spawnSync('unzip', ['-q', options.zip, '-d', target]);
+  if (unzip.error || unzip.status !== 0) {
+    log(`file://: the built folder (unzip: ${unzip.error ?? unzip.status})`);
+    return options.site;
+  }
+  log(`file://: ${path.basename(options.zip)} unpacked`);
+  return path.join(target, path.basename(options.zip, '.zip'));
+}
+
+// A site missing its module, and a browser without WebAssembly: the page
+// says it cannot check, instead of waiting for ever. No console watch: the
+// missing files are the point.
+async function cannotRun() {
+  const broken = path.join(scratchDir(), 'broken-site');
+  fs.mkdirSync(broken);
+  for (const name of fs.readdirSync(options.site)) {
+    if (!['fdpreserve.js', 'inline_worker.js'].includes(name)) fs.copyFileSync(path.join(options.site, name), path.join(broken, name));
+  }
+  const cases = [
+    ['a site without its module', `file://${broken}/index.html`, () => {}, /modul nem indult el/],
+    ['no WebAssembly', `${origin}/index.html`, () => {
+      delete window.WebAssembly;
+    }, /nem futtat WebAssemblyt/],
+  ];
+  for (const [label, url, setUp, message] of cases) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['hu']}));
+    await page.evaluateOnNewDocument(setUp);
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'done' && !document.getElementById('notice').hidden,
+      {timeout: 30000});
+    assert.match(await page.$eval('#notice', (node) => node.textContent), message, label);
+    assert.equal(await page.$eval('#verdict-text', (node) => node.textContent), '—', `${label}: no verdict`);
+    await page.close();
   }
 }
 
-// A hub in every schema (h, x_i) beside the spokes (x_i, y_i), with x_i->h,
-// h->x_i and h->y_i: a few tens of kilobytes whose explanation keeps the
-// worker busy for seconds.
-function hubDesign(spokes) {
-  const lines = [];
-  for (let i = 0; i < spokes; ++i) lines.push(`h,x${i}`);
-  for (let i = 0; i < spokes; ++i) lines.push(`x${i},y${i}`);
-  lines.push('');
-  for (let i = 0; i < spokes; ++i) lines.push(`x${i}->h`, `h->x${i}`, `h->y${i}`);
-  lines.push('', '');
-  return Buffer.from(lines.join('\n'));
+// Where no worker can start at all, the checker runs on the page's thread,
+// with the same answers, and the page says so.
+async function withoutWorkers(expected) {
+  const page = await newPage(['hu-HU', 'hu']);
+  await page.evaluateOnNewDocument(() => {
+    window.Worker = function Worker() {
+      throw new DOMException('workers are off', 'SecurityError');
+    };
+  });
+  await page.goto(`${origin}/index.html`);
+  const opening = await checkedOn(page, 0);
+  assert.equal(opening.runner, 'main-thread');
+  assert.match(await page.$eval('#notice', (node) => node.textContent), /saját szálán/);
+  const input = await page.$('#file');
+  await input.uploadFile(path.join(options.source, 'examples/street_city_zip.txt'));
+  const shown = await checkedOn(page, opening.id);
+  assert.equal(shown.json, expected.json, 'main thread: the explanation');
+  assert.deepEqual(shown.sentences, expected.sentences, 'main thread: the sentences');
+  await audit(page, 'main thread, notice shown');
+  await page.close();
+}
+
+// A first visit follows the browser's language, and the choice is kept for
+// the next; at a phone's width the verdict comes into view when it changes;
+// the audit finds nothing on the first load and on both answers in both
+// languages.
+async function firstVisit() {
+  const context = await browser.createBrowserContext();
+  const page = await newPage(['en-US', 'en'], context);
+  await page.setViewport({width: 1280, height: 900});
+  await page.goto(`${origin}/index.html`);
+  let shown = await checkedOn(page, 0);
+  assert.equal(shown.language, 'en', 'an English browser gets English first');
+  assert.equal(shown.verdict, 'dependency-preserving');
+  await expectOneLanguage(page, 'en', 'first visit');
+  await audit(page, 'first load, English');
+  await page.select('#example', '1');
+  shown = await checkedOn(page, shown.id);
+  assert.equal(shown.verdict, 'not dependency-preserving');
+  await audit(page, 'not preserving, English');
+  await page.click('[data-language="hu"]');
+  shown = await checkedOn(page, shown.id);
+  await audit(page, 'not preserving, Hungarian');
+  await page.select('#example', '0');
+  shown = await checkedOn(page, shown.id);
+  await audit(page, 'preserving, Hungarian');
+  // The next visit keeps Hungarian although the browser asks for English.
+  await page.reload();
+  shown = await checkedOn(page, 0);
+  assert.equal(shown.language, 'hu', 'the choice is kept across visits');
+  await expectOneLanguage(page, 'hu', 'the next visit');
+  await audit(page, 'first load, Hungarian');
+
+  // A phone: the verdict stands below the input, and comes into view.
+  await page.setViewport({width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  await page.reload();
+  shown = await checkedOn(page, 0);
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const start = await page.$eval('#verdict', (node) => node.getBoundingClientRect().top + window.scrollY);
+  await page.select('#example', '1');
+  shown = await checkedOn(page, shown.id);
+  const box = await page.$eval('#verdict', (node) => {
+    const rect = node.getBoundingClientRect();
+    return {top: rect.top, bottom: rect.bottom, height: window.innerHeight};
+  });
+  assert.ok(box.top >= 0 && box.bottom <= box.height, `the verdict in view on a phone: ${JSON.stringify(box)}`);
+  // Another example with the same verdict: a new answer, in view again.
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.select('#example', '3');
+  const same = await checkedOn(page, shown.id);
+  assert.equal(same.className, shown.className, 'the same verdict');
+  const again = await page.$eval('#verdict', (node) => node.getBoundingClientRect().top);
+  assert.ok(again >= 0 && again < 667, `the same verdict again in view: ${again}`);
+  log(`phone 375x667: the verdict starts at ${start.toFixed(0)} CSS px and is brought into view (top ${box.top.toFixed(0)})`);
+  await audit(page, 'phone, not preserving');
+  await context.close();
 }
 
 // An input that the module cannot hold: a clear message, then a fresh
@@ -350,15 +571,21 @@ function hubDesign(spokes) {
 async function oversized(page, pick, checked, lastId) {
   const design = oversizedDesign();
   const file = scratchFile(design, 'oversized.txt');
+  let workers = 0;
+  const counter = () => ++workers;
+  page.on('workercreated', counter);
   const refused = await pick(file);
   assert.equal(refused.reason, 'too-big', 'the oversized input must be refused');
+  // The worker that grew its memory for the refused input goes, with it.
+  await waitFor(() => workers > 0, 'a fresh worker after the refusal');
+  page.off('workercreated', counter);
   const message = await page.$eval('#status', (node) => node.textContent);
   assert.match(message, /túl nagy/);
   assert.equal(await page.$eval('#download', (node) => node.disabled), true);
   const next = await pick(path.join(options.source, 'examples/street_city_zip.txt'));
   assert.equal(next.reason, null, 'the page must go on after a refusal');
   assert.equal(next.verdict, 'nem függőségőrző');
-  log(`oversized: ${design.length} bytes refused, the next input checked by a fresh module`);
+  log(`oversized: ${design.length} bytes refused, its worker replaced, the next input checked by the new one`);
   void lastId;
 }
 
@@ -434,6 +661,7 @@ async function expectSame(shown, file) {
 try {
   await main();
   assert.deepEqual(problems, [], 'console errors, page errors or failed requests');
+  log(`accessibility audits without a violation: ${audits.join('; ')}`);
   log('browser test: passed');
 } finally {
   await browser.close();

@@ -88,12 +88,11 @@ export function nativePageTime(tools, input, runs = 5) {
   return JSON.parse(run.stdout);
 }
 
+// The module carries its wasm (SINGLE_FILE), as the page loads it.
 export async function loadModule(site, options = {}) {
   const require = createRequire(import.meta.url);
   const createFdpreserve = require(path.join(site, 'fdpreserve.js'));
-  // The loader would fetch() the wasm file under node 18 and later.
-  const wasmBinary = fs.readFileSync(path.join(site, 'fdpreserve.wasm'));
-  return createFdpreserve({wasmBinary, ...options});
+  return createFdpreserve({...options});
 }
 
 export function loadCall(site) {

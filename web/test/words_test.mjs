@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// The page says the command's words: every status and every warning kind,
+// in English and in Hungarian, the module's sentences against
+// fdpreserve-explain's lines for the same file (LANGUAGE=en / hu).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {spawnSync} from 'node:child_process';
+
+import {fixtures, loadCall, loadModule, nativeTools, parseArgs, scratchFile} from './support.mjs';
+
+const options = parseArgs(process.argv.slice(2));
+const tools = nativeTools(options.native);
+if (!tools.explain) throw new Error('fdpreserve-explain is not built');
+const fdpCall = loadCall(options.site);
+const module = await loadModule(options.site);
+
+// Inputs that raise each kind of warning and each status, beside the fixtures.
+const INPUTS = [
+  ['bom', '\uFEFFA,B\n\nA->B\n\n'],
+  ['blank_first', '\nA->B\n\n'],
+  ['blank_schema', 'A,B\n \n\nA->B\n\n'],
+  ['blank_dependency', 'A,B\n\nA->B\n \n\n'],
+  ['arrow_in_schema', 'A,B\nA->B\n\n'],
+  ['lookalike', 'A,B\n\nA=>B\nA→B\n\n'],
+  ['carriage_return', 'A,B\rC\n\nA->B\n\n'],
+  ['joined', 'AB,C\n\nAB->C\n\n'],
+  ['spaced', 'A, C\n\nA->B\n\n'],
+  ['space_variant', 'A,B, A\n\nA->B\n\n'],
+  ['empty_name', 'A,,B\n\nA->B\n\n'],
+  ['empty_right', 'A,B\n\nA->\n\n'],
+  ['unheld', 'A,B\n\nC->A\n\n'],
+  ['after_end', 'A,B\n\nA->B\n\nextra\n'],
+  ['statuses', 'A,B\nB,C\n\nA,B->A\nA->B\nA->C\nA->D\nC->A\n\n'],
+  ['latin2', Buffer.from('V\xe1ros,Ir\xe1ny\xedt\xf3sz\xe1m\n\nV\xe1ros->Ir\xe1ny\xedt\xf3sz\xe1m,Megye\n\n', 'latin1')],
+];
+
+// Every kind the report knows, from its source, so that a new kind needs a row here.
+const kinds = new Set([...fs.readFileSync(path.join(options.source, 'src/report/warning_text.cc'), 'utf8')
+  .matchAll(/return "([a-z-]+)";/g)].map((match) => match[1]));
+assert.ok(kinds.size >= 14, `warning kinds found: ${[...kinds]}`);
+
+function commandLines(file, language) {
+  const run = spawnSync(tools.explain, [path.basename(file)], {
+    cwd: path.dirname(file),
+    env: {PATH: process.env.PATH, LANG: 'C.UTF-8', LANGUAGE: language},
+    encoding: 'utf8',
+  });
+  if (run.status !== 0 && run.status !== 1) throw new Error(`fdpreserve-explain ${file}: exit ${run.status}: ${run.stderr}`);
+  const lines = (text) => text.split('\n').filter((line, i, all) => i < all.length - 1 || line !== '');
+  return {out: lines(run.stdout), err: lines(run.stderr)};
+}
+
+const seenKinds = new Set();
+const seenStatuses = new Set();
+const files = [...fixtures(options.source).map((f) => f.path),
+  ...INPUTS.map(([name, text]) => scratchFile(Buffer.from(text), `${name}.txt`))];
+for (const file of files) {
+  const label = path.basename(file);
+  const bytes = fs.readFileSync(file);
+  for (const language of ['en', 'hu']) {
+    const where = `${file} (${language})`;
+    const page = fdpCall.check(module, label, bytes, language);
+    const report = JSON.parse(page.reportText);
+    const command = commandLines(file, language);
+    const words = page.words;
+    assert.equal(words.summary, command.out.at(-1), `${where}: the summary line`);
+    assert.ok(words.summary.startsWith(`${label}: ${words.verdict}: `), `${where}: the verdict ${words.verdict}`);
+    assert.equal(command.out.length, report.dependencies.length + 1, `${where}: a line per dependency`);
+    assert.equal(words.sentences.length, report.dependencies.length + report.warnings.length, `${where}: sentences`);
+    report.dependencies.forEach((dependency, i) => {
+      const line = command.out[i];
+      assert.ok(line.startsWith(`${label}:${dependency.line}: `) && line.endsWith(`: ${words.sentences[i]}`),
+        `${where}: dependency ${i}\n command: ${line}\n page:    ${words.sentences[i]}`);
+      seenStatuses.add(dependency.status);
+    });
+    assert.equal(command.err.length, report.warnings.length, `${where}: a line per warning`);
+    report.warnings.forEach((warning, i) => {
+      const line = command.err[i];
+      const sentence = words.sentences[report.dependencies.length + i];
+      assert.ok(line.startsWith(`${label}:${warning.line}: `) && line.endsWith(`: ${sentence}`),
+        `${where}: warning ${warning.kind}\n command: ${line}\n page:    ${sentence}`);
+      seenKinds.add(warning.kind);
+    });
+  }
+}
+assert.deepEqual([...seenStatuses].sort(), ['derived', 'embedded', 'lost', 'trivial']);
+assert.deepEqual([...kinds].filter((kind) => !seenKinds.has(kind)), [], 'warning kinds never raised');
+console.log(`words test: ${files.length} files in both languages, ${seenKinds.size} warning kinds, the command's words`);
