@@ -38,6 +38,8 @@ void preservation_engine::build_closures() {
   }
   closure_->run([](name_id) { return false; });
   closure_->keep_as_base();
+  all_records_.assign(dependencies_->size(), 1);
+  closing_.emplace(*index_, *closure_);
   for (std::size_t n = 0; n < names_; ++n) {
     const auto name = static_cast<name_id>(n);
     if (closure_->in_base(name) && holders_.in_some_schema(name)) base_held_.push_back(name);
@@ -333,18 +335,19 @@ void preservation_engine::queue_holders(name_id name, std::uint32_t closing_sche
   }
 }
 
-void preservation_engine::run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside,
+void preservation_engine::run_closure(watched_closure& state, std::uint32_t schema, std::size_t& inside,
                                       std::uint32_t limit) {
   const std::size_t width = (*schemas_)[schema].size();
-  state.run_admitting([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
-                      [&](name_id name) {
-                        ++work_done_;
-                        if (holders_.holds(schema, name)) {
-                          ++inside;
-                          gain(name, schema);
-                        }
-                        return missing_ == 0 || inside == width;
-                      });
+  state.run([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
+            [&](name_id name, std::uint32_t) {
+              ++work_done_;
+              if (holders_.holds(schema, name)) {
+                ++inside;
+                gain(name, schema);
+              }
+              return missing_ == 0 || inside == width;
+            },
+            all_records_);
 }
 
 void preservation_engine::close(std::uint32_t schema) {
@@ -354,7 +357,7 @@ void preservation_engine::close(std::uint32_t schema) {
     close_wide(schema, inside);
     return;
   }
-  closure_->clear();
+  closing_->clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
   const bool layered = use_layers();
@@ -362,13 +365,13 @@ void preservation_engine::close(std::uint32_t schema) {
   bool gainable = !layered;
   for (const name_id name : (*schemas_)[schema]) {
     if (marks_[name] == in_z_mark()) {
-      closure_->add(name, true);
+      closing_->add(name, all_records_);
     } else if (layered && layer_[name] != undetermined && !in_z(name)) {
       limit = std::max(limit, layer_[name]);
       gainable = true;
     }
   }
-  if (gainable) run_closure(*closure_, schema, inside, std::min(limit, limit_));
+  if (gainable) run_closure(*closing_, schema, inside, std::min(limit, limit_));
 }
 
 void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) {
@@ -382,12 +385,12 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   if (kept != nullptr) {
     // Only the names gained since: the chain is newest first.
     for (std::uint32_t e = first_gained_[schema]; e != kept->chain_seen; e = gained_[e].next) {
-      kept->state.add(gained_[e].name, true);
+      kept->state.add(gained_[e].name, all_records_);
     }
   } else {
     // The first closings take the shared state; later ones are kept.
     if (repeated && kept_.size() < most_kept) {
-      kept_.push_back({*closure_, no_entry, 0, no_entry, 0});  // a copy of the base
+      kept_.push_back({*closing_, no_entry, 0, no_entry, 0});  // a copy of the base
     }
     if (repeated) {
       kept = &*std::min_element(kept_.begin(), kept_.end(),
@@ -395,17 +398,17 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
       kept->schema = schema;
       kept->test = generation_;
     }
-    closure_state& state = kept == nullptr ? *closure_ : kept->state;
+    watched_closure& state = kept == nullptr ? *closing_ : kept->state;
     state.clear();
     for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
-      state.add(gained_[e].name, true);
+      state.add(gained_[e].name, all_records_);
     }
   }
   // The same limit at every closing of R within a test, as a kept closure
   // needs: a name once refused stays refused.
   const std::uint32_t limit = use_layers() ? std::min(wide_limit_[schema], limit_) : undetermined;
   if (kept == nullptr) {
-    run_closure(*closure_, schema, inside, limit);
+    run_closure(*closing_, schema, inside, limit);
     return;
   }
   kept->used = ++uses_;

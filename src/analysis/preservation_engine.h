@@ -172,7 +172,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   void close_wide(std::uint32_t schema, std::size_t& inside);
   // Fires what `state` has queued, gaining the names of `schema` it adds;
   // names of a layer above `limit` are not added.
-  void run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside, std::uint32_t limit);
+  void run_closure(watched_closure& state, std::uint32_t schema, std::size_t& inside, std::uint32_t limit);
   // Fires the shortcuts whose left sides z now holds.
   void run_shortcuts();
   void reset();
@@ -184,6 +184,12 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::optional<dependency_index> index_;
   std::optional<closure_state> closure_;  // refers to *index_: built in place, never moved
   std::vector<name_id> base_held_;
+  // The closings of schemas go by watched names, each record waiting on
+  // its rarest missing left-side name, with every record enabled: a name in
+  // every left side (a hub) then costs nothing when a closing adds it, where
+  // counters would count it off every record it starts, in every closing.
+  std::optional<watched_closure> closing_;
+  std::vector<std::uint8_t> all_records_;
 
   // The layers of the names (name_order.h) in the graph of left-side names
   // to dependencies to right-side names: no derivation of a name passes a
@@ -261,7 +267,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // schema is closed a third time in one test, so designs that close each
   // schema once or twice pay nothing.
   struct kept_closure {
-    closure_state state;
+    watched_closure state;
     std::uint32_t schema = no_entry;
     std::uint32_t test = 0;               // generation_ when it was closed
     std::uint32_t chain_seen = no_entry;  // head of the schema's chain it has taken in
