@@ -14,7 +14,7 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
       holders_(schemas, names_),
       eager_(eager),
       marks_(names_, 0),
-      most_unqueued_(eager ? 2 : 4096) {
+      most_unqueued_(eager ? 2 : names) {
   // Without a dependency of empty left side C0 is empty, and the closure
   // machinery waits for the first dependency that needs a closure.
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
@@ -300,8 +300,8 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       unqueued_.push_back(name);
       return;
     }
-    // A test that gains this much outside closings pays for the schemas
-    // anyway; the list stays small.
+    // Only an eager engine's short list fills: its tests reach the path
+    // that queues them early.
     queue_unqueued();
   }
   queue_holders(name, closing_schema);

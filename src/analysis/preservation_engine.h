@@ -278,9 +278,14 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint64_t uses_ = 0;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
   std::vector<name_id> unqueued_;    // gained by the left side or a shortcut, their schemas not yet queued
-  // Eager engines hold only a couple, so that small tests reach the flush
-  // that a long list takes.
-  std::size_t most_unqueued_ = 4096;
+  // As many as there are names: a test each of whose names is gained once
+  // never fills it, so however many names the shortcuts gain, their schemas
+  // are queued only if the shortcuts stop short of the right side (a cap of
+  // 4,096 made a test of 4,097 such names queue the schemas of the first
+  // 4,096 at once: cap 4,000 took 1.6 times cap-control). Eager engines
+  // hold only a couple, so that small tests reach the flush that a full
+  // list takes.
+  std::size_t most_unqueued_ = 0;
   std::vector<std::uint32_t> touched_;
 
   // The record of a recorded test: its steps, their names, and for each
