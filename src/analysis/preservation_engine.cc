@@ -183,6 +183,10 @@ void preservation_engine::build_unit_components() {
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
   component_mark_.assign(count, 0);
+  component_size_.assign(count, 0);
+  for (const std::uint32_t c : unit_component_) ++component_size_[c];
+  component_state_.assign(count, not_kept);
+  memo_budget_ = 2 * names_ + 1024;
 
   // The components of two names or more, the largest first.
   struct group {
@@ -221,6 +225,128 @@ void preservation_engine::build_unit_components() {
     component_closures_.push_back(std::move(closed));
   }
   closure_checked_.assign(component_closures_.size(), 0);
+  build_record_components();
+}
+
+void preservation_engine::build_record_components() {
+  const dependency_list& dependencies = *dependencies_;
+  const auto unit = [&](std::size_t r) { return dependencies[r].left.size() == 1; };
+  std::vector<std::uint32_t> begin(names_ + 1, 0);
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    if (unit(r)) begin[dependencies[r].left[0]] += static_cast<std::uint32_t>(dependencies[r].right.size());
+  }
+  for (std::size_t n = 0; n < names_; ++n) begin[n + 1] += begin[n];
+  std::vector<name_id> targets(begin[names_]);
+  for (std::size_t r = dependencies.size(); r-- > 0;) {
+    if (!unit(r)) continue;
+    const attribute_span right = dependencies[r].right;
+    for (std::size_t i = right.size(); i-- > 0;) targets[--begin[dependencies[r].left[0]]] = right[i];
+  }
+  record_component_ = strong_components(
+      names_, [&](std::uint32_t v) { return begin[v + 1] - begin[v]; },
+      [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; }, [](std::uint32_t) {});
+  std::uint32_t count = 0;
+  for (const std::uint32_t c : record_component_) count = std::max(count, c + 1);
+  // A component of two names or more is closed at its first use; a single
+  // name at its second, so that starts used once never take the budget.
+  std::vector<std::uint32_t> size(count, 0);
+  for (const std::uint32_t c : record_component_) ++size[c];
+  record_component_uses_.assign(count, 0);
+  for (std::uint32_t c = 0; c < count; ++c) record_component_uses_[c] = size[c] >= 2 ? 1 : 0;
+  record_closure_of_.assign(count, no_entry);
+}
+
+const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
+  const std::uint32_t k = record_component_[name];
+  if (record_closure_of_[k] == over_budget_entry) return nullptr;
+  if (record_closure_of_[k] != no_entry) return &record_closures_[record_closure_of_[k]];
+  // Every name of K determines all of K, so cl_F(K) is the closure of any
+  // one of them. Names of C0 are in every closure and left out.
+  std::vector<name_id> closed{name};
+  bool over = closure_->in_base(name);
+  if (!over) {
+    closing_->clear();
+    closing_->add(name, all_records_);
+    closing_->run([](name_id) { return true; },
+                  [&](name_id added, std::uint32_t) {
+                    closed.push_back(added);
+                    over = closed.size() > memo_budget_;
+                    return over;
+                  },
+                  all_records_);
+    work_done_ += closed.size();
+  }
+  if (over) {
+    // What it walked is spent too: the memos cost at most their budget.
+    memo_budget_ = 0;
+    record_closure_of_[k] = over_budget_entry;
+    return nullptr;
+  }
+  memo_budget_ -= closed.size();
+  std::sort(closed.begin(), closed.end());
+  record_closure_of_[k] = static_cast<std::uint32_t>(record_closures_.size());
+  record_closures_.push_back(std::move(closed));
+  return &record_closures_.back();
+}
+
+bool preservation_engine::close_by_record_closure(std::uint32_t schema, std::size_t& inside) {
+  const attribute_span names = (*schemas_)[schema];
+  std::uint32_t component = no_entry;
+  name_id start = 0;
+  for (const name_id name : names) {
+    if (marks_[name] != in_z_mark()) continue;
+    if (component != no_entry && record_component_[name] != component) return false;
+    component = record_component_[name];
+    start = name;
+  }
+  if (component == no_entry) return false;
+  if (record_component_uses_[component] < 2 && ++record_component_uses_[component] < 2) return false;
+  const std::vector<name_id>* closed = record_closure(start);
+  if (closed == nullptr) return false;
+  for (const name_id name : names) {
+    if (in_z(name) || !std::binary_search(closed->begin(), closed->end(), name)) continue;
+    ++inside;
+    gain(name, schema);
+    if (done()) break;
+  }
+  return true;
+}
+
+preservation_engine::answer preservation_engine::by_left_component(dependency_view record) {
+  if (record.left.empty()) return answer::unknown;
+  const std::uint32_t k = unit_component_[record.left[0]];
+  for (const name_id name : record.left) {
+    if (unit_component_[name] != k) return answer::unknown;
+  }
+  if (component_state_[k] == kept_whole) {
+    // z from a left side within K is cl_G(K) itself.
+    const std::vector<name_id>& closed = component_closures_[closure_of_component_[k]];
+    const bool all = std::all_of(record.right.begin(), record.right.end(), [&](name_id wanted) {
+      return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
+    });
+    return all ? answer::held : answer::lost;
+  }
+  if (component_state_[k] == not_kept && component_size_[k] >= 2) {
+    completing_ = true;
+    completing_of_ = k;
+    completed_.clear();
+  }
+  return answer::unknown;
+}
+
+void preservation_engine::keep_completed() {
+  completing_ = false;
+  std::sort(completed_.begin(), completed_.end());
+  memo_budget_ -= completed_.size();
+  component_state_[completing_of_] = kept_whole;
+  std::uint32_t& at = closure_of_component_[completing_of_];
+  if (at == no_entry) {
+    at = static_cast<std::uint32_t>(component_closures_.size());
+    component_closures_.emplace_back();
+    closure_checked_.push_back(0);
+  }
+  component_closures_[at] = completed_;
+  completed_.clear();
 }
 
 void preservation_engine::check_component_closure(name_id name) {
@@ -277,6 +403,17 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (in_z(name)) return;
   if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
   marks_[name] = in_z_mark();
+  if (completing_) {
+    completed_.push_back(name);
+    if (completed_.size() > memo_budget_) {
+      // Too large to keep: the test goes on as any other, to its right
+      // side, and what it walked is spent.
+      memo_budget_ = 0;
+      completing_ = false;
+      component_state_[completing_of_] = over_budget;
+      completed_.clear();
+    }
+  }
   if (shortcuts_) {
     if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
     if (ordered_) check_component_closure(name);
@@ -345,7 +482,7 @@ void preservation_engine::run_closure(watched_closure& state, std::uint32_t sche
                 ++inside;
                 gain(name, schema);
               }
-              return missing_ == 0 || inside == width;
+              return done() || inside == width;
             },
             all_records_);
 }
@@ -357,6 +494,7 @@ void preservation_engine::close(std::uint32_t schema) {
     close_wide(schema, inside);
     return;
   }
+  if (!record_component_.empty() && !recording_ && close_by_record_closure(schema, inside)) return;
   closing_->clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
@@ -454,7 +592,7 @@ void preservation_engine::run_shortcuts() {
                      }
                      gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
                    }
-                   return missing_ == 0;
+                   return done();
                  },
                  enabled_);
 }
@@ -498,6 +636,11 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     if (shortcuts_ ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
     if (shortcuts_ && ordered_ && within_left_components(record)) return true;
   }
+  completing_ = false;
+  if (!recording && shortcuts_ && ordered_) {
+    const answer known = by_left_component(record);
+    if (known != answer::unknown) return known == answer::held;
+  }
 
   if (!closure_) build_closures();
   ++tests_;
@@ -509,10 +652,15 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     limit_ = 0;
     for (const name_id name : record.right) {
       if (marks_[name] != wanted_mark()) continue;
-      if (layer_[name] == undetermined) return false;
+      if (layer_[name] == undetermined) {
+        completing_ = false;
+        return false;
+      }
       limit_ = std::max(limit_, layer_[name]);
     }
   }
+  // A test that goes on to the end keeps all of z.
+  if (completing_) limit_ = undetermined;
   if (shortcuts_) shortcut_->clear();
   wanted_ = record.right;
   // z starts as the left side: the schemas holding its names are closed first.
@@ -521,8 +669,8 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     gain(name, no_entry);
   }
   for (std::size_t next = 0;; ++next) {
-    if (shortcuts_ && missing_ > 0) run_shortcuts();
-    if (missing_ == 0) break;
+    if (shortcuts_ && !done()) run_shortcuts();
+    if (done()) break;
     // In the order gained, as if each had been queued when gained: no
     // closing ran in between.
     queue_unqueued();
@@ -540,6 +688,7 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     }
   }
   const bool reached = missing_ == 0;
+  if (completing_) keep_completed();
   shortcuts_ = false;
   reset();
   return reached;

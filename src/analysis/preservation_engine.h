@@ -229,6 +229,51 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // component is closed once, not once per test that reaches it.
   std::vector<std::uint32_t> closure_of_component_;  // index into component_closures_, or no_entry
   std::vector<std::vector<name_id>> component_closures_;
+  // Complete closures, each computed once and kept within a budget of names
+  // (memo_budget_, a few words a name in all), so that no test walks again
+  // what an earlier one walked to the end:
+  // - a unit component K of two names or more has one z, cl_G(K), for every
+  //   left side within it (each name of K gains the others by shortcuts).
+  //   The first test whose left side lies in K goes on to the end, without
+  //   the layers' cut, and keeps its z; later ones are answered by it at
+  //   once, held or lost (component_state_ says which components have it).
+  // - the components of the graph of every record with one left-side name
+  //   (not only the shortcuts) have one closure under all the records,
+  //   cl_F(K), for every start within K: a closing whose names of z all
+  //   lie in one such K gains cl_F(K) ∩ R, found by looking each name of R
+  //   up, instead of walking the records again (a K of one name from its
+  //   second such closing on).
+  // A memo that outgrows what is left of the budget spends the rest, so
+  // the memos walk at most memo_budget_'s names in all.
+  static constexpr std::uint8_t not_kept = 0;
+  static constexpr std::uint8_t kept_whole = 1;
+  static constexpr std::uint8_t over_budget = 2;
+  std::vector<std::uint8_t> component_state_;
+  std::vector<std::uint32_t> component_size_;
+  std::size_t memo_budget_ = 0;
+  // The test under way goes on to the end for the component completing_of_.
+  bool completing_ = false;
+  std::uint32_t completing_of_ = 0;
+  std::vector<name_id> completed_;  // the names it gained
+  // Whether the current test is over: the right side reached, unless it is
+  // going on to the end.
+  [[nodiscard]] bool done() const { return missing_ == 0 && !completing_; }
+  enum class answer : std::uint8_t { held, lost, unknown };
+  // What the complete closure of the left side's component says, and
+  // whether this test should make it.
+  [[nodiscard]] answer by_left_component(dependency_view record);
+  void keep_completed();
+  std::vector<std::uint32_t> record_component_;      // empty until the unit components are built
+  std::vector<std::uint8_t> record_component_uses_;  // 2 once its closure is wanted
+  std::vector<std::uint32_t> record_closure_of_;     // index into record_closures_, no_entry, or over_budget_entry
+  static constexpr std::uint32_t over_budget_entry = 0xfffffffeU;
+  std::vector<std::vector<name_id>> record_closures_;
+  void build_record_components();
+  // cl_F(K) of the component of `name`, sorted, or none over the budget.
+  [[nodiscard]] const std::vector<name_id>* record_closure(name_id name);
+  // A closing of a small schema by record_closure, when z ∩ R lies in one
+  // component of two names or more; false when it does not apply.
+  bool close_by_record_closure(std::uint32_t schema, std::size_t& inside);
   std::vector<std::uint32_t> closure_checked_;  // generation_ of the last test that looked
   attribute_span wanted_;                       // the current test's right side
   void check_component_closure(name_id name);
