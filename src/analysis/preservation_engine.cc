@@ -14,6 +14,7 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
       holders_(schemas, names_),
       eager_(eager),
       marks_(names_, 0),
+      hub_holders_(eager ? 2 : 16),
       most_unqueued_(eager ? 2 : names) {
   // Without a dependency of empty left side C0 is empty, and the closure
   // machinery waits for the first dependency that needs a closure.
@@ -426,6 +427,13 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       log_.push_back(name);
     }
   }
+  // A quiet hub of the left side is in z from the start, before any
+  // closing, and a closing of R from it alone gains nothing: its schemas
+  // wait for another name of theirs, which queues them with the hub in z.
+  if (closing_schema == no_entry && !recording_ && hubs_.size() < most_hubs && quiet_hub(name)) {
+    hubs_.push_back(name);
+    return;
+  }
   // A name z gains outside a closing waits until the shortcuts are done:
   // when they reach the right side, as they mostly do once the embedded
   // records are shortcuts, its schemas are never looked at.
@@ -487,8 +495,40 @@ void preservation_engine::run_closure(watched_closure& state, std::uint32_t sche
             all_records_);
 }
 
+bool preservation_engine::quiet_hub(name_id name) {
+  if (holders_.holding(name).size() < hub_holders_) return false;
+  if (quiet_.empty()) quiet_.assign(names_, unknown_quiet);
+  if (quiet_[name] == unknown_quiet) {
+    // cl_F(name) ∩ R for each R that holds it, walked once; a closure
+    // larger than the schemas' names it could matter to is not quiet.
+    std::size_t most = 0;
+    for (const std::uint32_t schema : holders_.holding(name)) most += (*schemas_)[schema].size();
+    std::size_t walked = 0;
+    closing_->clear();
+    closing_->add(name, all_records_);
+    closing_->run([](name_id) { return true; }, [&](name_id, std::uint32_t) { return ++walked > most; }, all_records_);
+    bool quiet = walked <= most;
+    for (const std::uint32_t schema : holders_.holding(name)) {
+      for (const name_id other : (*schemas_)[schema]) {
+        quiet = quiet && (other == name || closure_->in_base(other) || !closing_->is_present(other));
+      }
+      if (!quiet) break;
+    }
+    work_done_ += walked + most;
+    quiet_[name] = quiet ? is_quiet : not_quiet;
+  }
+  return quiet_[name] == is_quiet;
+}
+
+std::size_t preservation_engine::hubs_inside(std::uint32_t schema) const {
+  std::size_t count = 0;
+  for (const name_id hub : hubs_) count += holders_.holds(schema, hub) ? 1U : 0U;
+  return count;
+}
+
 void preservation_engine::close(std::uint32_t schema) {
   std::size_t inside = (base_inside_.empty() ? 0 : base_inside_[schema]) + gained_inside_[schema];
+  if (!hubs_.empty()) inside += hubs_inside(schema);
   if (inside == (*schemas_)[schema].size()) return;  // z covers the schema: nothing to gain
   if (is_wide(schema)) {
     close_wide(schema, inside);
@@ -541,6 +581,9 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
     for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
       state.add(gained_[e].name, all_records_);
     }
+    for (const name_id hub : hubs_) {
+      if (holders_.holds(schema, hub)) state.add(hub, all_records_);
+    }
   }
   // The same limit at every closing of R within a test, as a kept closure
   // needs: a name once refused stays refused.
@@ -565,6 +608,7 @@ void preservation_engine::reset() {
   gained_.clear();
   work_.clear();
   unqueued_.clear();
+  hubs_.clear();
 }
 
 bool preservation_engine::preserved(std::size_t record) {

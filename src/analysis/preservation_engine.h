@@ -323,6 +323,24 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint64_t uses_ = 0;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
   std::vector<name_id> unqueued_;    // gained by the left side or a shortcut, their schemas not yet queued
+  // Quiet hubs: names of many schemas whose closure alone gains nothing in
+  // any of them (cl_F(h) ∩ R ⊆ {h} ∪ C0 for every R that holds h), found
+  // once per name. A left-side hub is put in z without queueing its
+  // schemas or counting itself in them: a name of a left side in every
+  // schema would queue them all in every test. hubs_ lists this test's;
+  // hubs_inside(R) counts them in R.
+  // Eager engines take hubs of two schemas, so that small tests reach them.
+  std::size_t hub_holders_ = 16;
+  // One a test: a schema holding two quiet hubs may gain from the pair, so
+  // a second one is queued as any other name (and finds the first in z).
+  static constexpr std::size_t most_hubs = 1;
+  static constexpr std::uint8_t unknown_quiet = 0;
+  static constexpr std::uint8_t is_quiet = 1;
+  static constexpr std::uint8_t not_quiet = 2;
+  std::vector<std::uint8_t> quiet_;
+  std::vector<name_id> hubs_;
+  [[nodiscard]] bool quiet_hub(name_id name);
+  [[nodiscard]] std::size_t hubs_inside(std::uint32_t schema) const;
   // As many as there are names: a test each of whose names is gained once
   // never fills it, so however many names the shortcuts gain, their schemas
   // are queued only if the shortcuts stop short of the right side (a cap of
