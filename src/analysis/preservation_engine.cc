@@ -14,8 +14,11 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
       holders_(schemas, names_),
       eager_(eager),
       marks_(names_, 0),
-      hub_holders_(eager ? 2 : 16),
       most_unqueued_(eager ? 2 : names) {
+  if (eager) {
+    least_kept_start_ = 1;
+    hub_holders_ = 2;
+  }
   // Without a dependency of empty left side C0 is empty, and the closure
   // machinery waits for the first dependency that needs a closure.
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
@@ -335,6 +338,49 @@ preservation_engine::answer preservation_engine::by_left_component(dependency_vi
   return answer::unknown;
 }
 
+void preservation_engine::check_start_memo(name_id name) {
+  if (start_memo_of_.empty() || start_memo_of_[name] == no_entry) return;
+  const std::vector<name_id>& reached = start_memos_[start_memo_of_[name]].names;
+  const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
+    return marks_[wanted] != wanted_mark() || std::binary_search(reached.begin(), reached.end(), wanted);
+  });
+  if (all) missing_ = 0;
+}
+
+void preservation_engine::keep_collected(name_id start) {
+  collecting_ = false;
+  if (collected_.size() < least_kept_start_) {
+    collected_.clear();
+    return;
+  }
+  if (start_memo_of_.empty()) {
+    start_memo_of_.assign(names_, no_entry);
+    start_memos_.resize(most_start_memos);
+  }
+  std::sort(collected_.begin(), collected_.end());
+  const auto drop = [this](std::uint32_t slot) {
+    start_memo& memo = start_memos_[slot];
+    if (memo.names.empty()) return;
+    if (start_memo_of_[memo.start] == slot) start_memo_of_[memo.start] = no_entry;
+    start_memo_names_ -= memo.names.size();
+    memo.names = std::vector<name_id>();
+  };
+  // The slot after the newest holds the oldest; it goes, and the next
+  // oldest after it until the new one fits.
+  const std::uint32_t slot = (newest_start_memo_ + 1) % most_start_memos;
+  drop(slot);
+  for (std::uint32_t k = (slot + 1) % most_start_memos;
+       k != slot && start_memo_names_ + collected_.size() > most_start_memo_names(); k = (k + 1) % most_start_memos) {
+    drop(k);
+  }
+  start_memos_[slot].start = start;
+  start_memos_[slot].names.assign(collected_.begin(), collected_.end());
+  start_memo_names_ += collected_.size();
+  start_memo_of_[start] = slot;
+  newest_start_memo_ = slot;
+  collected_.clear();
+}
+
 void preservation_engine::keep_completed() {
   completing_ = false;
   std::sort(completed_.begin(), completed_.end());
@@ -414,10 +460,19 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       component_state_[completing_of_] = over_budget;
       completed_.clear();
     }
+  } else if (collecting_) {
+    collected_.push_back(name);
+    if (collected_.size() > most_start_memo_names()) {
+      collecting_ = false;
+      collected_.clear();
+    }
   }
   if (shortcuts_) {
     if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
-    if (ordered_) check_component_closure(name);
+    if (ordered_) {
+      check_component_closure(name);
+      if (!recording_) check_start_memo(name);
+    }
   }
   if (recording_) {
     if (closing_schema == no_entry) {
@@ -705,6 +760,10 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   }
   // A test that goes on to the end keeps all of z.
   if (completing_) limit_ = undetermined;
+  // Kept only for a start that another test can reach: one on a right side.
+  collecting_ =
+      !recording && ordered_ && !completing_ && record.left.size() == 1 && layer_[record.left[0]] != undetermined;
+  collected_.clear();
   if (shortcuts_) shortcut_->clear();
   wanted_ = record.right;
   // z starts as the left side: the schemas holding its names are closed first.
@@ -733,6 +792,7 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   }
   const bool reached = missing_ == 0;
   if (completing_) keep_completed();
+  if (collecting_) keep_collected(record.left[0]);
   shortcuts_ = false;
   reset();
   return reached;

@@ -263,6 +263,31 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // whether this test should make it.
   [[nodiscard]] answer by_left_component(dependency_view record);
   void keep_completed();
+  // The z of the last tests of one left-side name a, each a part of
+  // cl_G(a) however early it stopped: a later test whose z gains a holds
+  // all of it, so it is over when that part holds every wanted name. With
+  // the tests ordered by the layers of their left sides, the largest first,
+  // a test from a name before a tested one stops where it reaches it,
+  // instead of walking again what that test walked (a chain with links far
+  // along it: each link's test would walk the chain up to the link's end).
+  // A ring of the most recent, within a budget of a word a name.
+  struct start_memo {
+    name_id start = 0;
+    std::vector<name_id> names;  // sorted
+  };
+  // Smaller z are walked again as cheaply; eager engines keep any, so that
+  // small tests reach the memos.
+  std::size_t least_kept_start_ = 32;
+  static constexpr std::uint32_t most_start_memos = 64;
+  [[nodiscard]] std::size_t most_start_memo_names() const { return names_ + 1024; }
+  std::vector<std::uint32_t> start_memo_of_;  // per name: its slot in start_memos_, or no_entry
+  std::vector<start_memo> start_memos_;
+  std::uint32_t newest_start_memo_ = most_start_memos - 1;
+  std::size_t start_memo_names_ = 0;
+  bool collecting_ = false;
+  std::vector<name_id> collected_;
+  void check_start_memo(name_id name);
+  void keep_collected(name_id start);
   std::vector<std::uint32_t> record_component_;      // empty until the unit components are built
   std::vector<std::uint8_t> record_component_uses_;  // 2 once its closure is wanted
   std::vector<std::uint32_t> record_closure_of_;     // index into record_closures_, no_entry, or over_budget_entry
