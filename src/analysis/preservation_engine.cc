@@ -111,7 +111,7 @@ void preservation_engine::prepare_explanations() {
   });
   if (tested) {
     if (!closure_) build_closures();
-    shortcut_.emplace(*index_, *closure_);
+    shortcut_.emplace(*closing_);  // shares its index of records by their rarest names
   }
 }
 
@@ -128,7 +128,7 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
     });
     if (!pending_.empty()) {
       if (!closure_) build_closures();
-      shortcut_.emplace(*index_, *closure_);
+      shortcut_.emplace(*closing_);  // shares its index of records by their rarest names
     }
   }
   if (next_pending_ == pending_.size()) return std::nullopt;
@@ -554,22 +554,23 @@ bool preservation_engine::quiet_hub(name_id name) {
   if (holders_.holding(name).size() < hub_holders_) return false;
   if (quiet_.empty()) quiet_.assign(names_, unknown_quiet);
   if (quiet_[name] == unknown_quiet) {
-    // cl_F(name) ∩ R for each R that holds it, walked once; a closure
-    // larger than the schemas' names it could matter to is not quiet.
-    std::size_t most = 0;
-    for (const std::uint32_t schema : holders_.holding(name)) most += (*schemas_)[schema].size();
-    std::size_t walked = 0;
+    // Quiet when no name of cl_F(name) but itself and C0 shares a schema
+    // with it; a closure of more than a few names is not looked through.
+    std::vector<name_id> closed;
     closing_->clear();
     closing_->add(name, all_records_);
-    closing_->run([](name_id) { return true; }, [&](name_id, std::uint32_t) { return ++walked > most; }, all_records_);
-    bool quiet = walked <= most;
-    for (const std::uint32_t schema : holders_.holding(name)) {
-      for (const name_id other : (*schemas_)[schema]) {
-        quiet = quiet && (other == name || closure_->in_base(other) || !closing_->is_present(other));
-      }
+    closing_->run([](name_id) { return true; },
+                  [&](name_id added, std::uint32_t) {
+                    closed.push_back(added);
+                    return closed.size() > hub_closure;
+                  },
+                  all_records_);
+    bool quiet = closed.size() <= hub_closure;
+    for (const name_id other : closed) {
+      for (const std::uint32_t schema : holders_.holding(other)) quiet = quiet && !holders_.holds(schema, name);
       if (!quiet) break;
     }
-    work_done_ += walked + most;
+    work_done_ += closed.size();
     quiet_[name] = quiet ? is_quiet : not_quiet;
   }
   return quiet_[name] == is_quiet;

@@ -359,6 +359,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // One a test: a schema holding two quiet hubs may gain from the pair, so
   // a second one is queued as any other name (and finds the first in z).
   static constexpr std::size_t most_hubs = 1;
+  static constexpr std::size_t hub_closure = 64;
   static constexpr std::uint8_t unknown_quiet = 0;
   static constexpr std::uint8_t is_quiet = 1;
   static constexpr std::uint8_t not_quiet = 2;
