@@ -404,17 +404,18 @@ design ring_design(std::size_t size, bool lost) {
   }
   constexpr std::size_t step = 8;
   constexpr std::size_t left_size = 32;
-  for (std::size_t p = 0; p < n; p += step) {
-    made.schemas.push_back(names{c(p), c(p + 1), id(3 * n + p)});
-    made.dependencies.emplace_back(names{c(p), c(p + 2)}, names{id(3 * n + p)});
-  }
+  for (std::size_t p = 0; p < n; p += step) made.schemas.push_back(names{c(p), c(p + 1), id(3 * n + p)});
+  // A test from every other position, each asking for the target at or
+  // before it; the targets' own records come after them, so that no test
+  // finds a target's record a shortcut already.
   names first_left;
-  for (std::size_t j = 0; j < n; j += step) {
+  for (std::size_t j = 0; j < n; j += 2) {
     names left;
     for (std::size_t m = 0; m < left_size; ++m) left.push_back(c(j + n / 2 + m));
     if (first_left.empty()) first_left = left;
-    made.dependencies.emplace_back(std::move(left), names{id(3 * n + j)});
+    made.dependencies.emplace_back(std::move(left), names{id(3 * n + j / step * step)});
   }
+  for (std::size_t p = 0; p < n; p += step) made.dependencies.emplace_back(names{c(p), c(p + 2)}, names{id(3 * n + p)});
   if (lost) append_lost(made, 4 * n, first_left);
   return made;
 }

@@ -88,9 +88,10 @@ enum class family {
   // c_i+1->c_i (indices mod N); "blocked" schemas (c_i, c_i+1, d_i) whose
   // d_i is determined (e_i->d_i in (e_i, d_i)) but never reached, since
   // nothing determines e_i; every eighth position p a schema
-  // (c_p, c_p+1, t_p) with c_p,c_p+2->t_p; and tests of 32 cycle names on
-  // the left and a t on the right. Every closing of a blocked schema from
-  // its cycle names determines the whole cycle and never covers it.
+  // (c_p, c_p+1, t_p) with c_p,c_p+2->t_p; and from every other position
+  // a test of 32 cycle names on the left and a t on the right. Every
+  // closing of a blocked schema from its cycle names determines the whole
+  // cycle and never covers it.
   ring,
   ring_not,
   // A hub h in every schema and nearly every left side: schemas
