@@ -43,7 +43,6 @@ void preservation_engine::build_closures() {
   closure_->run([](name_id) { return false; });
   closure_->keep_as_base();
   all_records_.assign(dependencies_->size(), 1);
-  closing_.emplace(*index_, *closure_);
   for (std::size_t n = 0; n < names_; ++n) {
     const auto name = static_cast<name_id>(n);
     if (closure_->in_base(name) && holders_.in_some_schema(name)) base_held_.push_back(name);
@@ -111,7 +110,7 @@ void preservation_engine::prepare_explanations() {
   });
   if (tested) {
     if (!closure_) build_closures();
-    shortcut_.emplace(*closing_);  // shares its index of records by their rarest names
+    shortcut_.emplace(*index_, *closure_);
   }
 }
 
@@ -128,7 +127,7 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
     });
     if (!pending_.empty()) {
       if (!closure_) build_closures();
-      shortcut_.emplace(*closing_);  // shares its index of records by their rarest names
+      shortcut_.emplace(*index_, *closure_);
     }
   }
   if (next_pending_ == pending_.size()) return std::nullopt;
@@ -187,9 +186,13 @@ void preservation_engine::build_unit_components() {
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
   component_mark_.assign(count, 0);
-  component_size_.assign(count, 0);
-  for (const std::uint32_t c : unit_component_) ++component_size_[c];
-  component_state_.assign(count, not_kept);
+  // Components of one name are never kept whole: a left side within one
+  // is a single name, whose tests the start memos serve.
+  component_state_.assign(count, single_name);
+  std::vector<std::uint8_t> seen(count, 0);
+  for (const std::uint32_t c : unit_component_) {
+    if (seen[c]++ != 0) component_state_[c] = not_kept;
+  }
   memo_budget_ = 2 * names_ + 1024;
 
   // The components of two names or more, the largest first.
@@ -229,10 +232,11 @@ void preservation_engine::build_unit_components() {
     component_closures_.push_back(std::move(closed));
   }
   closure_checked_.assign(component_closures_.size(), 0);
-  build_record_components();
 }
 
 void preservation_engine::build_record_components() {
+  record_components_built_ = true;
+  record_budget_ = names_ + 1024;
   const dependency_list& dependencies = *dependencies_;
   const auto unit = [&](std::size_t r) { return dependencies[r].left.size() == 1; };
   std::vector<std::uint32_t> begin(names_ + 1, 0);
@@ -269,12 +273,12 @@ const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
   std::vector<name_id> closed{name};
   bool over = closure_->in_base(name);
   if (!over) {
-    closing_->clear();
-    closing_->add(name, all_records_);
-    closing_->run([](name_id) { return true; },
+    closing().clear();
+    closing().add(name, all_records_);
+    closing().run([](name_id) { return true; },
                   [&](name_id added, std::uint32_t) {
                     closed.push_back(added);
-                    over = closed.size() > memo_budget_;
+                    over = closed.size() > record_budget_;
                     return over;
                   },
                   all_records_);
@@ -282,18 +286,34 @@ const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
   }
   if (over) {
     // What it walked is spent too: the memos cost at most their budget.
-    memo_budget_ = 0;
+    record_budget_ = 0;
     record_closure_of_[k] = over_budget_entry;
     return nullptr;
   }
-  memo_budget_ -= closed.size();
+  record_budget_ -= closed.size();
   std::sort(closed.begin(), closed.end());
   record_closure_of_[k] = static_cast<std::uint32_t>(record_closures_.size());
   record_closures_.push_back(std::move(closed));
   return &record_closures_.back();
 }
 
+watched_closure& preservation_engine::closing() {
+  // Made at the first closing, sharing the index of records by their
+  // rarest names with the shortcuts' closure when there is one: runs whose
+  // shortcuts answer every test never hold it.
+  if (!closing_) {
+    if (shortcut_) {
+      closing_.emplace(*shortcut_);
+    } else {
+      closing_.emplace(*index_, *closure_);
+    }
+  }
+  return *closing_;
+}
+
 bool preservation_engine::close_by_record_closure(std::uint32_t schema, std::size_t& inside) {
+  // Built at the first closing after the order is set.
+  if (!record_components_built_) build_record_components();
   const attribute_span names = (*schemas_)[schema];
   std::uint32_t component = no_entry;
   name_id start = 0;
@@ -330,7 +350,7 @@ preservation_engine::answer preservation_engine::by_left_component(dependency_vi
     });
     return all ? answer::held : answer::lost;
   }
-  if (component_state_[k] == not_kept && component_size_[k] >= 2) {
+  if (component_state_[k] == not_kept) {
     completing_ = true;
     completing_of_ = k;
     completed_.clear();
@@ -555,11 +575,21 @@ bool preservation_engine::quiet_hub(name_id name) {
   if (quiet_.empty()) quiet_.assign(names_, unknown_quiet);
   if (quiet_[name] == unknown_quiet) {
     // Quiet when no name of cl_F(name) but itself and C0 shares a schema
-    // with it; a closure of more than a few names is not looked through.
+    // with it; a closure of more than a few names is not looked through,
+    // nor one that the name's own one-name records already make larger.
+    std::size_t units = 0;
+    for (const std::uint32_t record : index_->started_by(name)) {
+      units += (*dependencies_)[record].left.size() == 1 ? (*dependencies_)[record].right.size() : 0;
+      if (units > hub_closure) break;
+    }
+    if (units > hub_closure) {
+      quiet_[name] = not_quiet;
+      return false;
+    }
     std::vector<name_id> closed;
-    closing_->clear();
-    closing_->add(name, all_records_);
-    closing_->run([](name_id) { return true; },
+    closing().clear();
+    closing().add(name, all_records_);
+    closing().run([](name_id) { return true; },
                   [&](name_id added, std::uint32_t) {
                     closed.push_back(added);
                     return closed.size() > hub_closure;
@@ -590,8 +620,11 @@ void preservation_engine::close(std::uint32_t schema) {
     close_wide(schema, inside);
     return;
   }
-  if (!record_component_.empty() && !recording_ && close_by_record_closure(schema, inside)) return;
-  closing_->clear();
+  // Once the tests have done more work than the design holds, within a
+  // test too: one test may close a schema from the same component again
+  // and again.
+  if (!recording_ && budget_spent() && close_by_record_closure(schema, inside)) return;
+  closing().clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
   const bool layered = use_layers();
@@ -599,13 +632,13 @@ void preservation_engine::close(std::uint32_t schema) {
   bool gainable = !layered;
   for (const name_id name : (*schemas_)[schema]) {
     if (marks_[name] == in_z_mark()) {
-      closing_->add(name, all_records_);
+      closing().add(name, all_records_);
     } else if (layered && layer_[name] != undetermined && !in_z(name)) {
       limit = std::max(limit, layer_[name]);
       gainable = true;
     }
   }
-  if (gainable) run_closure(*closing_, schema, inside, std::min(limit, limit_));
+  if (gainable) run_closure(closing(), schema, inside, std::min(limit, limit_));
 }
 
 void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) {
@@ -624,7 +657,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   } else {
     // The first closings take the shared state; later ones are kept.
     if (repeated && kept_.size() < most_kept) {
-      kept_.push_back({*closing_, no_entry, 0, no_entry, 0});  // a copy of the base
+      kept_.push_back({closing(), no_entry, 0, no_entry, 0});  // a copy of the base
     }
     if (repeated) {
       kept = &*std::min_element(kept_.begin(), kept_.end(),
@@ -632,7 +665,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
       kept->schema = schema;
       kept->test = generation_;
     }
-    watched_closure& state = kept == nullptr ? *closing_ : kept->state;
+    watched_closure& state = kept == nullptr ? closing() : kept->state;
     state.clear();
     for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
       state.add(gained_[e].name, all_records_);
@@ -645,7 +678,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   // needs: a name once refused stays refused.
   const std::uint32_t limit = use_layers() ? std::min(wide_limit_[schema], limit_) : undetermined;
   if (kept == nullptr) {
-    run_closure(*closing_, schema, inside, limit);
+    run_closure(closing(), schema, inside, limit);
     return;
   }
   kept->used = ++uses_;

@@ -190,6 +190,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // counters would count it off every record it starts, in every closing.
   std::optional<watched_closure> closing_;
   std::vector<std::uint8_t> all_records_;
+  [[nodiscard]] watched_closure& closing();
 
   // The layers of the names (name_order.h) in the graph of left-side names
   // to dependencies to right-side names: no derivation of a name passes a
@@ -230,8 +231,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::vector<std::uint32_t> closure_of_component_;  // index into component_closures_, or no_entry
   std::vector<std::vector<name_id>> component_closures_;
   // Complete closures, each computed once and kept within a budget of names
-  // (memo_budget_, a few words a name in all), so that no test walks again
-  // what an earlier one walked to the end:
+  // (memo_budget_ and record_budget_, a few words a name in all), so that
+  // no test walks again what an earlier one walked to the end:
   // - a unit component K of two names or more has one z, cl_G(K), for every
   //   left side within it (each name of K gains the others by shortcuts).
   //   The first test whose left side lies in K goes on to the end, without
@@ -244,13 +245,14 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   //   up, instead of walking the records again (a K of one name from its
   //   second such closing on).
   // A memo that outgrows what is left of the budget spends the rest, so
-  // the memos walk at most memo_budget_'s names in all.
+  // the memos walk at most their budgets' names in all.
   static constexpr std::uint8_t not_kept = 0;
   static constexpr std::uint8_t kept_whole = 1;
   static constexpr std::uint8_t over_budget = 2;
+  static constexpr std::uint8_t single_name = 3;
   std::vector<std::uint8_t> component_state_;
-  std::vector<std::uint32_t> component_size_;
-  std::size_t memo_budget_ = 0;
+  std::size_t memo_budget_ = 0;    // for the components' z
+  std::size_t record_budget_ = 0;  // for the closures of the records' components
   // The test under way goes on to the end for the component completing_of_.
   bool completing_ = false;
   std::uint32_t completing_of_ = 0;
@@ -279,7 +281,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // small tests reach the memos.
   std::size_t least_kept_start_ = 32;
   static constexpr std::uint32_t most_start_memos = 64;
-  [[nodiscard]] std::size_t most_start_memo_names() const { return names_ + 1024; }
+  [[nodiscard]] std::size_t most_start_memo_names() const { return names_ / 2 + 1024; }
   std::vector<std::uint32_t> start_memo_of_;  // per name: its slot in start_memos_, or no_entry
   std::vector<start_memo> start_memos_;
   std::uint32_t newest_start_memo_ = most_start_memos - 1;
@@ -288,7 +290,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::vector<name_id> collected_;
   void check_start_memo(name_id name);
   void keep_collected(name_id start);
-  std::vector<std::uint32_t> record_component_;      // empty until the unit components are built
+  bool record_components_built_ = false;
+  std::vector<std::uint32_t> record_component_;
   std::vector<std::uint8_t> record_component_uses_;  // 2 once its closure is wanted
   std::vector<std::uint32_t> record_closure_of_;     // index into record_closures_, no_entry, or over_budget_entry
   static constexpr std::uint32_t over_budget_entry = 0xfffffffeU;
