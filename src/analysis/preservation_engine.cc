@@ -194,6 +194,8 @@ void preservation_engine::build_unit_components() {
     if (seen[c]++ != 0) component_state_[c] = not_kept;
   }
   memo_budget_ = 2 * names_ + 1024;
+  component_hits_.assign(count, 0);
+  hot_budget_ = names_ + 1024;
 
   // The components of two names or more, the largest first.
   struct group {
@@ -416,6 +418,38 @@ void preservation_engine::keep_completed() {
   completed_.clear();
 }
 
+void preservation_engine::keep_hot_closure(name_id name) {
+  const std::uint32_t c = unit_component_[name];
+  if (closure_of_component_[c] != no_entry || component_state_[c] == over_budget || hot_budget_ == 0) return;
+  if (component_hits_[c] < 2 && ++component_hits_[c] < 2) return;
+  // The closure of the component under the shortcuts enabled now: a part
+  // of cl_G(K) that every z reaching K holds. The closings' state is free:
+  // no closing runs while the shortcuts do.
+  std::vector<name_id> closed{name};
+  watched_closure& state = closing();
+  state.clear();
+  state.add(name, enabled_);
+  bool over = false;
+  state.run([](name_id) { return true; },
+            [&](name_id added, std::uint32_t) {
+              closed.push_back(added);
+              over = closed.size() > hot_budget_;
+              return over;
+            },
+            enabled_);
+  work_done_ += closed.size();
+  if (over) {
+    // What it walked is spent: these memos walk at most their budget.
+    hot_budget_ = 0;
+    return;
+  }
+  hot_budget_ -= closed.size();
+  std::sort(closed.begin(), closed.end());
+  closure_of_component_[c] = static_cast<std::uint32_t>(component_closures_.size());
+  component_closures_.push_back(std::move(closed));
+  closure_checked_.push_back(0);
+}
+
 void preservation_engine::check_component_closure(name_id name) {
   const std::uint32_t k = closure_of_component_[unit_component_[name]];
   if (k == no_entry || closure_checked_[k] == generation_) return;
@@ -490,6 +524,9 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (shortcuts_) {
     if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
     if (ordered_) {
+      if (!recording_ && !completing_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
+        keep_hot_closure(name);
+      }
       check_component_closure(name);
       if (!recording_) check_start_memo(name);
     }
@@ -621,9 +658,9 @@ void preservation_engine::close(std::uint32_t schema) {
     return;
   }
   // Once the tests have done more work than the design holds, within a
-  // test too: one test may close a schema from the same component again
-  // and again.
-  if (!recording_ && budget_spent() && close_by_record_closure(schema, inside)) return;
+  // test too (one test may close schemas from the same component again and
+  // again), and from then on, however cheap the tests became.
+  if (!recording_ && (ordered_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
   closing().clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.

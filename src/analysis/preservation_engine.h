@@ -251,6 +251,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   static constexpr std::uint8_t over_budget = 2;
   static constexpr std::uint8_t single_name = 3;
   std::vector<std::uint8_t> component_state_;
+  // - a component that the shortcuts reach in a second test gets its
+  //   closure under the shortcuts then (a name every test passes through,
+  //   such as one that starts thousands of shortcuts, is walked from once,
+  //   not once per test), within hot_budget_.
+  std::vector<std::uint8_t> component_hits_;
+  std::size_t hot_budget_ = 0;
+  void keep_hot_closure(name_id name);
   std::size_t memo_budget_ = 0;    // for the components' z
   std::size_t record_budget_ = 0;  // for the closures of the records' components
   // The test under way goes on to the end for the component completing_of_.
