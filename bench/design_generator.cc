@@ -453,6 +453,26 @@ design hub_pairs_design(std::size_t size, bool lost) {
   return made;
 }
 
+design hub_pairs_left_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'p';
+  // h is 0, x_i is i (i = 1..size), y_i is size + i, w_i is 2 size + i.
+  for (std::size_t i = 1; i <= size; ++i) {
+    made.schemas.push_back(names{0, id(i)});
+    made.schemas.push_back(names{id(i), id(size + i)});
+    made.schemas.push_back(names{id(2 * size + i)});
+  }
+  for (std::size_t i = 1; i <= size; ++i)
+    made.dependencies.emplace_back(names{0, id(2 * size + i)}, names{id(size + i)});
+  for (std::size_t i = 1; i <= size; ++i) {
+    made.dependencies.emplace_back(names{id(i)}, names{0});
+    made.dependencies.emplace_back(names{0}, names{id(i)});
+    made.dependencies.emplace_back(names{0}, names{id(size + i)});
+  }
+  if (lost) append_lost(made, 3 * size + 1, names{0, id(2 * size + 1)});
+  return made;
+}
+
 design far_links_design(std::size_t size, bool lost) {
   design made;
   made.prefix = 'l';
@@ -490,7 +510,7 @@ design cap_design(std::size_t size, bool over, bool lost) {
   return made;
 }
 
-constexpr std::array<std::pair<family, std::string_view>, 33> family_names{{
+constexpr std::array<std::pair<family, std::string_view>, 35> family_names{{
     {family::embedded, "embedded"},
     {family::chain, "chain"},
     {family::broken, "broken"},
@@ -519,6 +539,8 @@ constexpr std::array<std::pair<family, std::string_view>, 33> family_names{{
     {family::hub_chain_not, "hub-chain-not"},
     {family::hub_pairs, "hub-pairs"},
     {family::hub_pairs_not, "hub-pairs-not"},
+    {family::hub_pairs_left, "hub-pairs-left"},
+    {family::hub_pairs_left_not, "hub-pairs-left-not"},
     {family::far_links, "far-links"},
     {family::far_links_not, "far-links-not"},
     {family::cap, "cap"},
@@ -556,6 +578,7 @@ bool expected_verdict(family kind) {
     case family::ring_not:
     case family::hub_chain_not:
     case family::hub_pairs_not:
+    case family::hub_pairs_left_not:
     case family::far_links_not:
     case family::cap_not:
       return false;
@@ -612,6 +635,9 @@ std::string generate_design(family kind, std::size_t size, std::uint64_t seed) {
     case family::hub_pairs:
     case family::hub_pairs_not:
       return text_of(hub_pairs_design(size, kind == family::hub_pairs_not));
+    case family::hub_pairs_left:
+    case family::hub_pairs_left_not:
+      return text_of(hub_pairs_left_design(size, kind == family::hub_pairs_left_not));
     case family::far_links:
     case family::far_links_not:
       return text_of(far_links_design(size, kind == family::far_links_not));

@@ -104,6 +104,11 @@ enum class family {
   // every x_i first.
   hub_pairs,
   hub_pairs_not,
+  // The same pairs with the tests h,w_i->y_i first, each w_i a schema of
+  // its own that nothing determines: no left side lies within the hub's
+  // component, and each z gains every x_i before its closing of (x_i, y_i).
+  hub_pairs_left,
+  hub_pairs_left_not,
   // The chain a_i->a_i+1 in schemas (a_i, a_i+1), and for every hundredth
   // i also a_i->a_j with j = i + N/4 (at most N), embedded nowhere.
   far_links,

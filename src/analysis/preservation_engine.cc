@@ -341,17 +341,21 @@ bool preservation_engine::close_by_record_closure(std::uint32_t schema, std::siz
 preservation_engine::answer preservation_engine::by_left_component(dependency_view record) {
   if (record.left.empty()) return answer::unknown;
   const std::uint32_t k = unit_component_[record.left[0]];
+  bool within = true;
   for (const name_id name : record.left) {
-    if (unit_component_[name] != k) return answer::unknown;
-  }
-  if (component_state_[k] == kept_whole) {
-    // z from a left side within K is cl_G(K) itself.
-    const std::vector<name_id>& closed = component_closures_[closure_of_component_[k]];
+    const std::uint32_t c = unit_component_[name];
+    within = within && c == k;
+    if (component_state_[c] != kept_whole) continue;
+    // z holds cl_G(K) of the component of every left-side name.
+    const std::vector<name_id>& closed = component_closures_[closure_of_component_[c]];
     const bool all = std::all_of(record.right.begin(), record.right.end(), [&](name_id wanted) {
       return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
     });
-    return all ? answer::held : answer::lost;
+    if (all) return answer::held;
   }
+  if (!within) return answer::unknown;
+  // z from a left side within K is cl_G(K) itself.
+  if (component_state_[k] == kept_whole) return answer::lost;
   if (component_state_[k] == not_kept) {
     completing_ = true;
     completing_of_ = k;
@@ -772,16 +776,76 @@ std::uint32_t preservation_engine::origin(name_id name) const {
   return in_z(name) ? from_base : outside;
 }
 
-bool preservation_engine::test(std::size_t number, bool recording) {
-  const dependency_view record = (*dependencies_)[number];
+void preservation_engine::grow() {
+  for (std::size_t next = 0;; ++next) {
+    if (shortcuts_ && !done()) run_shortcuts();
+    if (done()) break;
+    // In the order gained, as if each had been queued when gained: no
+    // closing ran in between.
+    queue_unqueued();
+    if (next >= work_.size()) break;
+    if (next >= compact_after && 2 * next >= work_.size()) {
+      // Drop the schemas already taken, so the list holds only those waiting.
+      work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));
+      next = 0;
+    }
+    const std::uint32_t schema = work_[next];
+    queued_[schema] = 0;
+    close(schema);
+    if (recording_ && log_.size() > (steps_.empty() ? 0 : steps_.back().end)) {
+      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+    }
+  }
+}
+
+void preservation_engine::next_generation() {
   if (in_z_mark() == 0xffffffffU) {
     std::fill(marks_.begin(), marks_.end(), 0);
     std::fill(component_mark_.begin(), component_mark_.end(), 0);
+    std::fill(closure_checked_.begin(), closure_checked_.end(), 0);
     closings_.clear();
     for (kept_closure& kept : kept_) kept.test = 0;
     generation_ = 0;
   }
   ++generation_;
+}
+
+void preservation_engine::complete_component(name_id name) {
+  next_generation();
+  recording_ = false;
+  missing_ = 0;
+  wanted_ = attribute_span();
+  completing_ = true;
+  completing_of_ = unit_component_[name];
+  completed_.clear();
+  collecting_ = false;
+  limit_ = undetermined;
+  shortcuts_ = true;
+  shortcut_->clear();
+  gain(name, no_entry);
+  grow();
+  if (completing_) keep_completed();
+  shortcuts_ = false;
+  reset();
+}
+
+void preservation_engine::complete_left_components(dependency_view record) {
+  const std::uint32_t first = unit_component_[record.left[0]];
+  const bool within =
+      std::all_of(record.left.begin(), record.left.end(), [&](name_id name) { return unit_component_[name] == first; });
+  // A left side within one component makes the closure itself, as it goes.
+  if (within) return;
+  for (const name_id name : record.left) {
+    if (component_state_[unit_component_[name]] == not_kept && memo_budget_ > 0) complete_component(name);
+  }
+}
+
+bool preservation_engine::test(std::size_t number, bool recording) {
+  const dependency_view record = (*dependencies_)[number];
+  if (!recording && ordered_ && shortcut_ && !record.left.empty() && enabled_[number] == 0) {
+    complete_left_components(record);
+  }
+  next_generation();
   recording_ = recording;
   if (recording) {
     steps_.clear();
@@ -842,25 +906,7 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     marks_[name] = 0;
     gain(name, no_entry);
   }
-  for (std::size_t next = 0;; ++next) {
-    if (shortcuts_ && !done()) run_shortcuts();
-    if (done()) break;
-    // In the order gained, as if each had been queued when gained: no
-    // closing ran in between.
-    queue_unqueued();
-    if (next >= work_.size()) break;
-    if (next >= compact_after && 2 * next >= work_.size()) {
-      // Drop the schemas already taken, so the list holds only those waiting.
-      work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));
-      next = 0;
-    }
-    const std::uint32_t schema = work_[next];
-    queued_[schema] = 0;
-    close(schema);
-    if (recording && log_.size() > (steps_.empty() ? 0 : steps_.back().end)) {
-      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
-    }
-  }
+  grow();
   const bool reached = missing_ == 0;
   if (completing_) keep_completed();
   if (collecting_) keep_collected(record.left[0]);

@@ -272,6 +272,15 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // whether this test should make it.
   [[nodiscard]] answer by_left_component(dependency_view record);
   void keep_completed();
+  // Before a test whose left side meets components of two names or more
+  // but lies within none: each such component not kept yet gets its z by a
+  // test of its own from one of its names, which the test then looks up.
+  void complete_left_components(dependency_view record);
+  void complete_component(name_id name);
+  // z grows from what it holds until the test is done or nothing is left
+  // to close.
+  void grow();
+  void next_generation();
   // The z of the last tests of one left-side name a, each a part of
   // cl_G(a) however early it stopped: a later test whose z gains a holds
   // all of it, so it is over when that part holds every wanted name. With
