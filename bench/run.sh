@@ -60,16 +60,19 @@ adversarial_ladder=("star 2048" "star 65536" "star 262144"
                     "ring 512" "ring 12288" "ring 49152"
                     "hub-chain 2048" "hub-chain 16384" "hub-chain 65536"
                     "hub-pairs 16384" "hub-pairs 36000" "hub-pairs 144000"
+                    "hub-pairs-left 8192" "hub-pairs-left 12000" "hub-pairs-left 48000"
                     "far-links 80000" "far-links 60000" "far-links 240000"
                     "cap 16000" "cap 20000" "cap 80000" "cap-control 16000"
-                    "ring-not 512" "hub-chain-not 2048" "hub-pairs-not 16384" "far-links-not 80000" "cap-not 16000")
+                    "ring-not 512" "hub-chain-not 2048" "hub-pairs-not 16384" "hub-pairs-left-not 8192"
+                    "far-links-not 80000" "cap-not 16000")
 floods=()
 if [ "$smoke" = 1 ]; then
   ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000" "zigzag 1000"
           "star 256" "dense 1024" "blocked 256" "turns-all 256" "skip 1000" "fanin 1000" "nested 64"
           "star-not 256" "dense-not 1024" "blocked-not 256" "turns-all-not 256" "skip-not 1000" "fanin-not 1000"
           "nested-not 64" "ring 256" "hub-chain 256" "hub-pairs 1024" "far-links 1000" "cap 64" "cap-control 64"
-          "ring-not 256" "hub-chain-not 256" "hub-pairs-not 1024" "far-links-not 1000" "cap-not 64")
+          "ring-not 256" "hub-chain-not 256" "hub-pairs-not 1024" "far-links-not 1000" "cap-not 64"
+          "hub-pairs-left 1024" "hub-pairs-left-not 1024")
   floods=("name_flood 1024" "name_control 1024" "schema_flood 1024" "schema_control 1024")
 elif [ "$adversarial" = 1 ]; then
   ladder=("${adversarial_ladder[@]}")
@@ -186,8 +189,8 @@ if [ "$smoke" = 0 ]; then
        END {
          # The adversarial families: the first size under a second, the
          # last two a growth of at most n^1.3 in input bytes.
-         split("star dense blocked turns-all skip fanin nested ring hub-chain hub-pairs far-links cap", families, " ")
-         for (i = 1; i <= 12; i++) {
+         split("star dense blocked turns-all skip fanin nested ring hub-chain hub-pairs hub-pairs-left far-links cap", families, " ")
+         for (i = 1; i <= 13; i++) {
            f = families[i]
            if (count[f] == 0) continue
            n = size[f, 1]
