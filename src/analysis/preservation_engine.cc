@@ -364,13 +364,26 @@ preservation_engine::answer preservation_engine::by_left_component(dependency_vi
   return answer::unknown;
 }
 
+const std::vector<name_id>* preservation_engine::memo_named(std::uint32_t memo) const {
+  if (memo == no_entry) return nullptr;
+  // A component's closure is never dropped, only replaced by a larger one.
+  if ((memo & component_memo) != 0) return &component_closures_[memo & ~component_memo];
+  const start_memo& kept = start_memos_[memo % most_start_memos];
+  // A slot taken by a later memo, or dropped, no longer serves the name.
+  return kept.serial == memo && !kept.names.empty() ? &kept.names : nullptr;
+}
+
 void preservation_engine::check_start_memo(name_id name) {
-  if (start_memo_of_.empty() || start_memo_of_[name] == no_entry) return;
-  const std::vector<name_id>& reached = start_memos_[start_memo_of_[name]].names;
+  if (start_memo_of_.empty()) return;
+  const std::vector<name_id>* memo = memo_named(start_memo_of_[name]);
+  if (memo == nullptr) return;
+  const std::vector<name_id>& reached = *memo;
   const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
     return marks_[wanted] != wanted_mark() || std::binary_search(reached.begin(), reached.end(), wanted);
   });
-  if (all) missing_ = 0;
+  if (!all) return;
+  missing_ = 0;
+  answered_by_ = start_memo_of_[name];
 }
 
 void preservation_engine::keep_collected(name_id start) {
@@ -383,27 +396,45 @@ void preservation_engine::keep_collected(name_id start) {
     start_memo_of_.assign(names_, no_entry);
     start_memos_.resize(most_start_memos);
   }
+  // A test that stopped on the kept z of a name b it reached holds cl_G(b)
+  // within cl_G(start): that z serves start too, and a test from before
+  // start stops where it reaches start, instead of walking on to b.
+  // Only when the test walked little before it: the test's own z holds the
+  // names near its start, which the tests from before it need, and the
+  // memo that ended it may hold only names far beyond them.
+  const std::vector<name_id>* answering = memo_named(answered_by_);
+  if (answering != nullptr && 2 * collected_.size() <= answering->size()) {
+    start_memo_of_[start] = answered_by_;
+    collected_.clear();
+    return;
+  }
+  if (next_start_serial_ == component_memo) {
+    // After four billion memos the serials wrap: forget them all once.
+    std::fill(start_memo_of_.begin(), start_memo_of_.end(), no_entry);
+    for (start_memo& memo : start_memos_) memo = start_memo{};
+    start_memo_names_ = 0;
+    next_start_serial_ = 0;
+  }
   std::sort(collected_.begin(), collected_.end());
   const auto drop = [this](std::uint32_t slot) {
     start_memo& memo = start_memos_[slot];
-    if (memo.names.empty()) return;
-    if (start_memo_of_[memo.start] == slot) start_memo_of_[memo.start] = no_entry;
     start_memo_names_ -= memo.names.size();
     memo.names = std::vector<name_id>();
+    memo.serial = no_entry;
   };
-  // The slot after the newest holds the oldest; it goes, and the next
-  // oldest after it until the new one fits.
-  const std::uint32_t slot = (newest_start_memo_ + 1) % most_start_memos;
+  // Slots are taken in turn: this one holds the oldest; it goes, and the
+  // next oldest after it until the new one fits.
+  const std::uint32_t serial = next_start_serial_++;
+  const std::uint32_t slot = serial % most_start_memos;
   drop(slot);
   for (std::uint32_t k = (slot + 1) % most_start_memos;
        k != slot && start_memo_names_ + collected_.size() > most_start_memo_names(); k = (k + 1) % most_start_memos) {
     drop(k);
   }
-  start_memos_[slot].start = start;
+  start_memos_[slot].serial = serial;
   start_memos_[slot].names.assign(collected_.begin(), collected_.end());
   start_memo_names_ += collected_.size();
-  start_memo_of_[start] = slot;
-  newest_start_memo_ = slot;
+  start_memo_of_[start] = serial;
   collected_.clear();
 }
 
@@ -462,7 +493,9 @@ void preservation_engine::check_component_closure(name_id name) {
   const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
     return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
   });
-  if (all) missing_ = 0;
+  if (!all) return;
+  missing_ = 0;
+  answered_by_ = component_memo | k;
 }
 
 bool preservation_engine::within_left_components(dependency_view record) {
@@ -899,6 +932,7 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   collecting_ =
       !recording && ordered_ && !completing_ && record.left.size() == 1 && layer_[record.left[0]] != undetermined;
   collected_.clear();
+  answered_by_ = no_entry;
   if (shortcuts_) shortcut_->clear();
   wanted_ = record.right;
   // z starts as the left side: the schemas holding its names are closed first.

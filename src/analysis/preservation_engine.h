@@ -290,17 +290,27 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // along it: each link's test would walk the chain up to the link's end).
   // A ring of the most recent, within a budget of a word a name.
   struct start_memo {
-    name_id start = 0;
-    std::vector<name_id> names;  // sorted
+    std::uint32_t serial = no_entry;  // the memo's number, or no_entry for a free slot
+    std::vector<name_id> names;       // sorted
   };
   // Smaller z are walked again as cheaply; eager engines keep any, so that
   // small tests reach the memos.
   std::size_t least_kept_start_ = 32;
   static constexpr std::uint32_t most_start_memos = 64;
   [[nodiscard]] std::size_t most_start_memo_names() const { return names_ / 2 + 1024; }
-  std::vector<std::uint32_t> start_memo_of_;  // per name: its slot in start_memos_, or no_entry
+  // Per name: its memo (see answered_by_), a serial found in slot
+  // serial % most_start_memos while that slot holds it; several names may
+  // share one memo.
+  std::vector<std::uint32_t> start_memo_of_;
   std::vector<start_memo> start_memos_;
-  std::uint32_t newest_start_memo_ = most_start_memos - 1;
+  std::uint32_t next_start_serial_ = 0;
+  // The memo that ended the current test, if one did: a serial of
+  // start_memos_, or component_memo with an index into
+  // component_closures_. Either is a part of cl_G of a name z reached, so
+  // within cl_G of the test's start, and serves that start's later tests.
+  static constexpr std::uint32_t component_memo = 0x80000000U;
+  std::uint32_t answered_by_ = no_entry;
+  [[nodiscard]] const std::vector<name_id>* memo_named(std::uint32_t memo) const;
   std::size_t start_memo_names_ = 0;
   bool collecting_ = false;
   std::vector<name_id> collected_;
