@@ -419,19 +419,168 @@ std::string singles_text(std::size_t size) {
   return text;
 }
 
-constexpr std::array<std::pair<family, std::string_view>, 24> family_names{{
-    {family::embedded, "embedded"},   {family::chain, "chain"},
-    {family::broken, "broken"},       {family::wide, "wide"},
-    {family::random, "random"},       {family::zigzag, "zigzag"},
-    {family::star, "star"},           {family::star_not, "star-not"},
-    {family::dense, "dense"},         {family::dense_not, "dense-not"},
-    {family::blocked, "blocked"},     {family::blocked_not, "blocked-not"},
-    {family::turns, "turns"},         {family::turns_not, "turns-not"},
-    {family::turns_all, "turns-all"}, {family::turns_all_not, "turns-all-not"},
-    {family::skip, "skip"},           {family::skip_not, "skip-not"},
-    {family::fanin, "fanin"},         {family::fanin_not, "fanin-not"},
-    {family::nested, "nested"},       {family::nested_not, "nested-not"},
-    {family::pairs_not, "pairs-not"}, {family::singles, "singles"},
+design ring_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'c';
+  const std::size_t n = std::max<std::size_t>(size, 16);
+  // c_i is i, d_i is n + i, e_i is 2n + i, t_p is 3n + p.
+  const auto c = [n](std::size_t i) { return id(i % n); };
+  for (std::size_t i = 0; i < n; ++i) {
+    made.schemas.push_back(names{c(i), c(i + 1)});
+    made.dependencies.emplace_back(names{c(i)}, names{c(i + 1)});
+    made.dependencies.emplace_back(names{c(i + 1)}, names{c(i)});
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    made.schemas.push_back(names{c(i), c(i + 1), id(n + i)});
+    made.schemas.push_back(names{id(2 * n + i), id(n + i)});
+    made.dependencies.emplace_back(names{id(2 * n + i)}, names{id(n + i)});
+  }
+  constexpr std::size_t step = 8;
+  constexpr std::size_t left_size = 32;
+  for (std::size_t p = 0; p < n; p += step) made.schemas.push_back(names{c(p), c(p + 1), id(3 * n + p)});
+  // A test from every other position, each asking for the target at or
+  // before it; the targets' own records come after them, so that no test
+  // finds a target's record a shortcut already.
+  names first_left;
+  for (std::size_t j = 0; j < n; j += 2) {
+    names left;
+    for (std::size_t m = 0; m < left_size; ++m) left.push_back(c(j + n / 2 + m));
+    if (first_left.empty()) first_left = left;
+    made.dependencies.emplace_back(std::move(left), names{id(3 * n + j / step * step)});
+  }
+  for (std::size_t p = 0; p < n; p += step) made.dependencies.emplace_back(names{c(p), c(p + 2)}, names{id(3 * n + p)});
+  if (lost) append_lost(made, 4 * n, first_left);
+  return made;
+}
+
+design hub_chain_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'h';
+  // h is 0, a_i is 1 + i (i = 0..size), b_i is size + 2 + i.
+  const auto a = [](std::size_t i) { return id(1 + i); };
+  const auto b = [size](std::size_t i) { return id(size + 2 + i); };
+  for (std::size_t i = 0; i < size; ++i) {
+    made.schemas.push_back(names{0, a(i), a(i + 1)});
+    made.schemas.push_back(names{0, a(i + 1), b(i)});
+    made.dependencies.emplace_back(names{0, b(i)}, names{a(i + 1)});
+    made.dependencies.emplace_back(names{a(i + 1)}, names{b(i)});
+    made.dependencies.emplace_back(names{0, a(i)}, names{b(i)});
+  }
+  for (std::size_t j = 0; j + 1 < size; ++j) made.dependencies.emplace_back(names{0, a(j)}, names{a(size)});
+  if (lost) append_lost(made, 2 * size + 2, names{0, a(0)});
+  return made;
+}
+
+design hub_pairs_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'p';
+  // h is 0, x_i is i (i = 1..size), y_i is size + i.
+  for (std::size_t i = 1; i <= size; ++i) {
+    made.schemas.push_back(names{0, id(i)});
+    made.schemas.push_back(names{id(i), id(size + i)});
+    made.dependencies.emplace_back(names{id(i)}, names{0});
+    made.dependencies.emplace_back(names{0}, names{id(i)});
+    made.dependencies.emplace_back(names{0}, names{id(size + i)});
+  }
+  if (lost) append_lost(made, 2 * size + 1, names{0});
+  return made;
+}
+
+design hub_pairs_left_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'p';
+  // h is 0, x_i is i (i = 1..size), y_i is size + i, w_i is 2 size + i.
+  for (std::size_t i = 1; i <= size; ++i) {
+    made.schemas.push_back(names{0, id(i)});
+    made.schemas.push_back(names{id(i), id(size + i)});
+    made.schemas.push_back(names{id(2 * size + i)});
+  }
+  for (std::size_t i = 1; i <= size; ++i)
+    made.dependencies.emplace_back(names{0, id(2 * size + i)}, names{id(size + i)});
+  for (std::size_t i = 1; i <= size; ++i) {
+    made.dependencies.emplace_back(names{id(i)}, names{0});
+    made.dependencies.emplace_back(names{0}, names{id(i)});
+    made.dependencies.emplace_back(names{0}, names{id(size + i)});
+  }
+  if (lost) append_lost(made, 3 * size + 1, names{0, id(2 * size + 1)});
+  return made;
+}
+
+design far_links_design(std::size_t size, bool lost) {
+  design made;
+  made.prefix = 'l';
+  for (std::size_t i = size; i-- > 0;) made.schemas.push_back(names{id(i), id(i + 1)});
+  for (std::size_t i = 0; i < size; ++i) {
+    made.dependencies.emplace_back(names{id(i)}, names{id(i + 1)});
+    if (i % 100 == 0) made.dependencies.emplace_back(names{id(i)}, names{id(std::min(size, i + size / 4))});
+  }
+  if (lost) append_lost(made, size + 1, names{0});
+  return made;
+}
+
+// The old cap on the names a test gained outside closings before their
+// schemas were queued.
+constexpr std::size_t old_cap = 4096;
+
+design cap_design(std::size_t size, bool over, bool lost) {
+  design made;
+  made.prefix = 'q';
+  // s is 0, u is 1, q_k is 1 + k (k = 1..spokes), t_j is spokes + 2 + j.
+  // A test gains t_j, s, every q and u outside closings: spokes + 3 names.
+  const std::size_t spokes = old_cap - 3 + (over ? 1 : 0);
+  for (std::size_t k = 1; k <= spokes; ++k) {
+    made.schemas.push_back(names{0, id(1 + k)});
+    made.dependencies.emplace_back(names{0}, names{id(1 + k)});
+  }
+  made.schemas.push_back(names{id(1 + spokes), 1});
+  made.dependencies.emplace_back(names{id(1 + spokes)}, names{1});
+  for (std::size_t j = 0; j < size; ++j) {
+    made.schemas.push_back(names{id(spokes + 2 + j), 0});
+    made.dependencies.emplace_back(names{id(spokes + 2 + j)}, names{0});
+  }
+  for (std::size_t j = 0; j < size; ++j) made.dependencies.emplace_back(names{id(spokes + 2 + j)}, names{1});
+  if (lost) append_lost(made, spokes + 2 + size, names{id(spokes + 2)});
+  return made;
+}
+
+constexpr std::array<std::pair<family, std::string_view>, 37> family_names{{
+    {family::embedded, "embedded"},
+    {family::chain, "chain"},
+    {family::broken, "broken"},
+    {family::wide, "wide"},
+    {family::random, "random"},
+    {family::zigzag, "zigzag"},
+    {family::star, "star"},
+    {family::star_not, "star-not"},
+    {family::dense, "dense"},
+    {family::dense_not, "dense-not"},
+    {family::blocked, "blocked"},
+    {family::blocked_not, "blocked-not"},
+    {family::turns, "turns"},
+    {family::turns_not, "turns-not"},
+    {family::turns_all, "turns-all"},
+    {family::turns_all_not, "turns-all-not"},
+    {family::skip, "skip"},
+    {family::skip_not, "skip-not"},
+    {family::fanin, "fanin"},
+    {family::fanin_not, "fanin-not"},
+    {family::nested, "nested"},
+    {family::nested_not, "nested-not"},
+    {family::ring, "ring"},
+    {family::ring_not, "ring-not"},
+    {family::hub_chain, "hub-chain"},
+    {family::hub_chain_not, "hub-chain-not"},
+    {family::hub_pairs, "hub-pairs"},
+    {family::hub_pairs_not, "hub-pairs-not"},
+    {family::hub_pairs_left, "hub-pairs-left"},
+    {family::hub_pairs_left_not, "hub-pairs-left-not"},
+    {family::far_links, "far-links"},
+    {family::far_links_not, "far-links-not"},
+    {family::cap, "cap"},
+    {family::cap_not, "cap-not"},
+    {family::cap_control, "cap-control"},
+    {family::pairs_not, "pairs-not"},
+    {family::singles, "singles"},
 }};
 
 }  // namespace
@@ -462,6 +611,12 @@ bool expected_verdict(family kind) {
     case family::fanin_not:
     case family::nested_not:
     case family::pairs_not:
+    case family::ring_not:
+    case family::hub_chain_not:
+    case family::hub_pairs_not:
+    case family::hub_pairs_left_not:
+    case family::far_links_not:
+    case family::cap_not:
       return false;
     default:
       return true;
@@ -511,6 +666,25 @@ std::string generate_design(family kind, std::size_t size, std::uint64_t seed) {
       return pairs_text(size);
     case family::singles:
       return singles_text(size);
+    case family::ring:
+    case family::ring_not:
+      return text_of(ring_design(size, kind == family::ring_not));
+    case family::hub_chain:
+    case family::hub_chain_not:
+      return text_of(hub_chain_design(size, kind == family::hub_chain_not));
+    case family::hub_pairs:
+    case family::hub_pairs_not:
+      return text_of(hub_pairs_design(size, kind == family::hub_pairs_not));
+    case family::hub_pairs_left:
+    case family::hub_pairs_left_not:
+      return text_of(hub_pairs_left_design(size, kind == family::hub_pairs_left_not));
+    case family::far_links:
+    case family::far_links_not:
+      return text_of(far_links_design(size, kind == family::far_links_not));
+    case family::cap:
+    case family::cap_not:
+    case family::cap_control:
+      return text_of(cap_design(size, kind != family::cap_control, kind == family::cap_not));
   }
   return {};
 }

@@ -92,6 +92,43 @@ enum class family {
   // alone (A reads as ->A); preserving, every dependency embedded.
   pairs_not,
   singles,
+  // Names c_0..c_N-1 on one cycle: schemas (c_i, c_i+1) with c_i->c_i+1 and
+  // c_i+1->c_i (indices mod N); "blocked" schemas (c_i, c_i+1, d_i) whose
+  // d_i is determined (e_i->d_i in (e_i, d_i)) but never reached, since
+  // nothing determines e_i; every eighth position p a schema
+  // (c_p, c_p+1, t_p) with c_p,c_p+2->t_p; and from every other position
+  // a test of 32 cycle names on the left and a t on the right. Every
+  // closing of a blocked schema from its cycle names determines the whole
+  // cycle and never covers it.
+  ring,
+  ring_not,
+  // A hub h in every schema and nearly every left side: schemas
+  // (h, a_i, a_i+1) and (h, a_i+1, b_i), h,b_i->a_i+1, a_i+1->b_i,
+  // h,a_i->b_i (embedded nowhere, yet preserved), and the tests h,a_j->a_N.
+  hub_chain,
+  hub_chain_not,
+  // A hub with pairs: schemas (h, x_i) and (x_i, y_i), x_i->h, h->x_i and
+  // h->y_i; each h->y_i needs a closing of (x_i, y_i), and z from h gains
+  // every x_i first.
+  hub_pairs,
+  hub_pairs_not,
+  // The same pairs with the tests h,w_i->y_i first, each w_i a schema of
+  // its own that nothing determines: no left side lies within the hub's
+  // component, and each z gains every x_i before its closing of (x_i, y_i).
+  hub_pairs_left,
+  hub_pairs_left_not,
+  // The chain a_i->a_i+1 in schemas (a_i, a_i+1), and for every hundredth
+  // i also a_i->a_j with j = i + N/4 (at most N), embedded nowhere.
+  far_links,
+  far_links_not,
+  // N tests t_j->u, each reaching through shortcuts alone one name more
+  // than the engine once kept waiting (4,096) before it queued their
+  // schemas: t_j->s in (t_j, s), s->q_k in (s, q_k) for k = 1..K, and
+  // q_K->u in (q_K, u), K = 4,094, so that t_j, s, the q and u are 4,097
+  // names. cap_control: one q fewer, exactly the old cap.
+  cap,
+  cap_not,
+  cap_control,
 };
 
 [[nodiscard]] std::optional<family> family_named(std::string_view name);

@@ -26,7 +26,8 @@ int usage(std::string_view program) {
                                  "usage: %.*s FAMILY SIZE [SEED]\n"
                                  "families: embedded chain broken wide random zigzag, name_flood name_control\n"
                                  "schema_flood schema_control, and star dense blocked turns turns-all skip fanin\n"
-                                 "nested, each also with -not\n",
+                                 "nested ring hub-chain hub-pairs hub-pairs-left far-links cap, each also with -not;\n"
+                                 "cap-control\n",
                                  static_cast<int>(program.size()), program.data()));
   return 1;
 }

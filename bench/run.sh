@@ -20,8 +20,8 @@
 #   bench/run.sh                the full ladder (a few minutes)
 #   bench/run.sh --smoke        the smallest sizes only, checking the verdicts
 #   bench/run.sh --adversarial  only the families built against the test's
-#                               shortcuts (star .. nested, and their -not
-#                               variants)
+#                               shortcuts (star .. nested, ring .. cap, and
+#                               their -not variants; see docs/performance.md)
 #
 # The last table times the chase of fdpreserve-explain --lossless alone
 # (bench/chase_time.cc) on the six families at sizes 1,000, 4,000 and
@@ -63,13 +63,23 @@ adversarial_ladder=("star 2048" "star 65536" "star 262144"
                     "nested 1024" "nested 2048" "nested 4096"
                     "turns 2048"
                     "star-not 2048" "dense-not 8192" "blocked-not 2048" "turns-not 2048" "turns-all-not 2048"
-                    "skip-not 80000" "fanin-not 32768" "nested-not 1024")
+                    "skip-not 80000" "fanin-not 32768" "nested-not 1024"
+                    "ring 512" "ring 12288" "ring 49152"
+                    "hub-chain 2048" "hub-chain 16384" "hub-chain 65536"
+                    "hub-pairs 16384" "hub-pairs 36000" "hub-pairs 144000"
+                    "hub-pairs-left 8192" "hub-pairs-left 12000" "hub-pairs-left 48000"
+                    "far-links 80000" "far-links 60000" "far-links 240000"
+                    "cap 16000" "cap 20000" "cap 80000" "cap-control 16000"
+                    "ring-not 512" "hub-chain-not 2048" "hub-pairs-not 16384" "hub-pairs-left-not 8192"
+                    "far-links-not 80000" "cap-not 16000")
 floods=()
 if [ "$smoke" = 1 ]; then
   ladder=("embedded 1000" "chain 1000" "broken 1000" "wide 5000" "random 1000" "zigzag 1000"
           "star 256" "dense 1024" "blocked 256" "turns-all 256" "skip 1000" "fanin 1000" "nested 64"
           "star-not 256" "dense-not 1024" "blocked-not 256" "turns-all-not 256" "skip-not 1000" "fanin-not 1000"
-          "nested-not 64" "pairs-not 1000" "singles 1000")
+          "nested-not 64" "pairs-not 1000" "singles 1000" "ring 256" "hub-chain 256" "hub-pairs 1024" "far-links 1000" "cap 64" "cap-control 64"
+          "ring-not 256" "hub-chain-not 256" "hub-pairs-not 1024" "far-links-not 1000" "cap-not 64"
+          "hub-pairs-left 1024" "hub-pairs-left-not 1024")
   floods=("name_flood 1024" "name_control 1024" "schema_flood 1024" "schema_control 1024")
 elif [ "$adversarial" = 1 ]; then
   ladder=("${adversarial_ladder[@]}")
@@ -188,8 +198,8 @@ if [ "$smoke" = 0 ]; then
        END {
          # The adversarial families: the first size under a second, the
          # last two a growth of at most n^1.3 in input bytes.
-         split("star dense blocked turns-all skip fanin nested", families, " ")
-         for (i = 1; i <= 7; i++) {
+         split("star dense blocked turns-all skip fanin nested ring hub-chain hub-pairs hub-pairs-left far-links cap", families, " ")
+         for (i = 1; i <= 13; i++) {
            f = families[i]
            if (count[f] == 0) continue
            n = size[f, 1]
@@ -201,6 +211,11 @@ if [ "$smoke" = 0 ]; then
            f = f "-not"
            if (count[f] > 0) check(sprintf("%s %d: %.3f s, under 1", f, size[f, 1], time[f, size[f, 1]]), time[f, size[f, 1]] < 1)
          }
+         # The names gained outside closings once waited in a list of at
+         # most 4,096 before their schemas were queued: cap reaches one more.
+         if (time["cap-control", 16000] > 0)
+           check(sprintf("cap 16000: %.2f x cap-control 16000, at most 1.2", time["cap", 16000] / time["cap-control", 16000]),
+                 time["cap", 16000] <= 1.2 * time["cap-control", 16000])
          if (adversarial == 1) {
            check(sprintf("peak RSS within 4 x input + 10 MiB: %d runs over", over), over == 0)
            exit
@@ -241,7 +256,7 @@ for entry in "${ladder[@]}"; do
   # (fanin: a chain of N - j steps for each a_j->a_N): not compared here.
   # pairs-not: the command settles the verdict at its first dependency and
   # only echoes the rest, while the explanation reads every dependency.
-  case $family in star* | dense* | blocked* | turns* | skip* | fanin* | nested* | pairs-not) continue ;; esac
+  case $family in star* | dense* | blocked* | turns* | skip* | fanin* | nested* | ring* | hub-* | far-links* | cap* | pairs-not) continue ;; esac
   input=$work/$family-$size.txt
   best_tool= best_explain= tool_rss=0 explain_rss=0 explain_status=0
   for ((i = 0; i < repeat; i++)); do
@@ -268,7 +283,7 @@ for entry in "${ladder[@]}"; do
             r / 1024, xr / 1024, (r > 0 ? xr / r : 0), v}'
   echo "$family $size $best_tool $best_explain $tool_rss $explain_rss" >>"$work/explain-results"
 done
-if [ "$smoke" = 0 ]; then
+if [ "$smoke" = 0 ] && [ -f "$work/explain-results" ]; then
   awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 } }
        END { printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x (worst %.2f x, %s)", worst, at), (slow ? "MISSED" : "met")
              printf "  %-58s %s\n", "fdpreserve-explain peak memory within 2 x", (big ? "MISSED" : "met") }' "$work/explain-results"

@@ -105,12 +105,12 @@ std::optional<name_id> rarest_left(const dependency_index& index, const closure_
 // always a record's only one: the index of left sides lists them so already.
 // A record whose one name is in the base is listed there too, but a base
 // name is never added, so it is never looked at.
-std::optional<name_index> records_by_rarest(const dependency_index& index, const closure_state& base) {
+std::shared_ptr<const name_index> records_by_rarest(const dependency_index& index, const closure_state& base) {
   const dependency_list& dependencies = index.dependencies();
   bool single = true;
   for (std::size_t r = 0; r < dependencies.size() && single; ++r) single = dependencies[r].left.size() <= 1;
-  if (single) return std::nullopt;
-  return name_index(dependencies.size(), index.name_count(), [&index, &base](std::size_t r) {
+  if (single) return nullptr;
+  return std::make_shared<const name_index>(dependencies.size(), index.name_count(), [&index, &base](std::size_t r) {
     const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
     // One name or none: a span over a copy would dangle, so point into the
     // record's own left side.

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "analysis/name_index.h"
@@ -195,8 +195,9 @@ class watched_closure {
 
   const dependency_index* index_;
   // For each name, the records whose rarest left-side name it is: its own
-  // index, or the index's left sides when every left side has one name.
-  std::optional<name_index> own_by_rarest_;
+  // index, shared by the copies of a closure, or the index's left sides when
+  // every left side has one name.
+  std::shared_ptr<const name_index> own_by_rarest_;
   [[nodiscard]] const name_index& by_rarest() const { return own_by_rarest_ ? *own_by_rarest_ : index_->left_sides(); }
   std::uint32_t generation_ = 1;
   std::vector<name_state> names_;

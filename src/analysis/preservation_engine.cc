@@ -15,16 +15,19 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
       holders_(schemas, names_),
       eager_(eager),
       marks_(names_, 0),
-      most_unqueued_(eager ? 2 : 4096) {
-  // Without a dependency of empty left side C0 is empty. Either way the
-  // closure machinery waits for the first test past the embedded check: a
-  // design whose every dependency is embedded never builds it.
-  for (std::size_t r = 0; r < dependencies.size() && !empty_left_; ++r) empty_left_ = dependencies[r].left.empty();
-}
-
-void preservation_engine::build_shortcuts() {
-  if (!closure_) build_closures();
-  if (!shortcut_) shortcut_.emplace(*index_, *closure_);
+      most_unqueued_(eager ? 2 : names) {
+  if (eager) {
+    least_kept_start_ = 1;
+    hub_holders_ = 2;
+  }
+  // Without a dependency of empty left side C0 is empty, and the closure
+  // machinery waits for the first dependency that needs a closure.
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    if (dependencies[r].left.empty()) {
+      build_closures();
+      break;
+    }
+  }
 }
 
 void preservation_engine::build_closures() {
@@ -40,6 +43,7 @@ void preservation_engine::build_closures() {
   }
   closure_->run([](name_id) { return false; });
   closure_->keep_as_base();
+  all_records_.assign(dependencies_->size(), 1);
   for (std::size_t n = 0; n < names_; ++n) {
     const auto name = static_cast<name_id>(n);
     if (closure_->in_base(name) && holders_.in_some_schema(name)) base_held_.push_back(name);
@@ -105,7 +109,10 @@ void preservation_engine::prepare_explanations() {
     enabled_[r] = schema != no_entry ? 1 : 0;
     tested = tested || schema == no_entry;
   });
-  if (tested) build_shortcuts();
+  if (tested) {
+    if (!closure_) build_closures();
+    shortcut_.emplace(*index_, *closure_);
+  }
 }
 
 std::optional<std::uint32_t> preservation_engine::next_record() {
@@ -119,17 +126,16 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
         pending_.push_back(static_cast<std::uint32_t>(r));
       }
     });
-    // The shortcuts wait for the first test that gets past its first
-    // checks: a test that a right-side name no schema holds answers at
-    // once needs none of their memory.
-    shortcuts_wanted_ = !pending_.empty();
+    if (!pending_.empty()) {
+      if (!closure_) build_closures();
+      shortcut_.emplace(*index_, *closure_);
+    }
   }
   if (next_pending_ == pending_.size()) return std::nullopt;
   if (!ordered_ && budget_spent()) {
     // The tests have done more work than the design holds: the rest go in
     // an order that makes the shortcuts apply, with the unit components.
     ordered_ = true;
-    build_shortcuts();
     if (layer_.empty()) build_layers();
     build_unit_components();
     // A record shown preserved serves the tests after it whose z reaches
@@ -181,6 +187,16 @@ void preservation_engine::build_unit_components() {
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
   component_mark_.assign(count, 0);
+  // Components of one name are never kept whole: a left side within one
+  // is a single name, whose tests the start memos serve.
+  component_state_.assign(count, single_name);
+  std::vector<std::uint8_t> seen(count, 0);
+  for (const std::uint32_t c : unit_component_) {
+    if (seen[c]++ != 0) component_state_[c] = not_kept;
+  }
+  memo_budget_ = 2 * names_ + 1024;
+  component_hits_.assign(count, 0);
+  hot_budget_ = names_ + 1024;
 
   // The components of two names or more, the largest first.
   struct group {
@@ -221,6 +237,255 @@ void preservation_engine::build_unit_components() {
   closure_checked_.assign(component_closures_.size(), 0);
 }
 
+void preservation_engine::build_record_components() {
+  record_components_built_ = true;
+  record_budget_ = names_ + 1024;
+  const dependency_list& dependencies = *dependencies_;
+  const auto unit = [&](std::size_t r) { return dependencies[r].left.size() == 1; };
+  std::vector<std::uint32_t> begin(names_ + 1, 0);
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    if (unit(r)) begin[dependencies[r].left[0]] += static_cast<std::uint32_t>(dependencies[r].right.size());
+  }
+  for (std::size_t n = 0; n < names_; ++n) begin[n + 1] += begin[n];
+  std::vector<name_id> targets(begin[names_]);
+  for (std::size_t r = dependencies.size(); r-- > 0;) {
+    if (!unit(r)) continue;
+    const attribute_span right = dependencies[r].right;
+    for (std::size_t i = right.size(); i-- > 0;) targets[--begin[dependencies[r].left[0]]] = right[i];
+  }
+  record_component_ = strong_components(
+      names_, [&](std::uint32_t v) { return begin[v + 1] - begin[v]; },
+      [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; }, [](std::uint32_t) {});
+  std::uint32_t count = 0;
+  for (const std::uint32_t c : record_component_) count = std::max(count, c + 1);
+  // A component of two names or more is closed at its first use; a single
+  // name at its second, so that starts used once never take the budget.
+  std::vector<std::uint32_t> size(count, 0);
+  for (const std::uint32_t c : record_component_) ++size[c];
+  record_component_uses_.assign(count, 0);
+  for (std::uint32_t c = 0; c < count; ++c) record_component_uses_[c] = size[c] >= 2 ? 1 : 0;
+  record_closure_of_.assign(count, no_entry);
+}
+
+const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
+  const std::uint32_t k = record_component_[name];
+  if (record_closure_of_[k] == over_budget_entry) return nullptr;
+  if (record_closure_of_[k] != no_entry) return &record_closures_[record_closure_of_[k]];
+  // Every name of K determines all of K, so cl_F(K) is the closure of any
+  // one of them. Names of C0 are in every closure and left out.
+  std::vector<name_id> closed{name};
+  bool over = closure_->in_base(name);
+  if (!over) {
+    closing().clear();
+    closing().add(name, all_records_);
+    closing().run([](name_id) { return true; },
+                  [&](name_id added, std::uint32_t) {
+                    closed.push_back(added);
+                    over = closed.size() > record_budget_;
+                    return over;
+                  },
+                  all_records_);
+    work_done_ += closed.size();
+  }
+  if (over) {
+    // What it walked is spent too: the memos cost at most their budget.
+    record_budget_ = 0;
+    record_closure_of_[k] = over_budget_entry;
+    return nullptr;
+  }
+  record_budget_ -= closed.size();
+  std::sort(closed.begin(), closed.end());
+  record_closure_of_[k] = static_cast<std::uint32_t>(record_closures_.size());
+  record_closures_.push_back(std::move(closed));
+  return &record_closures_.back();
+}
+
+watched_closure& preservation_engine::closing() {
+  // Made at the first closing, sharing the index of records by their
+  // rarest names with the shortcuts' closure when there is one: runs whose
+  // shortcuts answer every test never hold it.
+  if (!closing_) {
+    if (shortcut_) {
+      closing_.emplace(*shortcut_);
+    } else {
+      closing_.emplace(*index_, *closure_);
+    }
+  }
+  return *closing_;
+}
+
+bool preservation_engine::close_by_record_closure(std::uint32_t schema, std::size_t& inside) {
+  // Built at the first closing after the order is set.
+  if (!record_components_built_) build_record_components();
+  const attribute_span names = (*schemas_)[schema];
+  std::uint32_t component = no_entry;
+  name_id start = 0;
+  for (const name_id name : names) {
+    if (marks_[name] != in_z_mark()) continue;
+    if (component != no_entry && record_component_[name] != component) return false;
+    component = record_component_[name];
+    start = name;
+  }
+  if (component == no_entry) return false;
+  if (record_component_uses_[component] < 2 && ++record_component_uses_[component] < 2) return false;
+  const std::vector<name_id>* closed = record_closure(start);
+  if (closed == nullptr) return false;
+  for (const name_id name : names) {
+    if (in_z(name) || !std::binary_search(closed->begin(), closed->end(), name)) continue;
+    ++inside;
+    gain(name, schema);
+    if (done()) break;
+  }
+  return true;
+}
+
+preservation_engine::answer preservation_engine::by_left_component(dependency_view record) {
+  if (record.left.empty()) return answer::unknown;
+  const std::uint32_t k = unit_component_[record.left[0]];
+  bool within = true;
+  for (const name_id name : record.left) {
+    const std::uint32_t c = unit_component_[name];
+    within = within && c == k;
+    if (component_state_[c] != kept_whole) continue;
+    // z holds cl_G(K) of the component of every left-side name.
+    const std::vector<name_id>& closed = component_closures_[closure_of_component_[c]];
+    const bool all = std::all_of(record.right.begin(), record.right.end(), [&](name_id wanted) {
+      return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
+    });
+    if (all) return answer::held;
+  }
+  if (!within) return answer::unknown;
+  // z from a left side within K is cl_G(K) itself.
+  if (component_state_[k] == kept_whole) return answer::lost;
+  if (component_state_[k] == not_kept) {
+    completing_ = true;
+    completing_of_ = k;
+    completed_.clear();
+  }
+  return answer::unknown;
+}
+
+const std::vector<name_id>* preservation_engine::memo_named(std::uint32_t memo) const {
+  if (memo == no_entry) return nullptr;
+  // A component's closure is never dropped, only replaced by a larger one.
+  if ((memo & component_memo) != 0) return &component_closures_[memo & ~component_memo];
+  const start_memo& kept = start_memos_[memo % most_start_memos];
+  // A slot taken by a later memo, or dropped, no longer serves the name.
+  return kept.serial == memo && !kept.names.empty() ? &kept.names : nullptr;
+}
+
+void preservation_engine::check_start_memo(name_id name) {
+  if (start_memo_of_.empty()) return;
+  const std::vector<name_id>* memo = memo_named(start_memo_of_[name]);
+  if (memo == nullptr) return;
+  const std::vector<name_id>& reached = *memo;
+  const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
+    return marks_[wanted] != wanted_mark() || std::binary_search(reached.begin(), reached.end(), wanted);
+  });
+  if (!all) return;
+  missing_ = 0;
+  answered_by_ = start_memo_of_[name];
+}
+
+void preservation_engine::keep_collected(name_id start) {
+  collecting_ = false;
+  if (collected_.size() < least_kept_start_) {
+    collected_.clear();
+    return;
+  }
+  if (start_memo_of_.empty()) {
+    start_memo_of_.assign(names_, no_entry);
+    start_memos_.resize(most_start_memos);
+  }
+  // A test that stopped on the kept z of a name b it reached holds cl_G(b)
+  // within cl_G(start): that z serves start too, and a test from before
+  // start stops where it reaches start, instead of walking on to b.
+  // Only when the test walked little before it: the test's own z holds the
+  // names near its start, which the tests from before it need, and the
+  // memo that ended it may hold only names far beyond them.
+  const std::vector<name_id>* answering = memo_named(answered_by_);
+  if (answering != nullptr && 2 * collected_.size() <= answering->size()) {
+    start_memo_of_[start] = answered_by_;
+    collected_.clear();
+    return;
+  }
+  if (next_start_serial_ == component_memo) {
+    // After four billion memos the serials wrap: forget them all once.
+    std::fill(start_memo_of_.begin(), start_memo_of_.end(), no_entry);
+    for (start_memo& memo : start_memos_) memo = start_memo{};
+    start_memo_names_ = 0;
+    next_start_serial_ = 0;
+  }
+  std::sort(collected_.begin(), collected_.end());
+  const auto drop = [this](std::uint32_t slot) {
+    start_memo& memo = start_memos_[slot];
+    start_memo_names_ -= memo.names.size();
+    memo.names = std::vector<name_id>();
+    memo.serial = no_entry;
+  };
+  // Slots are taken in turn: this one holds the oldest; it goes, and the
+  // next oldest after it until the new one fits.
+  const std::uint32_t serial = next_start_serial_++;
+  const std::uint32_t slot = serial % most_start_memos;
+  drop(slot);
+  for (std::uint32_t k = (slot + 1) % most_start_memos;
+       k != slot && start_memo_names_ + collected_.size() > most_start_memo_names(); k = (k + 1) % most_start_memos) {
+    drop(k);
+  }
+  start_memos_[slot].serial = serial;
+  start_memos_[slot].names.assign(collected_.begin(), collected_.end());
+  start_memo_names_ += collected_.size();
+  start_memo_of_[start] = serial;
+  collected_.clear();
+}
+
+void preservation_engine::keep_completed() {
+  completing_ = false;
+  std::sort(completed_.begin(), completed_.end());
+  memo_budget_ -= completed_.size();
+  component_state_[completing_of_] = kept_whole;
+  std::uint32_t& at = closure_of_component_[completing_of_];
+  if (at == no_entry) {
+    at = static_cast<std::uint32_t>(component_closures_.size());
+    component_closures_.emplace_back();
+    closure_checked_.push_back(0);
+  }
+  component_closures_[at] = completed_;
+  completed_.clear();
+}
+
+void preservation_engine::keep_hot_closure(name_id name) {
+  const std::uint32_t c = unit_component_[name];
+  if (closure_of_component_[c] != no_entry || component_state_[c] == over_budget || hot_budget_ == 0) return;
+  if (component_hits_[c] < 2 && ++component_hits_[c] < 2) return;
+  // The closure of the component under the shortcuts enabled now: a part
+  // of cl_G(K) that every z reaching K holds. The closings' state is free:
+  // no closing runs while the shortcuts do.
+  std::vector<name_id> closed{name};
+  watched_closure& state = closing();
+  state.clear();
+  state.add(name, enabled_);
+  bool over = false;
+  state.run([](name_id) { return true; },
+            [&](name_id added, std::uint32_t) {
+              closed.push_back(added);
+              over = closed.size() > hot_budget_;
+              return over;
+            },
+            enabled_);
+  work_done_ += closed.size();
+  if (over) {
+    // What it walked is spent: these memos walk at most their budget.
+    hot_budget_ = 0;
+    return;
+  }
+  hot_budget_ -= closed.size();
+  std::sort(closed.begin(), closed.end());
+  closure_of_component_[c] = static_cast<std::uint32_t>(component_closures_.size());
+  component_closures_.push_back(std::move(closed));
+  closure_checked_.push_back(0);
+}
+
 void preservation_engine::check_component_closure(name_id name) {
   const std::uint32_t k = closure_of_component_[unit_component_[name]];
   if (k == no_entry || closure_checked_[k] == generation_) return;
@@ -229,7 +494,9 @@ void preservation_engine::check_component_closure(name_id name) {
   const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
     return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
   });
-  if (all) missing_ = 0;
+  if (!all) return;
+  missing_ = 0;
+  answered_by_ = component_memo | k;
 }
 
 bool preservation_engine::within_left_components(dependency_view record) {
@@ -275,9 +542,32 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (in_z(name)) return;
   if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
   marks_[name] = in_z_mark();
+  if (completing_) {
+    completed_.push_back(name);
+    if (completed_.size() > memo_budget_) {
+      // Too large to keep: the test goes on as any other, to its right
+      // side, and what it walked is spent.
+      memo_budget_ = 0;
+      completing_ = false;
+      component_state_[completing_of_] = over_budget;
+      completed_.clear();
+    }
+  } else if (collecting_) {
+    collected_.push_back(name);
+    if (collected_.size() > most_start_memo_names()) {
+      collecting_ = false;
+      collected_.clear();
+    }
+  }
   if (shortcuts_) {
     if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
-    if (ordered_) check_component_closure(name);
+    if (ordered_) {
+      if (!recording_ && !completing_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
+        keep_hot_closure(name);
+      }
+      check_component_closure(name);
+      if (!recording_) check_start_memo(name);
+    }
   }
   if (recording_) {
     if (closing_schema == no_entry) {
@@ -286,6 +576,13 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       gained_by_[name] = static_cast<std::uint32_t>(steps_.size());
       log_.push_back(name);
     }
+  }
+  // A quiet hub of the left side is in z from the start, before any
+  // closing, and a closing of R from it alone gains nothing: its schemas
+  // wait for another name of theirs, which queues them with the hub in z.
+  if (closing_schema == no_entry && !recording_ && hubs_.size() < most_hubs && quiet_hub(name)) {
+    hubs_.push_back(name);
+    return;
   }
   // A name z gains outside a closing waits until the shortcuts are done:
   // when they reach the right side, as they mostly do once the embedded
@@ -298,8 +595,8 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       unqueued_.push_back(name);
       return;
     }
-    // A test that gains this much outside closings pays for the schemas
-    // anyway; the list stays small.
+    // Only an eager engine's short list fills: its tests reach the path
+    // that queues them early.
     queue_unqueued();
   }
   queue_holders(name, closing_schema);
@@ -333,28 +630,76 @@ void preservation_engine::queue_holders(name_id name, std::uint32_t closing_sche
   }
 }
 
-void preservation_engine::run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside,
+void preservation_engine::run_closure(watched_closure& state, std::uint32_t schema, std::size_t& inside,
                                       std::uint32_t limit) {
   const std::size_t width = (*schemas_)[schema].size();
-  state.run_admitting([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
-                      [&](name_id name) {
-                        ++work_done_;
-                        if (holders_.holds(schema, name)) {
-                          ++inside;
-                          gain(name, schema);
-                        }
-                        return missing_ == 0 || inside == width;
-                      });
+  state.run([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
+            [&](name_id name, std::uint32_t) {
+              ++work_done_;
+              if (holders_.holds(schema, name)) {
+                ++inside;
+                gain(name, schema);
+              }
+              return done() || inside == width;
+            },
+            all_records_);
+}
+
+bool preservation_engine::quiet_hub(name_id name) {
+  if (holders_.holding(name).size() < hub_holders_) return false;
+  if (quiet_.empty()) quiet_.assign(names_, unknown_quiet);
+  if (quiet_[name] == unknown_quiet) {
+    // Quiet when no name of cl_F(name) but itself and C0 shares a schema
+    // with it; a closure of more than a few names is not looked through,
+    // nor one that the name's own one-name records already make larger.
+    std::size_t units = 0;
+    for (const std::uint32_t record : index_->started_by(name)) {
+      units += (*dependencies_)[record].left.size() == 1 ? (*dependencies_)[record].right.size() : 0;
+      if (units > hub_closure) break;
+    }
+    if (units > hub_closure) {
+      quiet_[name] = not_quiet;
+      return false;
+    }
+    std::vector<name_id> closed;
+    closing().clear();
+    closing().add(name, all_records_);
+    closing().run([](name_id) { return true; },
+                  [&](name_id added, std::uint32_t) {
+                    closed.push_back(added);
+                    return closed.size() > hub_closure;
+                  },
+                  all_records_);
+    bool quiet = closed.size() <= hub_closure;
+    for (const name_id other : closed) {
+      for (const std::uint32_t schema : holders_.holding(other)) quiet = quiet && !holders_.holds(schema, name);
+      if (!quiet) break;
+    }
+    work_done_ += closed.size();
+    quiet_[name] = quiet ? is_quiet : not_quiet;
+  }
+  return quiet_[name] == is_quiet;
+}
+
+std::size_t preservation_engine::hubs_inside(std::uint32_t schema) const {
+  std::size_t count = 0;
+  for (const name_id hub : hubs_) count += holders_.holds(schema, hub) ? 1U : 0U;
+  return count;
 }
 
 void preservation_engine::close(std::uint32_t schema) {
   std::size_t inside = (base_inside_.empty() ? 0 : base_inside_[schema]) + gained_inside_[schema];
+  if (!hubs_.empty()) inside += hubs_inside(schema);
   if (inside == (*schemas_)[schema].size()) return;  // z covers the schema: nothing to gain
   if (is_wide(schema)) {
     close_wide(schema, inside);
     return;
   }
-  closure_->clear();
+  // Once the tests have done more work than the design holds, within a
+  // test too (one test may close schemas from the same component again and
+  // again), and from then on, however cheap the tests became.
+  if (!recording_ && (ordered_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
+  closing().clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
   const bool layered = use_layers();
@@ -362,13 +707,13 @@ void preservation_engine::close(std::uint32_t schema) {
   bool gainable = !layered;
   for (const name_id name : (*schemas_)[schema]) {
     if (marks_[name] == in_z_mark()) {
-      closure_->add(name, true);
+      closing().add(name, all_records_);
     } else if (layered && layer_[name] != undetermined && !in_z(name)) {
       limit = std::max(limit, layer_[name]);
       gainable = true;
     }
   }
-  if (gainable) run_closure(*closure_, schema, inside, std::min(limit, limit_));
+  if (gainable) run_closure(closing(), schema, inside, std::min(limit, limit_));
 }
 
 void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) {
@@ -382,12 +727,12 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   if (kept != nullptr) {
     // Only the names gained since: the chain is newest first.
     for (std::uint32_t e = first_gained_[schema]; e != kept->chain_seen; e = gained_[e].next) {
-      kept->state.add(gained_[e].name, true);
+      kept->state.add(gained_[e].name, all_records_);
     }
   } else {
     // The first closings take the shared state; later ones are kept.
     if (repeated && kept_.size() < most_kept) {
-      kept_.push_back({*closure_, no_entry, 0, no_entry, 0});  // a copy of the base
+      kept_.push_back({closing(), no_entry, 0, no_entry, 0});  // a copy of the base
     }
     if (repeated) {
       kept = &*std::min_element(kept_.begin(), kept_.end(),
@@ -395,17 +740,20 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
       kept->schema = schema;
       kept->test = generation_;
     }
-    closure_state& state = kept == nullptr ? *closure_ : kept->state;
+    watched_closure& state = kept == nullptr ? closing() : kept->state;
     state.clear();
     for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
-      state.add(gained_[e].name, true);
+      state.add(gained_[e].name, all_records_);
+    }
+    for (const name_id hub : hubs_) {
+      if (holders_.holds(schema, hub)) state.add(hub, all_records_);
     }
   }
   // The same limit at every closing of R within a test, as a kept closure
   // needs: a name once refused stays refused.
   const std::uint32_t limit = use_layers() ? std::min(wide_limit_[schema], limit_) : undetermined;
   if (kept == nullptr) {
-    run_closure(*closure_, schema, inside, limit);
+    run_closure(closing(), schema, inside, limit);
     return;
   }
   kept->used = ++uses_;
@@ -424,6 +772,7 @@ void preservation_engine::reset() {
   gained_.clear();
   work_.clear();
   unqueued_.clear();
+  hubs_.clear();
 }
 
 bool preservation_engine::preserved(std::size_t record) {
@@ -451,7 +800,7 @@ void preservation_engine::run_shortcuts() {
                      }
                      gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
                    }
-                   return missing_ == 0;
+                   return done();
                  },
                  enabled_);
 }
@@ -461,18 +810,76 @@ std::uint32_t preservation_engine::origin(name_id name) const {
   return in_z(name) ? from_base : outside;
 }
 
-bool preservation_engine::test(std::size_t number, bool recording) {
-  const dependency_view record = (*dependencies_)[number];
-  // in_z needs C0 from the start when some left side is empty.
-  if (empty_left_ && !closure_) build_closures();
+void preservation_engine::grow() {
+  for (std::size_t next = 0;; ++next) {
+    if (shortcuts_ && !done()) run_shortcuts();
+    if (done()) break;
+    // In the order gained, as if each had been queued when gained: no
+    // closing ran in between.
+    queue_unqueued();
+    if (next >= work_.size()) break;
+    if (next >= compact_after && 2 * next >= work_.size()) {
+      // Drop the schemas already taken, so the list holds only those waiting.
+      work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));
+      next = 0;
+    }
+    const std::uint32_t schema = work_[next];
+    queued_[schema] = 0;
+    close(schema);
+    if (recording_ && log_.size() > (steps_.empty() ? 0 : steps_.back().end)) {
+      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+    }
+  }
+}
+
+void preservation_engine::next_generation() {
   if (in_z_mark() == 0xffffffffU) {
     std::fill(marks_.begin(), marks_.end(), 0);
     std::fill(component_mark_.begin(), component_mark_.end(), 0);
+    std::fill(closure_checked_.begin(), closure_checked_.end(), 0);
     closings_.clear();
     for (kept_closure& kept : kept_) kept.test = 0;
     generation_ = 0;
   }
   ++generation_;
+}
+
+void preservation_engine::complete_component(name_id name) {
+  next_generation();
+  recording_ = false;
+  missing_ = 0;
+  wanted_ = attribute_span();
+  completing_ = true;
+  completing_of_ = unit_component_[name];
+  completed_.clear();
+  collecting_ = false;
+  limit_ = undetermined;
+  shortcuts_ = true;
+  shortcut_->clear();
+  gain(name, no_entry);
+  grow();
+  if (completing_) keep_completed();
+  shortcuts_ = false;
+  reset();
+}
+
+void preservation_engine::complete_left_components(dependency_view record) {
+  const std::uint32_t first = unit_component_[record.left[0]];
+  const bool within =
+      std::all_of(record.left.begin(), record.left.end(), [&](name_id name) { return unit_component_[name] == first; });
+  // A left side within one component makes the closure itself, as it goes.
+  if (within) return;
+  for (const name_id name : record.left) {
+    if (component_state_[unit_component_[name]] == not_kept && memo_budget_ > 0) complete_component(name);
+  }
+}
+
+bool preservation_engine::test(std::size_t number, bool recording) {
+  const dependency_view record = (*dependencies_)[number];
+  if (!recording && ordered_ && shortcut_ && !record.left.empty() && enabled_[number] == 0) {
+    complete_left_components(record);
+  }
+  next_generation();
   recording_ = recording;
   if (recording) {
     steps_.clear();
@@ -492,15 +899,18 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   if (missing_ == 0) return true;
   // A recorded test takes only the embedded records as shortcuts
   // (prepare_explanations), each firing a step of its schema.
-  const bool shortcuts = !enabled_.empty() && (shortcut_.has_value() || shortcuts_wanted_);
+  shortcuts_ = !enabled_.empty() && shortcut_.has_value();
   if (!recording) {
-    if (shortcuts ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
-    if (shortcuts && ordered_ && within_left_components(record)) return true;
+    if (shortcuts_ ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
+    if (shortcuts_ && ordered_ && within_left_components(record)) return true;
+  }
+  completing_ = false;
+  if (!recording && shortcuts_ && ordered_) {
+    const answer known = by_left_component(record);
+    if (known != answer::unknown) return known == answer::held;
   }
 
   if (!closure_) build_closures();
-  if (shortcuts) build_shortcuts();
-  shortcuts_ = shortcuts;
   ++tests_;
   limit_ = undetermined;
   if (!recording && !layer_.empty()) {
@@ -510,10 +920,20 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     limit_ = 0;
     for (const name_id name : record.right) {
       if (marks_[name] != wanted_mark()) continue;
-      if (layer_[name] == undetermined) return false;
+      if (layer_[name] == undetermined) {
+        completing_ = false;
+        return false;
+      }
       limit_ = std::max(limit_, layer_[name]);
     }
   }
+  // A test that goes on to the end keeps all of z.
+  if (completing_) limit_ = undetermined;
+  // Kept only for a start that another test can reach: one on a right side.
+  collecting_ =
+      !recording && ordered_ && !completing_ && record.left.size() == 1 && layer_[record.left[0]] != undetermined;
+  collected_.clear();
+  answered_by_ = no_entry;
   if (shortcuts_) shortcut_->clear();
   wanted_ = record.right;
   // z starts as the left side: the schemas holding its names are closed first.
@@ -521,26 +941,10 @@ bool preservation_engine::test(std::size_t number, bool recording) {
     marks_[name] = 0;
     gain(name, no_entry);
   }
-  for (std::size_t next = 0;; ++next) {
-    if (shortcuts_ && missing_ > 0) run_shortcuts();
-    if (missing_ == 0) break;
-    // In the order gained, as if each had been queued when gained: no
-    // closing ran in between.
-    queue_unqueued();
-    if (next >= work_.size()) break;
-    if (next >= compact_after && 2 * next >= work_.size()) {
-      // Drop the schemas already taken, so the list holds only those waiting.
-      work_.erase(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(next));
-      next = 0;
-    }
-    const std::uint32_t schema = work_[next];
-    queued_[schema] = 0;
-    close(schema);
-    if (recording && log_.size() > (steps_.empty() ? 0 : steps_.back().end)) {
-      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
-    }
-  }
+  grow();
   const bool reached = missing_ == 0;
+  if (completing_) keep_completed();
+  if (collecting_) keep_collected(record.left[0]);
   shortcuts_ = false;
   reset();
   return reached;

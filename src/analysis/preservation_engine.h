@@ -154,8 +154,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // names each, building them cost more than they saved).
   static constexpr std::uint64_t work_per_test = 256;
   [[nodiscard]] bool budget_spent() const {
-    // No test has done work before the closures are built (nor set the budget).
-    return eager_ || (closure_.has_value() && work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
+    return eager_ || (work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
   }
   [[nodiscard]] bool use_layers() {
     if (layer_.empty() && budget_spent()) build_layers();
@@ -165,8 +164,6 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // counts: all that only closures need. A design whose every dependency is
   // embedded or trivial never builds them.
   void build_closures();
-  // The closures and the watched closure over the shortcuts.
-  void build_shortcuts();
   void gain(name_id name, std::uint32_t closing_schema);
   // Counts `name` in the schemas that hold it and queues those it may let
   // gain more; the one being closed sees its own gains already.
@@ -176,7 +173,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   void close_wide(std::uint32_t schema, std::size_t& inside);
   // Fires what `state` has queued, gaining the names of `schema` it adds;
   // names of a layer above `limit` are not added.
-  void run_closure(closure_state& state, std::uint32_t schema, std::size_t& inside, std::uint32_t limit);
+  void run_closure(watched_closure& state, std::uint32_t schema, std::size_t& inside, std::uint32_t limit);
   // Fires the shortcuts whose left sides z now holds.
   void run_shortcuts();
   void reset();
@@ -188,6 +185,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::optional<dependency_index> index_;
   std::optional<closure_state> closure_;  // refers to *index_: built in place, never moved
   std::vector<name_id> base_held_;
+  // The closings of schemas go by watched names, each record waiting on
+  // its rarest missing left-side name, with every record enabled: a name in
+  // every left side (a hub) then costs nothing when a closing adds it, where
+  // counters would count it off every record it starts, in every closing.
+  std::optional<watched_closure> closing_;
+  std::vector<std::uint8_t> all_records_;
+  [[nodiscard]] watched_closure& closing();
 
   // The layers of the names (name_order.h) in the graph of left-side names
   // to dependencies to right-side names: no derivation of a name passes a
@@ -218,9 +222,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint64_t holders_per_name_ = 1;  // the schemas' names over all names, rounded up
   bool eager_ = false;
   std::optional<watched_closure> shortcut_;
-  bool shortcuts_ = false;         // in the current test
-  bool shortcuts_wanted_ = false;  // the verdict's tests take shortcuts, made at the first that needs them
-  bool empty_left_ = false;        // some dependency has an empty left side: C0 may not be empty
+  bool shortcuts_ = false;  // in the current test
   std::vector<std::uint32_t> unit_component_;
   std::vector<std::uint32_t> component_mark_;
   // For the largest components (within a budget of names), the closure of
@@ -229,6 +231,104 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // component is closed once, not once per test that reaches it.
   std::vector<std::uint32_t> closure_of_component_;  // index into component_closures_, or no_entry
   std::vector<std::vector<name_id>> component_closures_;
+  // Complete closures, each computed once and kept within a budget of names
+  // (memo_budget_ and record_budget_, a few words a name in all), so that
+  // no test walks again what an earlier one walked to the end:
+  // - a unit component K of two names or more has one z, cl_G(K), for every
+  //   left side within it (each name of K gains the others by shortcuts).
+  //   The first test whose left side lies in K goes on to the end, without
+  //   the layers' cut, and keeps its z; later ones are answered by it at
+  //   once, held or lost (component_state_ says which components have it).
+  // - the components of the graph of every record with one left-side name
+  //   (not only the shortcuts) have one closure under all the records,
+  //   cl_F(K), for every start within K: a closing whose names of z all
+  //   lie in one such K gains cl_F(K) ∩ R, found by looking each name of R
+  //   up, instead of walking the records again (a K of one name from its
+  //   second such closing on).
+  // A memo that outgrows what is left of the budget spends the rest, so
+  // the memos walk at most their budgets' names in all.
+  static constexpr std::uint8_t not_kept = 0;
+  static constexpr std::uint8_t kept_whole = 1;
+  static constexpr std::uint8_t over_budget = 2;
+  static constexpr std::uint8_t single_name = 3;
+  std::vector<std::uint8_t> component_state_;
+  // - a component that the shortcuts reach in a second test gets its
+  //   closure under the shortcuts then (a name every test passes through,
+  //   such as one that starts thousands of shortcuts, is walked from once,
+  //   not once per test), within hot_budget_.
+  std::vector<std::uint8_t> component_hits_;
+  std::size_t hot_budget_ = 0;
+  void keep_hot_closure(name_id name);
+  std::size_t memo_budget_ = 0;    // for the components' z
+  std::size_t record_budget_ = 0;  // for the closures of the records' components
+  // The test under way goes on to the end for the component completing_of_.
+  bool completing_ = false;
+  std::uint32_t completing_of_ = 0;
+  std::vector<name_id> completed_;  // the names it gained
+  // Whether the current test is over: the right side reached, unless it is
+  // going on to the end.
+  [[nodiscard]] bool done() const { return missing_ == 0 && !completing_; }
+  enum class answer : std::uint8_t { held, lost, unknown };
+  // What the complete closure of the left side's component says, and
+  // whether this test should make it.
+  [[nodiscard]] answer by_left_component(dependency_view record);
+  void keep_completed();
+  // Before a test whose left side meets components of two names or more
+  // but lies within none: each such component not kept yet gets its z by a
+  // test of its own from one of its names, which the test then looks up.
+  void complete_left_components(dependency_view record);
+  void complete_component(name_id name);
+  // z grows from what it holds until the test is done or nothing is left
+  // to close.
+  void grow();
+  void next_generation();
+  // The z of the last tests of one left-side name a, each a part of
+  // cl_G(a) however early it stopped: a later test whose z gains a holds
+  // all of it, so it is over when that part holds every wanted name. With
+  // the tests ordered by the layers of their left sides, the largest first,
+  // a test from a name before a tested one stops where it reaches it,
+  // instead of walking again what that test walked (a chain with links far
+  // along it: each link's test would walk the chain up to the link's end).
+  // A ring of the most recent, within a budget of a word a name.
+  struct start_memo {
+    std::uint32_t serial = no_entry;  // the memo's number, or no_entry for a free slot
+    std::vector<name_id> names;       // sorted
+  };
+  // Smaller z are walked again as cheaply; eager engines keep any, so that
+  // small tests reach the memos.
+  std::size_t least_kept_start_ = 32;
+  static constexpr std::uint32_t most_start_memos = 64;
+  [[nodiscard]] std::size_t most_start_memo_names() const { return names_ / 2 + 1024; }
+  // Per name: its memo (see answered_by_), a serial found in slot
+  // serial % most_start_memos while that slot holds it; several names may
+  // share one memo.
+  std::vector<std::uint32_t> start_memo_of_;
+  std::vector<start_memo> start_memos_;
+  std::uint32_t next_start_serial_ = 0;
+  // The memo that ended the current test, if one did: a serial of
+  // start_memos_, or component_memo with an index into
+  // component_closures_. Either is a part of cl_G of a name z reached, so
+  // within cl_G of the test's start, and serves that start's later tests.
+  static constexpr std::uint32_t component_memo = 0x80000000U;
+  std::uint32_t answered_by_ = no_entry;
+  [[nodiscard]] const std::vector<name_id>* memo_named(std::uint32_t memo) const;
+  std::size_t start_memo_names_ = 0;
+  bool collecting_ = false;
+  std::vector<name_id> collected_;
+  void check_start_memo(name_id name);
+  void keep_collected(name_id start);
+  bool record_components_built_ = false;
+  std::vector<std::uint32_t> record_component_;
+  std::vector<std::uint8_t> record_component_uses_;  // 2 once its closure is wanted
+  std::vector<std::uint32_t> record_closure_of_;     // index into record_closures_, no_entry, or over_budget_entry
+  static constexpr std::uint32_t over_budget_entry = 0xfffffffeU;
+  std::vector<std::vector<name_id>> record_closures_;
+  void build_record_components();
+  // cl_F(K) of the component of `name`, sorted, or none over the budget.
+  [[nodiscard]] const std::vector<name_id>* record_closure(name_id name);
+  // A closing of a small schema by record_closure, when z ∩ R lies in one
+  // component of two names or more; false when it does not apply.
+  bool close_by_record_closure(std::uint32_t schema, std::size_t& inside);
   std::vector<std::uint32_t> closure_checked_;  // generation_ of the last test that looked
   attribute_span wanted_;                       // the current test's right side
   void check_component_closure(name_id name);
@@ -267,7 +367,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // schema is closed a third time in one test, so designs that close each
   // schema once or twice pay nothing.
   struct kept_closure {
-    closure_state state;
+    watched_closure state;
     std::uint32_t schema = no_entry;
     std::uint32_t test = 0;               // generation_ when it was closed
     std::uint32_t chain_seen = no_entry;  // head of the schema's chain it has taken in
@@ -278,9 +378,33 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint64_t uses_ = 0;
   std::vector<std::uint32_t> work_;  // schemas to close, first in first out
   std::vector<name_id> unqueued_;    // gained by the left side or a shortcut, their schemas not yet queued
-  // Eager engines hold only a couple, so that small tests reach the flush
-  // that a long list takes.
-  std::size_t most_unqueued_ = 4096;
+  // Quiet hubs: names of many schemas whose closure alone gains nothing in
+  // any of them (cl_F(h) ∩ R ⊆ {h} ∪ C0 for every R that holds h), found
+  // once per name. A left-side hub is put in z without queueing its
+  // schemas or counting itself in them: a name of a left side in every
+  // schema would queue them all in every test. hubs_ lists this test's;
+  // hubs_inside(R) counts them in R.
+  // Eager engines take hubs of two schemas, so that small tests reach them.
+  std::size_t hub_holders_ = 16;
+  // One a test: a schema holding two quiet hubs may gain from the pair, so
+  // a second one is queued as any other name (and finds the first in z).
+  static constexpr std::size_t most_hubs = 1;
+  static constexpr std::size_t hub_closure = 64;
+  static constexpr std::uint8_t unknown_quiet = 0;
+  static constexpr std::uint8_t is_quiet = 1;
+  static constexpr std::uint8_t not_quiet = 2;
+  std::vector<std::uint8_t> quiet_;
+  std::vector<name_id> hubs_;
+  [[nodiscard]] bool quiet_hub(name_id name);
+  [[nodiscard]] std::size_t hubs_inside(std::uint32_t schema) const;
+  // As many as there are names: a test each of whose names is gained once
+  // never fills it, so however many names the shortcuts gain, their schemas
+  // are queued only if the shortcuts stop short of the right side (a cap of
+  // 4,096 made a test of 4,097 such names queue the schemas of the first
+  // 4,096 at once: cap 4,000 took 1.6 times cap-control). Eager engines
+  // hold only a couple, so that small tests reach the flush that a full
+  // list takes.
+  std::size_t most_unqueued_ = 0;
   std::vector<std::uint32_t> touched_;
 
   // The record of a recorded test: its steps, their names, and for each

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <span>
@@ -15,6 +16,7 @@
 
 #include "analysis/closure.h"
 #include "analysis/preservation.h"
+#include "analysis/preservation_engine.h"
 #include "analysis/relevant_names.h"
 #include "input/design_reader.h"
 #include "model/relational_model.h"
@@ -251,6 +253,146 @@ TEST(property, views_in_place_are_the_views_copied) {
     ASSERT_EQ(restored, names);
   }
   EXPECT_GT(compared, 1000U);
+}
+
+// Designs of up to 60 names shaped like the second round of adversarial
+// families: cycles of two-name schemas with two-way records, "blocked"
+// schemas whose extra name is determined only from a name nothing
+// determines, targets on the cycle reached by a record of two cycle names;
+// hubs in every schema and left side of a chain (h,a_i,a_i+1 and
+// h,a_i+1,b_i) and hubs with pairs (h,x and x,y, h->y embedded nowhere);
+// long left sides over all of them; each record sometimes left out or bent
+// so that some tests are lost. The engine answers every record in its own
+// order (the memos of one test serve the later ones), eager and not, and
+// each answer must be the literal passes'.
+random_design make_ring_and_hub_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  name_id next_name = 0;
+  const auto fresh = [&next_name] { return next_name++; };
+  std::vector<name_id> pool;
+  for (std::size_t k = pick(0, 2); k > 0; --k) {
+    const std::size_t length = pick(3, 8);
+    attribute_list cycle;
+    for (std::size_t i = 0; i < length; ++i) cycle.push_back(fresh());
+    for (std::size_t i = 0; i < length; ++i) {
+      const name_id a = cycle[i];
+      const name_id b = cycle[(i + 1) % length];
+      if (pick(0, 9) != 0) schemas.push_back({a, b});
+      if (pick(0, 9) != 0) records.push_back({{a}, {b}});
+      if (pick(0, 9) != 0) records.push_back({{b}, {a}});
+      if (pick(0, 2) == 0) {
+        const name_id d = fresh();
+        const name_id e = fresh();
+        schemas.push_back({a, b, d});
+        if (pick(0, 3) != 0) {
+          schemas.push_back({e, d});
+          records.push_back({{e}, {d}});
+        }
+      }
+      if (pick(0, 3) == 0) {
+        const name_id t = fresh();
+        schemas.push_back({a, b, t});
+        records.push_back({{a, cycle[(i + 2) % length]}, {t}});
+        pool.push_back(t);
+      }
+    }
+    pool.insert(pool.end(), cycle.begin(), cycle.end());
+  }
+  if (pick(0, 1) == 0) {
+    const name_id h = fresh();
+    const std::size_t length = pick(2, 6);
+    attribute_list a;
+    attribute_list b;
+    for (std::size_t i = 0; i <= length; ++i) a.push_back(fresh());
+    for (std::size_t i = 0; i < length; ++i) b.push_back(fresh());
+    for (std::size_t i = 0; i < length; ++i) {
+      schemas.push_back({h, a[i], a[i + 1]});
+      if (pick(0, 9) != 0) schemas.push_back({h, a[i + 1], b[i]});
+      if (pick(0, 9) != 0) records.push_back({{h, b[i]}, {a[i + 1]}});
+      if (pick(0, 9) != 0) records.push_back({{a[i + 1]}, {b[i]}});
+      records.push_back({{h, a[i]}, {b[i]}});
+    }
+    for (std::size_t j = 0; j + 1 < length; ++j) records.push_back({{h, a[j]}, {a[length]}});
+    pool.push_back(h);
+    pool.insert(pool.end(), a.begin(), a.end());
+  }
+  if (pick(0, 1) == 0) {
+    const name_id h = fresh();
+    for (std::size_t k = pick(1, 5); k > 0; --k) {
+      const name_id x = fresh();
+      const name_id y = fresh();
+      schemas.push_back({h, x});
+      if (pick(0, 9) != 0) schemas.push_back({x, y});
+      if (pick(0, 9) != 0) records.push_back({{x}, {h}});
+      records.push_back({{h}, {x}});
+      records.push_back({{h}, {y}});
+      pool.push_back(x);
+      pool.push_back(y);
+    }
+    pool.push_back(h);
+  }
+  if (next_name == 0) pool.push_back(fresh());
+  const auto drawn = [&](std::size_t count) {
+    attribute_list list;
+    for (std::size_t i = 0; i < count; ++i) list.push_back(pool[pick(0, pool.size() - 1)]);
+    return list;
+  };
+  for (std::size_t k = pick(1, 6); k > 0; --k) records.push_back({drawn(pick(1, 10)), drawn(pick(1, 2))});
+  for (std::size_t k = pick(0, 2); k > 0; --k) records.push_back({drawn(pick(1, 2)), {fresh()}});
+  std::shuffle(schemas.begin(), schemas.end(), random);
+  std::shuffle(records.begin(), records.end(), random);
+  random_design design;
+  for (const attribute_list& schema : schemas) {
+    design.schemas.add(schema);
+    design.text += std::to_string(schema.size()) + ":";
+    for (const name_id name : schema) design.text += " " + std::to_string(name);
+    design.text += "\n";
+  }
+  design.text += "\n";
+  for (const auto& [left, right] : records) {
+    design.dependencies.add(left, right);
+    for (const name_id name : left) design.text += std::to_string(name) + " ";
+    design.text += "->";
+    for (const name_id name : right) design.text += " " + std::to_string(name);
+    design.text += "\n";
+  }
+  return design;
+}
+
+TEST(property, rings_hubs_and_long_left_sides_agree_with_the_literal_passes) {
+  std::mt19937 random(262626);
+  std::size_t held = 0;
+  std::size_t lost = 0;
+  for (std::size_t i = 0; i < 6000; ++i) {
+    random_design design = make_ring_and_hub_design(random);
+    // The masks of the reference hold 64 names.
+    while (name_bound(design.schemas, design.dependencies) > 64) design = make_ring_and_hub_design(random);
+    std::vector<bool> expected;
+    for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
+      const dependency_view record = design.dependencies[r];
+      const reference::name_mask z =
+          reference::reached_by_passes(design.schemas, design.dependencies, reference::mask_of(record.left));
+      expected.push_back((reference::mask_of(record.right) & ~z) == 0);
+    }
+    bool none_lost = true;
+    for (const bool eager : {true, false}) {
+      preservation_engine test(design.schemas, design.dependencies, eager);
+      while (const std::optional<std::uint32_t> record = test.next_record()) {
+        ASSERT_EQ(test.preserved(*record), expected[*record])
+            << "case " << i << ", record " << *record << (eager ? ", eager" : "") << ":\n"
+            << design.text;
+        none_lost = none_lost && expected[*record];
+      }
+    }
+    ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies), none_lost) << design.text;
+    (none_lost ? held : lost) += 1;
+  }
+  EXPECT_GT(held, 600U);
+  EXPECT_GT(lost, 600U);
 }
 
 }  // namespace
