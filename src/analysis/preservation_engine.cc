@@ -20,14 +20,15 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
     least_kept_start_ = 1;
     hub_holders_ = 2;
   }
-  // Without a dependency of empty left side C0 is empty, and the closure
-  // machinery waits for the first dependency that needs a closure.
-  for (std::size_t r = 0; r < dependencies.size(); ++r) {
-    if (dependencies[r].left.empty()) {
-      build_closures();
-      break;
-    }
-  }
+  // Without a dependency of empty left side C0 is empty. Either way the
+  // closure machinery waits for the first test past the embedded check: a
+  // design whose every dependency is embedded never builds it.
+  for (std::size_t r = 0; r < dependencies.size() && !empty_left_; ++r) empty_left_ = dependencies[r].left.empty();
+}
+
+void preservation_engine::build_shortcuts() {
+  if (!closure_) build_closures();
+  if (!shortcut_) shortcut_.emplace(*index_, *closure_);
 }
 
 void preservation_engine::build_closures() {
@@ -109,10 +110,7 @@ void preservation_engine::prepare_explanations() {
     enabled_[r] = schema != no_entry ? 1 : 0;
     tested = tested || schema == no_entry;
   });
-  if (tested) {
-    if (!closure_) build_closures();
-    shortcut_.emplace(*index_, *closure_);
-  }
+  if (tested) build_shortcuts();
 }
 
 std::optional<std::uint32_t> preservation_engine::next_record() {
@@ -126,16 +124,17 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
         pending_.push_back(static_cast<std::uint32_t>(r));
       }
     });
-    if (!pending_.empty()) {
-      if (!closure_) build_closures();
-      shortcut_.emplace(*index_, *closure_);
-    }
+    // The shortcuts wait for the first test that gets past its first
+    // checks: a test that a right-side name no schema holds answers at
+    // once needs none of their memory.
+    shortcuts_wanted_ = !pending_.empty();
   }
   if (next_pending_ == pending_.size()) return std::nullopt;
   if (!ordered_ && budget_spent()) {
     // The tests have done more work than the design holds: the rest go in
     // an order that makes the shortcuts apply, with the unit components.
     ordered_ = true;
+    build_shortcuts();
     if (layer_.empty()) build_layers();
     build_unit_components();
     // A record shown preserved serves the tests after it whose z reaches
@@ -876,6 +875,8 @@ void preservation_engine::complete_left_components(dependency_view record) {
 
 bool preservation_engine::test(std::size_t number, bool recording) {
   const dependency_view record = (*dependencies_)[number];
+  // in_z needs C0 from the start when some left side is empty.
+  if (empty_left_ && !closure_) build_closures();
   if (!recording && ordered_ && shortcut_ && !record.left.empty() && enabled_[number] == 0) {
     complete_left_components(record);
   }
@@ -899,9 +900,13 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   if (missing_ == 0) return true;
   // A recorded test takes only the embedded records as shortcuts
   // (prepare_explanations), each firing a step of its schema.
-  shortcuts_ = !enabled_.empty() && shortcut_.has_value();
+  // The verdict's shortcuts are made at the first test that gets this far
+  // and is not embedded: a design whose every test is embedded never holds
+  // them. Once the order is set they are made already.
+  const bool shortcuts = !enabled_.empty() && (shortcut_.has_value() || shortcuts_wanted_);
+  shortcuts_ = shortcuts && shortcut_.has_value();
   if (!recording) {
-    if (shortcuts_ ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
+    if (shortcuts ? enabled_[number] != 0 : embedding_schema(record) != no_entry) return true;
     if (shortcuts_ && ordered_ && within_left_components(record)) return true;
   }
   completing_ = false;
@@ -911,6 +916,8 @@ bool preservation_engine::test(std::size_t number, bool recording) {
   }
 
   if (!closure_) build_closures();
+  if (shortcuts) build_shortcuts();
+  shortcuts_ = shortcuts;
   ++tests_;
   limit_ = undetermined;
   if (!recording && !layer_.empty()) {

@@ -154,7 +154,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // names each, building them cost more than they saved).
   static constexpr std::uint64_t work_per_test = 256;
   [[nodiscard]] bool budget_spent() const {
-    return eager_ || (work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
+    // No test has done work before the closures are built (nor set the budget).
+    return eager_ || (closure_.has_value() && work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
   }
   [[nodiscard]] bool use_layers() {
     if (layer_.empty() && budget_spent()) build_layers();
@@ -164,6 +165,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // counts: all that only closures need. A design whose every dependency is
   // embedded or trivial never builds them.
   void build_closures();
+  // The closures and the watched closure over the shortcuts.
+  void build_shortcuts();
   void gain(name_id name, std::uint32_t closing_schema);
   // Counts `name` in the schemas that hold it and queues those it may let
   // gain more; the one being closed sees its own gains already.
@@ -222,7 +225,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint64_t holders_per_name_ = 1;  // the schemas' names over all names, rounded up
   bool eager_ = false;
   std::optional<watched_closure> shortcut_;
-  bool shortcuts_ = false;  // in the current test
+  bool shortcuts_ = false;         // in the current test
+  bool shortcuts_wanted_ = false;  // the verdict's tests take shortcuts, made at the first that needs them
+  bool empty_left_ = false;        // some dependency has an empty left side: C0 may not be empty
   std::vector<std::uint32_t> unit_component_;
   std::vector<std::uint32_t> component_mark_;
   // For the largest components (within a budget of names), the closure of
