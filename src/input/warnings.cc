@@ -76,6 +76,12 @@ std::string number_text(std::size_t number) {
   return digits;
 }
 
+// The order of kinds within a line: the enum's, but a name that no schema
+// holds keeps its place among the others of its line whichever side it is on.
+int rank(warning_kind kind) {
+  return static_cast<int>(kind == warning_kind::unheld_left_name ? warning_kind::unheld_name : kind);
+}
+
 class warning_finder {
  public:
   warning_finder(std::string_view bytes, const read_result& read) : bytes_(bytes), read_(read), design_(read.result) {}
@@ -84,8 +90,9 @@ class warning_finder {
     check_name_spellings();
     scan_lines();
     check_unheld_names();
+    check_empty_design();
     std::stable_sort(found_.begin(), found_.end(), [](const input_warning& a, const input_warning& b) {
-      return a.line != b.line ? a.line < b.line : a.kind < b.kind;
+      return a.line != b.line ? a.line < b.line : rank(a.kind) < rank(b.kind);
     });
     return std::move(found_);
   }
@@ -253,26 +260,47 @@ class warning_finder {
   }
 
   // Each dependency name that no schema holds, once, at its first record.
-  // Without schemas at all the blank first line (or the empty file) says
-  // more than a warning for every name would, and a name with surrounding
-  // blanks has had its warning: the blanks are why no schema holds it.
+  // What is true of it depends on where it stands: no closing can add it,
+  // so a record with it on the right side alone is lost; and none starts
+  // from it, so on a left side it is as if it were not there. A name on
+  // both sides gets the first warning, which says what decides a verdict.
+  // Without schemas at all the warning about that says more than one for
+  // every name would, and a name with surrounding blanks has had its
+  // warning: the blanks are why no schema holds it.
   void check_unheld_names() {
     if (design_.schemas.empty()) return;
-    std::vector<std::uint8_t> state(design_.names.size(), 0);  // 1 held, 2 reported
+    enum : std::uint8_t { unheld = 0, held = 1, reported = 2 };
+    std::vector<std::uint8_t> state(design_.names.size(), unheld);
+    std::vector<std::uint8_t> on_right(design_.names.size(), 0);
     for (std::size_t s = 0; s < design_.schemas.size(); ++s) {
-      for (const name_id name : design_.schemas[s]) state[name] = 1;
+      for (const name_id name : design_.schemas[s]) state[name] = held;
+    }
+    for (std::size_t r = 0; r < design_.dependencies.size(); ++r) {
+      for (const name_id name : design_.dependencies[r].right) on_right[name] = 1;
     }
     for (std::size_t r = 0; r < design_.dependencies.size() && r < design_.dependency_lines.size(); ++r) {
       const dependency_view record = design_.dependencies[r];
       for (const attribute_span side : {record.left, record.right}) {
         for (const name_id name : side) {
-          if (state[name] != 0) continue;
-          state[name] = 2;
+          if (state[name] != unheld) continue;
+          state[name] = reported;
           if (has_surrounding_blank(design_.names.text(name)) || has_variant(name)) continue;
-          add(warning_kind::unheld_name, design_.dependency_lines[r], std::string(design_.names.text(name)));
+          add(on_right[name] != 0 ? warning_kind::unheld_name : warning_kind::unheld_left_name,
+              design_.dependency_lines[r], std::string(design_.names.text(name)));
         }
       }
     }
+  }
+
+  // A design with nothing to check reads as a pass: the verdict of an
+  // empty list is true. A blank first line has said why there are no
+  // schemas already.
+  void check_empty_design() {
+    const bool blank_first = std::any_of(found_.begin(), found_.end(), [](const input_warning& warning) {
+      return warning.kind == warning_kind::blank_first_line;
+    });
+    if (design_.schemas.empty() && !blank_first) add(warning_kind::no_schemas, 1);
+    if (design_.dependencies.empty()) add(warning_kind::no_dependencies, 1);
   }
 
   std::string_view bytes_;

@@ -54,8 +54,20 @@ const char* warning_format(warning_kind kind) {
       return N_("this dependency has no name on its right side, so it always holds");
     case warning_kind::unheld_name:
       return N_(
-          "no schema holds the name \"%s\": a dependency that needs it on its left side never fires, and "
-          "none can reach it");
+          "no schema holds the name \"%s\", so no schema's closing can add it: a dependency with it on its "
+          "right side is lost unless it is on its left side too");
+    case warning_kind::unheld_left_name:
+      return N_(
+          "no schema holds the name \"%s\", so no schema's closing starts from it: a dependency with it on "
+          "its left side is preserved only if the rest of its left side reaches its right side");
+    case warning_kind::no_schemas:
+      return N_(
+          "the design has no schema: no closing adds a name, so every dependency that is not trivial is "
+          "lost");
+    case warning_kind::no_dependencies:
+      return N_(
+          "the design has no dependency: there is nothing to lose, so it is dependency-preserving whatever "
+          "its schemas are");
     case warning_kind::text_after_end:
       return N_("the dependencies ended at line %s: this text and the rest of the file are not read");
   }
@@ -92,6 +104,12 @@ std::string_view warning_kind_name(warning_kind kind) {
       return "unheld-name";
     case warning_kind::text_after_end:
       return "text-after-end";
+    case warning_kind::unheld_left_name:
+      return "unheld-left-name";
+    case warning_kind::no_schemas:
+      return "no-schemas";
+    case warning_kind::no_dependencies:
+      return "no-dependencies";
   }
   return "";
 }

@@ -37,8 +37,9 @@ const std::string statuses_out =
     "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
     "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n";
 const std::string statuses_err =
-    "statuses.txt:8: warning: no schema holds the name \"D\": a dependency that needs it on its left side never "
-    "fires, and none can reach it\n";
+    "statuses.txt:8: warning: no schema holds the name \"D\", so no schema's closing can add it: a dependency with it "
+    "on "
+    "its right side is lost unless it is on its left side too\n";
 const std::string preserving_out =
     "preserving.txt:4: A->B: embedded in line 1 (A,B)\n"
     "preserving.txt:5: B->C: embedded in line 2 (B,C)\n"
@@ -84,8 +85,8 @@ const std::vector<output_case> output_cases = {
      "preserving.txt: dependency-preserving: 0 of 2 dependencies lost\n"
      "<stdin>:3: A->C: lost: from A the schemas reach only A; C is missing\n"
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
-     "<stdin>:3: warning: no schema holds the name \"C\": a dependency that needs it on its left side never fires, "
-     "and none can reach it\n"},
+     "<stdin>:3: warning: no schema holds the name \"C\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"},
     {"unheld left names, the empty name quoted, an empty left side",
      {"-"},
      "A,B\n\nX,A->B\n->C\nD\n\n",
@@ -94,16 +95,18 @@ const std::vector<output_case> output_cases = {
      "<stdin>:4: ->C: lost: from \"\" the schemas reach only \"\"; C is missing; no schema holds \"\"\n"
      "<stdin>:5: ->D: lost: from the empty left side the schemas reach nothing; D is missing\n"
      "<stdin>: not dependency-preserving: 3 of 3 dependencies lost\n",
-     "<stdin>:3: warning: no schema holds the name \"X\": a dependency that needs it on its left side never fires, "
-     "and none can reach it\n"
+     "<stdin>:3: warning: no schema holds the name \"X\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"
      "<stdin>:4: warning: this line holds an empty name (a comma at the start, two commas in a row, or \"->\" at the "
      "start)\n"
-     "<stdin>:4: warning: no schema holds the name \"\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"
-     "<stdin>:4: warning: no schema holds the name \"C\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"
-     "<stdin>:5: warning: no schema holds the name \"D\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"},
+     "<stdin>:4: warning: no schema holds the name \"\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"
+     "<stdin>:4: warning: no schema holds the name \"C\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"
+     "<stdin>:5: warning: no schema holds the name \"D\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"},
     {"a name of the closure of the empty set is in every z",
      {"-"},
      "A,B\n\nX,A->B\nB\n\n",
@@ -111,8 +114,9 @@ const std::vector<output_case> output_cases = {
      "<stdin>:3: X,A->B: preserved: line 1 (A,B) gives B\n"
      "<stdin>:4: ->B: embedded in line 1 (A,B)\n"
      "<stdin>: dependency-preserving: 0 of 2 dependencies lost\n",
-     "<stdin>:3: warning: no schema holds the name \"X\": a dependency that needs it on its left side never fires, "
-     "and none can reach it\n"},
+     "<stdin>:3: warning: no schema holds the name \"X\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"},
     {"a byte-order mark and text after the end, rendered",
      {"-"},
      "\xEF\xBB\xBF"
@@ -122,8 +126,9 @@ const std::vector<output_case> output_cases = {
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
      "<stdin>:1: warning: the file starts with a byte-order mark, which becomes part of the first name; save the file "
      "without it\n"
-     "<stdin>:3: warning: no schema holds the name \"A\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"
+     "<stdin>:3: warning: no schema holds the name \"A\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"
      "<stdin>:5: warning: the dependencies ended at line 4: this text and the rest of the file are not read\n"},
     {"control bytes are shown escaped",
      {"-"},
@@ -131,8 +136,9 @@ const std::vector<output_case> output_cases = {
      1,
      "<stdin>:3: A\\tB->C\\x01: lost: from A\\tB the schemas reach only A\\tB; C\\x01 is missing\n"
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
-     "<stdin>:3: warning: no schema holds the name \"C\\x01\": a dependency that needs it on its left side never "
-     "fires, and none can reach it\n"},
+     "<stdin>:3: warning: no schema holds the name \"C\\x01\", so no schema's closing can add it: a dependency with it "
+     "on "
+     "its right side is lost unless it is on its left side too\n"},
 };
 
 // Names and file names that would steer a terminal (C1 controls, the
@@ -328,6 +334,9 @@ TEST(ExplainCommand, HungarianWarningsHelpAndErrors) {
   const std::vector<std::pair<std::string, std::string>> hungarian = {{"LANG", "hu_HU.UTF-8"}};
   const command_result warned = run_in_data({"-"}, "A,B\n \nA->B\n\n", hungarian);
   EXPECT_EQ(warned.err,
+            "<stdin>:1: figyelmeztet\xC3\xA9s: a tervben nincs f\xC3\xBCgg\xC5\x91s\xC3\xA9g: "
+            "nincs mit elvesz\xC3\xADteni, ez\xC3\xA9rt a s\xC3\xA9m\xC3\xA1it\xC3\xB3l f\xC3\xBCggetlen\xC3\xBCl "
+            "f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91\n"
             "<stdin>:2: figyelmeztet\xC3\xA9s: ebben a sorban csak sz\xC3\xB3k\xC3\xB6z \xC3\xA9s tabul\xC3\xA1tor "
             "\xC3\xA1ll, ez\xC3\xA9rt nem z\xC3\xA1rja le a s\xC3\xA9m\xC3\xA1kat: a program egyetlen, "
             "sz\xC3\xB3k\xC3\xB6z\xC3\xB6kb\xC5\x91l \xC3\xA1ll\xC3\xB3 n\xC3\xA9v s\xC3\xA9m\xC3\xA1j\xC3\xA1nak "
