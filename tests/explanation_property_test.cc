@@ -1,6 +1,7 @@
 // Every answer of the explanation replayed on its own against the textbook
 // definitions, on thousands of seeded random designs: derived steps are
-// replayed from the left side, lost sets are checked closed, and every
+// replayed from the left side and checked irredundant (no step and no name
+// of a step can be left out), lost sets are checked closed, and every
 // status is checked against the definition of preservation per record.
 #include <gtest/gtest.h>
 
@@ -153,6 +154,41 @@ bool has_repeats(attribute_span list) {
   return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
+// Whether `steps` replay from `left` to a z holding `right`, each step's
+// adds within closure(z ∩ R) ∩ R and new to z; steps that add nothing are
+// left out, as a step whose one name is left out is.
+bool replays(const mask_design& design, const std::vector<derivation_step>& steps, name_mask left, name_mask right) {
+  name_mask z = left;
+  for (const derivation_step& step : steps) {
+    if (step.adds.empty()) continue;
+    const name_mask schema = mask_of(design.schemas[step.schema]);
+    const name_mask adds = mask_of(step.adds);
+    if ((adds & ~(reference::closure(design.dependencies, z & schema) & schema)) != 0 || (adds & z) != 0) return false;
+    z |= adds;
+  }
+  return (right & ~z) == 0;
+}
+
+// What in a derivation the replay can do without: a step, or a name of a
+// step's adds, left out and the replay still reaching the right side. ""
+// when there is none.
+std::string redundancy(const mask_design& design, const std::vector<derivation_step>& steps, name_mask left,
+                       name_mask right) {
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    std::vector<derivation_step> without = steps;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
+    if (replays(design, without, left, right)) return "step " + std::to_string(k) + " is not needed";
+    for (std::size_t i = 0; i < steps[k].adds.size(); ++i) {
+      without = steps;
+      without[k].adds.erase(without[k].adds.begin() + static_cast<std::ptrdiff_t>(i));
+      if (replays(design, without, left, right)) {
+        return "name " + std::to_string(steps[k].adds[i]) + " of step " + std::to_string(k) + " is not needed";
+      }
+    }
+  }
+  return "";
+}
+
 // What is wrong with `answer` for record `r`, or "" when nothing is.
 // `preserved` is the textbook verdict of the record.
 std::string answer_fault(const mask_design& design, std::size_t r, const dependency_answer& answer, bool preserved) {
@@ -198,6 +234,7 @@ std::string answer_fault(const mask_design& design, std::size_t r, const depende
       z |= adds;
     }
     if ((right & ~z) != 0) return "the steps end without the right side";
+    if (std::string needless = redundancy(design, answer.steps, left, right); !needless.empty()) return needless;
   }
   if (expected == dependency_status::lost) {
     const name_mask z = mask_of(answer.reached);

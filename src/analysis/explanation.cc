@@ -13,7 +13,10 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
       engine_(std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound())),
       left_(engine_->name_count(), 0),
       needed_(engine_->name_count(), 0),
-      kept_(schemas.size(), 0) {
+      kept_(schemas.size(), 0),
+      added_by_(engine_->name_count(), 0),
+      added_stamp_(engine_->name_count(), 0),
+      right_(engine_->name_count(), 0) {
   engine_->prepare_explanations();
 }
 
@@ -33,6 +36,8 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
     std::fill(left_.begin(), left_.end(), 0);
     std::fill(needed_.begin(), needed_.end(), 0);
     std::fill(kept_.begin(), kept_.end(), 0);
+    std::fill(added_stamp_.begin(), added_stamp_.end(), 0);
+    std::fill(right_.begin(), right_.end(), 0);
     stamp_ = 0;
   }
   ++stamp_;
@@ -50,6 +55,7 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
   if (engine_->preserved_recording(record)) {
     answer.status = dependency_status::derived;
     derive(dependency, answer);
+    drop_redundant_names(dependency, answer.steps);
   } else {
     answer.status = dependency_status::lost;
     report_loss(dependency, answer);
@@ -100,6 +106,78 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
   std::reverse(answer.steps.begin(), answer.steps.end());
   answer.steps.insert(answer.steps.begin(), std::make_move_iterator(from_base.begin()),
                       std::make_move_iterator(from_base.end()));
+}
+
+// The walk above keeps every name a kept step's schema held before it,
+// though its closure may need fewer: a step may then add a name that no
+// later step needs. Each name is tried last step first: it goes when it is
+// not on the right side and every later step of a schema holding it still
+// derives its adds without it. Leaving a name out only shrinks z, and a
+// closure of less adds no more, so a name kept stays needed when names of
+// earlier steps go later: one pass leaves no name, and so no step, that the
+// replay can do without.
+void dependency_explainer::drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps) {
+  if (steps.empty()) return;
+  for (const name_id name : dependency.right) right_[name] = stamp_;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    for (const name_id name : steps[k].adds) {
+      added_by_[name] = static_cast<std::uint32_t>(k);
+      added_stamp_[name] = stamp_;
+    }
+  }
+  for (std::size_t k = steps.size(); k-- > 0;) {
+    attribute_list& adds = steps[k].adds;
+    for (std::size_t i = adds.size(); i-- > 0;) {
+      const name_id name = adds[i];
+      if (right_[name] == stamp_) continue;
+      bool needed = false;
+      for (std::size_t j = k + 1; j < steps.size() && !needed; ++j) {
+        needed = !steps[j].adds.empty() && engine_->holders().holds(steps[j].schema, name) &&
+                 !still_derivable(steps, j, name);
+      }
+      if (needed) continue;
+      added_stamp_[name] = 0;
+      adds.erase(adds.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  std::erase_if(steps, [](const derivation_step& step) { return step.adds.empty(); });
+}
+
+// Whether step `step` still gains its adds from z ∩ R without `without`:
+// z is the left side and the adds of the steps before it.
+bool dependency_explainer::still_derivable(const std::vector<derivation_step>& steps, std::size_t step,
+                                           name_id without) {
+  closure_state& state = closing();
+  state.clear();
+  const auto in_z_before = [&](name_id name) {
+    if (name == without) return false;
+    if (left_[name] == stamp_) return true;
+    return added_stamp_[name] == stamp_ && added_by_[name] < step;
+  };
+  for (const name_id name : view_.schemas()[steps[step].schema]) {
+    if (in_z_before(name)) state.add(name, true);
+  }
+  const auto wanted = [&](name_id name) { return added_stamp_[name] == stamp_ && added_by_[name] == step; };
+  std::size_t missing = 0;
+  for (const name_id name : steps[step].adds) missing += state.is_present(name) ? 0U : 1U;
+  if (missing == 0) return true;
+  state.run([&](name_id name) { return wanted(name) && --missing == 0; });
+  return missing == 0;
+}
+
+closure_state& dependency_explainer::closing() {
+  if (!closing_) {
+    index_ = std::make_unique<dependency_index>(*dependencies_, engine_->name_count());
+    closing_ = std::make_unique<closure_state>(*index_);
+    // The records with an empty left side fire in every closure: once, as the base.
+    closing_->clear();
+    for (std::size_t r = 0; r < dependencies_->size(); ++r) {
+      if ((*dependencies_)[r].left.empty()) closing_->queue(static_cast<std::uint32_t>(r));
+    }
+    closing_->run([](name_id) { return false; });
+    closing_->keep_as_base();
+  }
+  return *closing_;
 }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/closure.h"
 #include "analysis/relevant_names.h"
 #include "model/relational_model.h"
 
@@ -33,9 +34,8 @@ struct dependency_answer {
   std::uint32_t schema = 0;
   // derived: replayed in order from z = left side, each step's adds lie in
   // closure(z ∩ R) ∩ R (closure under the whole list), and after the last
-  // step the right side lies in z. Only the steps that matter are kept:
-  // walking back from the right side, a step is kept when it added a name
-  // the right side or a later kept step needs, and it lists only those.
+  // step the right side lies in z. Irredundant: leaving out any step, or
+  // any name of a step's adds, breaks that replay.
   std::vector<derivation_step> steps;
   // lost: the final z (left side included), closed under every schema.
   attribute_list reached;
@@ -64,6 +64,9 @@ class dependency_explainer {
   // The answer in the view's names.
   [[nodiscard]] dependency_answer explain_in_view(std::size_t record);
   void derive(dependency_view dependency, dependency_answer& answer);
+  void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
+  [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
+  closure_state& closing();
   void report_loss(dependency_view dependency, dependency_answer& answer);
 
   relevant_design view_;  // the engine's names and records; answers are restored from it
@@ -75,6 +78,15 @@ class dependency_explainer {
   std::vector<std::uint32_t> left_;
   std::vector<std::uint32_t> needed_;
   std::vector<std::uint32_t> kept_;
+  // For the irredundant derivations: the step that adds each name (valid
+  // when its stamp is the answer's), the right side's names, and a closure
+  // under the whole list with the closure of the empty set as its base,
+  // made when a derivation first needs it.
+  std::vector<std::uint32_t> added_by_;
+  std::vector<std::uint32_t> added_stamp_;
+  std::vector<std::uint32_t> right_;
+  std::unique_ptr<dependency_index> index_;
+  std::unique_ptr<closure_state> closing_;
 };
 
 // Every record's answer, in list order.

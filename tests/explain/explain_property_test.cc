@@ -2,8 +2,9 @@
 // written to files, the built fdpreserve-explain reads them with
 // --format=json, and every reason it prints is replayed against the
 // textbook definitions (tests/support/reference.h): derived steps from the
-// left side, lost sets checked closed under every schema, each status
-// against its precedence, and each file's verdict against the definition.
+// left side, each derivation checked irredundant, lost sets checked closed
+// under every schema, each status against its precedence, and each file's
+// verdict against the definition.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -96,6 +97,35 @@ class replay {
 
 bool subset(name_mask a, name_mask b) { return (a & ~b) == 0; }
 
+// A derivation of the JSON as masks: each step's schema and adds.
+using mask_steps = std::vector<std::pair<name_mask, name_mask>>;
+
+// Whether the steps replay from `left` to the right side; a step left with
+// no name is left out.
+bool replays(const dependency_list& dependencies, const mask_steps& steps, name_mask left, name_mask right) {
+  name_mask z = left;
+  for (const auto& [schema, adds] : steps) {
+    if (adds == 0) continue;
+    if (!subset(adds, reference::closure(dependencies, z & schema) & schema) || (adds & z) != 0) return false;
+    z |= adds;
+  }
+  return subset(right, z);
+}
+
+// Irredundant: leaving out any step, or any one name of a step, breaks the replay.
+bool irredundant(const dependency_list& dependencies, const mask_steps& steps, name_mask left, name_mask right) {
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    mask_steps without = steps;
+    without[k].second = 0;
+    if (replays(dependencies, without, left, right)) return false;
+    for (name_mask rest = steps[k].second; rest != 0; rest &= rest - 1) {
+      without[k].second = steps[k].second & ~(rest & (~rest + 1));
+      if (replays(dependencies, without, left, right)) return false;
+    }
+  }
+  return true;
+}
+
 // Replays one file's object; returns whether the verdict agrees.
 void check_report(const std::string& bytes, const nlohmann::json& report) {
   const replay names(bytes);
@@ -136,13 +166,17 @@ void check_report(const std::string& bytes, const nlohmann::json& report) {
       EXPECT_TRUE(subset(both, reference::mask_of(d.schemas[names.schema_at(entry["schema"])])));
     } else if (status == "derived") {
       name_mask z = left;
+      mask_steps steps;
       for (const auto& step : entry["steps"]) {
+        EXPECT_EQ(step.size(), 2U) << "a step is its schema and its adds";
         const name_mask schema = reference::mask_of(d.schemas[names.schema_at(step["schema"])]);
         const name_mask adds = names.mask(step["adds"]);
         EXPECT_TRUE(subset(adds, reference::closure(d.dependencies, z & schema) & schema)) << step.dump();
         z |= adds;
+        steps.emplace_back(schema, adds);
       }
       EXPECT_TRUE(subset(right, z)) << "the steps reach the right side";
+      EXPECT_TRUE(irredundant(d.dependencies, steps, left, right)) << "no step and no name of a step can go";
     } else if (status == "lost") {
       any_lost = true;
       const name_mask reached = names.mask(entry["reached"]);
