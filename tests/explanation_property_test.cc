@@ -15,6 +15,7 @@
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
 #include "analysis/preservation_engine.h"
+#include "analysis/textbook_trace.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
 #include "support/wide_designs.h"
@@ -330,6 +331,61 @@ TEST(explanation_property, wide_designs_replay_against_the_literal_passes) {
 
 TEST(explanation_property, family_shaped_designs_replay_against_the_definition) {
   expect_sound_answers(8642, 20000, make_shaped_design, by_definition, 2000);
+}
+
+// What is wrong with the textbook trace of record `r`, or "": it must be
+// the reference's, closing by closing, each closing's result ∩ R and
+// closure within R as the result stood before it, and end as the
+// definition says.
+std::string trace_fault(const mask_design& design, std::size_t r, const dependency_trace& trace) {
+  const dependency_view record = design.dependencies[r];
+  const name_mask left = mask_of(record.left);
+  const name_mask right = mask_of(record.right);
+  const reference::trace_result expected = reference::textbook_trace(design.schemas, design.dependencies, left, right);
+  if (trace.closings.size() != expected.steps.size()) {
+    return std::to_string(trace.closings.size()) + " closings, expected " + std::to_string(expected.steps.size());
+  }
+  if (trace.passes != expected.passes || trace.reached != expected.reached) return "passes or the end differ";
+  name_mask result = left;
+  for (std::size_t k = 0; k < trace.closings.size(); ++k) {
+    const trace_closing& closing = trace.closings[k];
+    const std::string where = "closing " + std::to_string(k) + ": ";
+    if (closing.pass != expected.steps[k].pass || closing.schema != expected.steps[k].schema) {
+      return where + "pass or schema differ";
+    }
+    const name_mask schema = mask_of(design.schemas[closing.schema]);
+    if (mask_of(closing.held) != (result & schema) || has_repeats(closing.held)) return where + "result ∩ R differs";
+    if (mask_of(closing.closed) != (reference::closure(design.dependencies, result & schema) & schema)) {
+      return where + "the closure within R differs";
+    }
+    if (mask_of(closing.adds) != expected.steps[k].adds || has_repeats(closing.adds)) return where + "adds differ";
+    result |= mask_of(closing.adds);
+  }
+  if (trace.reached != ((right & ~result) == 0)) return "reached does not match the final result";
+  if (trace.reached != reference::preserved_records(design.schemas, design.dependencies)[r]) {
+    return "the trace's end disagrees with the definition";
+  }
+  return "";
+}
+
+TEST(explanation_property, textbook_traces_replay_against_an_independent_trace) {
+  std::mt19937 random(5150);
+  std::size_t closings = 0;
+  std::size_t second_passes = 0;
+  for (std::size_t i = 0; i < 12000; ++i) {
+    const mask_design design = i % 3 == 0   ? make_small_design(random)
+                               : i % 3 == 1 ? make_shaped_design(random)
+                                            : make_one_name_left_design(random);
+    trace_maker traces(design.schemas, design.dependencies);
+    for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
+      const dependency_trace trace = traces.trace(r);
+      ASSERT_EQ(trace_fault(design, r, trace), "") << "case " << i << ", record " << r << ":\n" << design_text(design);
+      closings += trace.closings.size();
+      second_passes += trace.passes > 1 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(closings, 10000U);
+  EXPECT_GT(second_passes, 1000U) << "traces of more than one pass too rare";
 }
 
 // The explainer asked out of order, and again, gives the same answers:
