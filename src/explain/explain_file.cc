@@ -64,11 +64,11 @@ exit_status explain_file(const std::string& program, const std::string& file, co
 
   std::size_t lost = 0;
   if (chosen.format == output_format::json) {
-    lost = write_design_report(file, bytes, read, warnings, out);
+    lost = write_design_report(file, bytes, read, warnings, out, chosen.trace);
     out("\n");
   } else {
     lost = write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only, io.out_colors,
-                                   out);
+                                   out, chosen.trace);
   }
   return lost == 0 ? exit_status::preserving : exit_status::not_preserving;
 }

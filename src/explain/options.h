@@ -14,6 +14,7 @@ struct options {
   detail_level detail = detail_level::every;
   output_format format = output_format::text;
   color_choice color = color_choice::automatic;
+  bool trace = false;              // --trace: the textbook's passes under each dependency that is not trivial
   std::vector<std::string> files;  // "-" is standard input
 };
 
@@ -25,7 +26,7 @@ struct parsed_options {
   std::string message;  // usage_error: the complaint, without the program name or a line feed
 };
 
-// GNU-style parsing with getopt_long: -q/--quiet, --lost, --format=text|json,
+// GNU-style parsing with getopt_long: -q/--quiet, --lost, --trace, --format=text|json,
 // --color[=auto|always|never], --help, --version; "--" ends the options.
 // Messages come translated (gettext), as getopt's own would.
 [[nodiscard]] parsed_options parse_options(int argc, char** argv);

@@ -1,8 +1,10 @@
 #include "report/design_report.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "analysis/preservation.h"
+#include "analysis/textbook_trace.h"
 #include "report/encoding.h"
 #include "report/message_format.h"
 #include "report/warning_text.h"
@@ -159,7 +161,7 @@ report_json design_report(std::string_view file, std::string_view bytes, const r
 
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
-                                const std::function<void(std::string_view)>& write) {
+                                const std::function<void(std::string_view)>& write, bool with_trace) {
   const design& design = read.result;
   const text_encoding encoding = encoding_of(bytes);
   name_texts names(design.names, encoding);
@@ -177,11 +179,23 @@ std::size_t write_design_report(std::string_view file, std::string_view bytes, c
   write(R"(],"dependencies":[)");
   std::size_t lost = 0;
   dependency_explainer explainer(design.schemas, design.dependencies);
+  std::optional<trace_maker> traces;
+  if (with_trace) traces.emplace(design.schemas, design.dependencies);
   for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
     const dependency_answer answer = explainer.explain(r);
     lost += answer.status == dependency_status::lost ? 1 : 0;
     write(r == 0 ? "" : ",");
-    write(dump_report(dependency_entry(design, r, answer, names)));
+    report_json entry = dependency_entry(design, r, answer, names);
+    if (traces && answer.status != dependency_status::trivial) {
+      report_json closings = report_json::array();
+      for (const trace_closing& closing : traces->trace(r).closings) {
+        closings.push_back({{"pass", closing.pass},
+                            {"schema", line_of(design.schema_lines, closing.schema)},
+                            {"adds", names.list(closing.adds)}});
+      }
+      entry["trace"] = std::move(closings);
+    }
+    write(dump_report(entry));
   }
   std::string tail = R"(],"lost":)";
   tail += std::to_string(lost);

@@ -39,10 +39,13 @@ void write_text_warnings(std::string_view label, const std::vector<input_warning
                          const catalog& words, const palette& colors, const text_sink& write);
 
 // A line per dependency, only the lost ones when `lost_only`, then the
-// summary line. Returns how many dependencies are lost.
+// summary line. With `with_trace`, the line of each dependency that is not
+// trivial is followed by its textbook trace (analysis/textbook_trace.h),
+// indented: a line per closing that adds a name, then the conclusion.
+// Returns how many dependencies are lost.
 std::size_t write_text_explanations(std::string_view label, const design& read, display_text& shown,
-                                    const catalog& words, bool lost_only, const palette& colors,
-                                    const text_sink& write);
+                                    const catalog& words, bool lost_only, const palette& colors, const text_sink& write,
+                                    bool with_trace = false);
 
 }  // namespace fdp
 

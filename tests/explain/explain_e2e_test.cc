@@ -71,6 +71,32 @@ const std::vector<output_case> output_cases = {
      lost_out + preserving_out,
      missing_err},
     {"a directory", {"."}, {}, 2, "", "fdpreserve-explain: a bemeneti fajl nem olvashato: .: Is a directory\n"},
+    // The passes a student writes down: D->A takes three, A->E ends with a
+    // pass that adds nothing, and a trivial dependency has no trace.
+    {"--trace: the textbook's passes under each dependency",
+     {"--trace", "-"},
+     "A,B\nB,C\nC,D\n\nD->C\nC->B\nB->A\nD->A\nA->E\nA,B->A\n\n",
+     1,
+     "<stdin>:5: D->C: embedded in line 3 (C,D)\n"
+     "  pass 1, line 3 (C,D): of the result it holds D; closed within it: C,D; adds C; result: D,C\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:6: C->B: embedded in line 2 (B,C)\n"
+     "  pass 1, line 2 (B,C): of the result it holds C; closed within it: B,C; adds B; result: C,B\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:7: B->A: embedded in line 1 (A,B)\n"
+     "  pass 1, line 1 (A,B): of the result it holds B; closed within it: A,B; adds A; result: B,A\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:8: D->A: preserved: line 3 (C,D) gives C; line 2 (B,C) gives B; line 1 (A,B) gives A\n"
+     "  pass 1, line 3 (C,D): of the result it holds D; closed within it: C,D; adds C; result: D,C\n"
+     "  pass 2, line 2 (B,C): of the result it holds C; closed within it: B,C; adds B; result: D,C,B\n"
+     "  pass 3, line 1 (A,B): of the result it holds B; closed within it: A,B; adds A; result: D,C,B,A\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:9: A->E: lost: from A the schemas reach only A; E is missing\n"
+     "  pass 1 adds nothing, and the result lacks E: lost\n"
+     "<stdin>:10: A,B->A: trivial: the right side lies within the left side\n"
+     "<stdin>: not dependency-preserving: 1 of 6 dependencies lost\n",
+     "<stdin>:9: warning: no schema holds the name \"E\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"},
     {"- reads standard input",
      {"-"},
      "A,B\n\nA->B\nB->A\n\n",

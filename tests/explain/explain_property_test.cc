@@ -4,7 +4,8 @@
 // textbook definitions (tests/support/reference.h): derived steps from the
 // left side, each derivation checked irredundant, lost sets checked closed
 // under every schema, each status against its precedence, and each file's
-// verdict against the definition.
+// verdict against the definition; with --trace, each trace against an
+// independent run of the textbook's passes.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -127,7 +128,21 @@ bool irredundant(const dependency_list& dependencies, const mask_steps& steps, n
 }
 
 // Replays one file's object; returns whether the verdict agrees.
-void check_report(const std::string& bytes, const nlohmann::json& report) {
+void check_trace(const replay& names, const nlohmann::json& entry, name_mask left, name_mask right) {
+  const design& d = names.read();
+  const reference::trace_result expected = reference::textbook_trace(d.schemas, d.dependencies, left, right);
+  ASSERT_TRUE(entry.contains("trace"));
+  const nlohmann::json& trace = entry["trace"];
+  ASSERT_EQ(trace.size(), expected.steps.size()) << "the closings of the textbook's passes";
+  for (std::size_t k = 0; k < trace.size(); ++k) {
+    EXPECT_EQ(trace[k].size(), 3U) << "a closing is its pass, its schema and its adds";
+    EXPECT_EQ(trace[k]["pass"], expected.steps[k].pass) << k;
+    EXPECT_EQ(names.schema_at(trace[k]["schema"]), expected.steps[k].schema) << k;
+    EXPECT_EQ(names.mask(trace[k]["adds"]), expected.steps[k].adds) << k;
+  }
+}
+
+void check_report(const std::string& bytes, const nlohmann::json& report, bool traced) {
   const replay names(bytes);
   const design& d = names.read();
   SCOPED_TRACE(bytes);
@@ -159,6 +174,11 @@ void check_report(const std::string& bytes, const nlohmann::json& report) {
     EXPECT_EQ(status == "trivial", subset(right, left));
     if (status != "trivial") {
       EXPECT_EQ(status == "embedded", some_schema_holds_all);
+    }
+    if (traced && status != "trivial") {
+      check_trace(names, entry, left, right);
+    } else {
+      EXPECT_FALSE(entry.contains("trace")) << "a trace only when asked, and none of a trivial dependency";
     }
     if (status == "trivial") {
       EXPECT_FALSE(entry.contains("steps") || entry.contains("reached"));
@@ -222,7 +242,10 @@ TEST(ExplainCertificates, EveryJsonReasonReplaysAgainstTheDefinition) {
       files.push_back(scratch.path + "/d" + std::to_string(batch) + "_" + std::to_string(i) + ".txt");
       write_bytes(files.back(), contents.back());
     }
+    // Every other batch with the textbook's trace.
+    const bool traced = batch % 2 == 0;
     std::vector<std::string> args = {"--format=json"};
+    if (traced) args.emplace_back("--trace");
     args.insert(args.end(), files.begin(), files.end());
     const command_result run = run_explain({args, {}, {{"LANG", "C"}}, {}});
     ASSERT_NE(run.exit_code, 2) << run.err;
@@ -234,7 +257,7 @@ TEST(ExplainCertificates, EveryJsonReasonReplaysAgainstTheDefinition) {
       start = end + 1;
       ASSERT_LT(index, files.size());
       EXPECT_EQ(report["file"], as_utf8(files[index]));
-      check_report(contents[index], report);
+      check_report(contents[index], report, traced);
       some_lost = some_lost || report["verdict"] == "not-preserving";
       ++files_checked;
     }
