@@ -49,10 +49,7 @@ struct line_words {
       : trivial(words.tr("trivial: the right side lies within the left side")),
         embedded(words.tr("embedded in line %s (%s)")),
         preserved(words.tr("preserved")),
-        step(words.tr("line %s (%s) gives %s")),
         lost(words.tr("lost")),
-        reach(words.tr("from %s the schemas reach only %s")),
-        reach_from_empty(words.tr("from the empty left side the schemas reach only %s")),
         reach_nothing(words.tr("from the empty left side the schemas reach nothing")),
         trace_head(words.tr("pass %s, line %s (%s)")),
         trace_none_held(words.tr("it holds no name of the result")),
@@ -65,10 +62,7 @@ struct line_words {
   std::string trivial;
   compiled_format embedded;
   std::string preserved;
-  compiled_format step;
   std::string lost;
-  compiled_format reach;
-  compiled_format reach_from_empty;
   std::string reach_nothing;
   compiled_format trace_head;
   std::string trace_none_held;
@@ -80,6 +74,24 @@ struct line_words {
   const compiled_format& missing_for(std::size_t count, std::optional<compiled_format>& spare) {
     return counted(missing_, spare, count,
                    [this](std::size_t n) { return words_.plural("%s is missing", "%s are missing", n); });
+  }
+  // The forms that name a list take its count, so that a language can say
+  // "this" of one name and "these" of several.
+  const compiled_format& step_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(step_, spare, count, [this](std::size_t n) {
+      return words_.plural("line %s (%s) gives %s", "line %s (%s) gives %s", n);
+    });
+  }
+  const compiled_format& reach_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(reach_, spare, count, [this](std::size_t n) {
+      return words_.plural("from %s the schemas reach only %s", "from %s the schemas reach only %s", n);
+    });
+  }
+  const compiled_format& reach_from_empty_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(reach_from_empty_, spare, count, [this](std::size_t n) {
+      return words_.plural("from the empty left side the schemas reach only %s",
+                           "from the empty left side the schemas reach only %s", n);
+    });
   }
   const compiled_format& held_for(std::size_t count, std::optional<compiled_format>& spare) {
     return counted(held_, spare, count, [this](std::size_t n) {
@@ -107,6 +119,9 @@ struct line_words {
   // The plural form by count; the counts of names stay small, so a few are kept.
   std::vector<std::optional<compiled_format>> missing_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> unheld_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> step_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> reach_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> reach_from_empty_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> held_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> adds_ = std::vector<std::optional<compiled_format>>(16);
 };
@@ -145,7 +160,8 @@ class line_writer {
             out.clear();
           }
           out += i == 0 ? " " : "; ";
-          words_.step.write(out, [&](std::string& to, std::size_t k) {
+          std::optional<compiled_format> spare;
+          words_.step_for(step.adds.size(), spare).write(out, [&](std::string& to, std::size_t k) {
             if (k < 2) {
               schema_at(to, step.schema, k);
             } else {
@@ -160,18 +176,19 @@ class line_writer {
     }
     paint(out, colors_.red, words_.lost, colors_);
     out += ": ";
+    std::optional<compiled_format> spare;
     if (!record.left.empty()) {
-      words_.reach.write(out, [&](std::string& to, std::size_t k) {
+      words_.reach_for(answer.reached.size(), spare).write(out, [&](std::string& to, std::size_t k) {
         shown_.names(to, k == 0 ? record.left : attribute_span(answer.reached), names);
       });
     } else if (!answer.reached.empty()) {
-      words_.reach_from_empty.write(out,
-                                    [&](std::string& to, std::size_t) { shown_.names(to, answer.reached, names); });
+      words_.reach_from_empty_for(answer.reached.size(), spare).write(out, [&](std::string& to, std::size_t) {
+        shown_.names(to, answer.reached, names);
+      });
     } else {
       out += words_.reach_nothing;
     }
     out += "; ";
-    std::optional<compiled_format> spare;
     words_.missing_for(answer.missing.size(), spare).write(out, [&](std::string& to, std::size_t) {
       shown_.names(to, answer.missing, names);
     });

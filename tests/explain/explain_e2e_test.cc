@@ -124,8 +124,8 @@ const std::vector<output_case> output_cases = {
      "<stdin>:3: warning: no schema holds the name \"X\", so no schema's closing starts from it: a dependency with it "
      "on "
      "its left side is preserved only if the rest of its left side reaches its right side\n"
-     "<stdin>:4: warning: this line holds an empty name (a comma at the start, two commas in a row, or \"->\" at the "
-     "start)\n"
+     "<stdin>:4: warning: the line starts with \"->\", so its left side is the empty name, not an empty left side; a "
+     "dependency with an empty left side is written as its right side alone, without the arrow\n"
      "<stdin>:4: warning: no schema holds the name \"\", so no schema's closing starts from it: a dependency with it "
      "on "
      "its left side is preserved only if the rest of its left side reaches its right side\n"
@@ -162,9 +162,12 @@ const std::vector<output_case> output_cases = {
      1,
      "<stdin>:3: A\\tB->C\\x01: lost: from A\\tB the schemas reach only A\\tB; C\\x01 is missing\n"
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
+     "<stdin>:1: warning: \"A\\tB\" is one name: names are separated by commas only, not by spaces, tabs or "
+     "semicolons; if these are separate attributes, write \"A,B\"\n"
+     "<stdin>:3: warning: \"A\\tB\" is one name: names are separated by commas only, not by spaces, tabs or "
+     "semicolons; if these are separate attributes, write \"A,B\"\n"
      "<stdin>:3: warning: no schema holds the name \"C\\x01\", so no schema's closing can add it: a dependency with it "
-     "on "
-     "its right side is lost unless it is on its left side too\n"},
+     "on its right side is lost unless it is on its left side too\n"},
 };
 
 // Names and file names that would steer a terminal (C1 controls, the
@@ -321,14 +324,16 @@ struct language_case {
 // hu_HU.UTF-8 and hu_HU (ISO 8859-2) first (.ci/steps/25-locale.sh).
 TEST(ExplainCommand, EnglishAndHungarian) {
   const std::string lost_hu_utf8 =
-      "lost.txt:4: City,Street->Zip: elv\xC3\xA9sz: City,Street fel\xC5\x91l a s\xC3\xA9m\xC3\xA1k csak ezt "
+      "lost.txt:4: City,Street->Zip: elv\xC3\xA9sz: a bal oldalb\xC3\xB3l (City,Street) a s\xC3\xA9m\xC3\xA1k csak "
+      "ezeket "
       "\xC3\xA9rik "
       "el: City,Street; hi\xC3\xA1nyzik: Zip\n"
       "lost.txt:5: Zip->City: egy s\xC3\xA9ma tartalmazza: 2. sor (City,Zip)\n"
       "lost.txt: nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91: 2 f\xC3\xBCgg\xC5\x91s\xC3\xA9gb\xC5\x91l 1 "
       "elv\xC3\xA9sz\n";
   const std::string lost_hu_latin2 =
-      "lost.txt:4: City,Street->Zip: elv\xE9sz: City,Street fel\xF5l a s\xE9m\xE1k csak ezt \xE9rik el: City,Street; "
+      "lost.txt:4: City,Street->Zip: elv\xE9sz: a bal oldalb\xF3l (City,Street) a s\xE9m\xE1k csak ezeket \xE9rik el: "
+      "City,Street; "
       "hi\xE1nyzik: Zip\n"
       "lost.txt:5: Zip->City: egy s\xE9ma tartalmazza: 2. sor (City,Zip)\n"
       "lost.txt: nem f\xFCgg\xF5s\xE9g\xF5rz\xF5: 2 f\xFCgg\xF5s\xE9gb\xF5l 1 elv\xE9sz\n";

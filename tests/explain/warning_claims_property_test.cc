@@ -151,6 +151,53 @@ std::string false_claim(const checked_input& in, const input_warning& warning) {
       const std::optional<name_id> empty = in.name("");
       return empty && in.on_line(warning.line, *empty) ? "" : "no empty name on the line";
     }
+    case warning_kind::comma_before_arrow: {
+      // The empty name is on the left side, where the comma leaves it.
+      const std::optional<name_id> empty = in.name("");
+      const auto r = in.record_at.find(warning.line);
+      if (!empty || r == in.record_at.end() || line.find(",->") == std::string_view::npos) return "no ,-> on a record";
+      return contains(dependencies[r->second].left, *empty) ? "" : "no empty name on the left side";
+    }
+    case warning_kind::arrow_at_start: {
+      // Its left side is the empty name, not empty.
+      const std::optional<name_id> empty = in.name("");
+      const auto r = in.record_at.find(warning.line);
+      if (!empty || r == in.record_at.end() || !line.starts_with("->")) return "no record starting with ->";
+      const dependency_view record = dependencies[r->second];
+      return !record.left.empty() && contains(record.left, *empty) ? "" : "the left side is not the empty name";
+    }
+    case warning_kind::trailing_comma: {
+      // It reads as DETAIL->: every name on the left, none on the right, always holding.
+      const auto r = in.record_at.find(warning.line);
+      if (r == in.record_at.end() || line.find("->") != std::string_view::npos || !line.ends_with(',')) {
+        return "not a record line without an arrow ending with a comma";
+      }
+      const std::string as_written = warning.detail + "->";
+      const read_result alone = read_design("X\n\n" + as_written + "\n\n");
+      const dependency_view record = dependencies[r->second];
+      const dependency_view expected = alone.result.dependencies[0];
+      if (record.left.size() != expected.left.size() || !record.right.empty()) return "it does not read as LEFT->";
+      for (std::size_t i = 0; i < record.left.size(); ++i) {
+        if (read.names.text(record.left[i]) != alone.result.names.text(expected.left[i])) return "another left side";
+      }
+      return in.preserved[r->second] ? "" : "it does not always hold";
+    }
+    case warning_kind::separator_in_name: {
+      // One name, holding a blank or a semicolon; the suggestion is its parts.
+      if (!named || !in.on_line(warning.line, *named)) return "not one name on the line";
+      if (warning.detail.find_first_of(" \t;") == std::string::npos) return "no separator in the name";
+      std::string parts = warning.detail;
+      for (char& byte : parts) {
+        if (byte == ' ' || byte == '\t' || byte == ';') byte = ',';
+      }
+      std::string squeezed;
+      for (const char byte : parts) {
+        if (byte == ',' && (squeezed.empty() || squeezed.back() == ',')) continue;
+        squeezed += byte;
+      }
+      if (!squeezed.empty() && squeezed.back() == ',') squeezed.pop_back();
+      return squeezed == warning.other ? "" : "the suggestion is not the name's parts";
+    }
     case warning_kind::blank_first_line:
       return warning.line == 1 && in.lines.front().empty() && schemas.empty() ? "" : "line 1 is not empty";
     case warning_kind::blank_schema_line: {
@@ -189,11 +236,13 @@ std::string false_claim(const checked_input& in, const input_warning& warning) {
       return right && record.right.size() == 1 && record.right[0] == *right ? ""
                                                                             : "the right side is not the last name";
     }
-    case warning_kind::joined_letters:
+    case warning_kind::joined_letters: {
+      // One name of letters; the suggestion is its letters, one by one.
       if (!named || !in.on_line(warning.line, *named)) return "not one name on the line";
-      return line.find(',') == std::string_view::npos && warning.other.size() == 2 * warning.detail.size() - 1
-                 ? ""
-                 : "a comma on the line, or a wrong suggestion";
+      std::string letters;
+      for (const char byte : warning.detail) letters += std::string(letters.empty() ? "" : ",") + byte;
+      return letters == warning.other ? "" : "a wrong suggestion";
+    }
     case warning_kind::spaced_name:
       if (!named || !in.on_line(warning.line, *named)) return "not a name on the line";
       return trimmed(warning.detail) != warning.detail ? "" : "no surrounding blank";
