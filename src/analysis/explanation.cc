@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "analysis/preservation_engine.h"
 
@@ -125,15 +126,35 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
       added_stamp_[name] = stamp_;
     }
   }
+  // The steps of each schema, in order.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_schema;
+  by_schema.reserve(steps.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) by_schema.emplace_back(steps[k].schema, static_cast<std::uint32_t>(k));
+  std::sort(by_schema.begin(), by_schema.end());
   for (std::size_t k = steps.size(); k-- > 0;) {
     attribute_list& adds = steps[k].adds;
     for (std::size_t i = adds.size(); i-- > 0;) {
       const name_id name = adds[i];
       if (right_[name] == stamp_) continue;
+      // Only the later steps of schemas holding it can need it: found by
+      // the schemas that hold it, or by the later steps when they are
+      // fewer, so neither a long derivation nor a name in many schemas is
+      // walked whole for each name.
+      const auto holding = engine_->holders().holding(name);
       bool needed = false;
-      for (std::size_t j = k + 1; j < steps.size() && !needed; ++j) {
-        needed = !steps[j].adds.empty() && engine_->holders().holds(steps[j].schema, name) &&
-                 !still_derivable(steps, j, name);
+      if (holding.size() > steps.size() - k) {
+        for (std::size_t j = k + 1; j < steps.size() && !needed; ++j) {
+          needed = !steps[j].adds.empty() && engine_->holders().holds(steps[j].schema, name) &&
+                   !still_derivable(steps, j, name);
+        }
+      } else {
+        for (std::size_t h = 0; h < holding.size() && !needed; ++h) {
+          const std::pair<std::uint32_t, std::uint32_t> after{holding[h], static_cast<std::uint32_t>(k + 1)};
+          for (auto at = std::lower_bound(by_schema.begin(), by_schema.end(), after);
+               at != by_schema.end() && at->first == holding[h] && !needed; ++at) {
+            needed = !steps[at->second].adds.empty() && !still_derivable(steps, at->second, name);
+          }
+        }
       }
       if (needed) continue;
       added_stamp_[name] = 0;
