@@ -19,6 +19,19 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
       added_stamp_(engine_->name_count(), 0),
       right_(engine_->name_count(), 0) {
   engine_->prepare_explanations();
+  // The work the minimizing of derivations may do, in names touched, over
+  // all the answers of the design: a floor that every design of the
+  // property tests stays far within, and a multiple of the design's size,
+  // so that the answers of a large design cost a bounded multiple of its
+  // reading. Once it is spent, derivations keep the steps the walk back
+  // from the right side keeps (each adds a name a later step's schema held
+  // before it or the right side wants), without the further pruning.
+  std::size_t size = 0;
+  for (std::size_t s = 0; s < view_.schemas().size(); ++s) size += view_.schemas()[s].size();
+  for (std::size_t r = 0; r < view_.dependencies().size(); ++r) {
+    size += view_.dependencies()[r].left.size() + view_.dependencies()[r].right.size();
+  }
+  work_left_ = (std::size_t{1} << 16) + 4 * size;
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -118,7 +131,11 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
 // earlier steps go later: one pass leaves no name, and so no step, that the
 // replay can do without.
 void dependency_explainer::drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps) {
-  if (steps.empty()) return;
+  if (steps.empty() || work_left_ == 0) return;
+  left_size_ = dependency.left.size();
+  z_before_.assign(steps.size() + 1, 0);
+  for (std::size_t k = 0; k < steps.size(); ++k) z_before_[k + 1] = z_before_[k] + steps[k].adds.size();
+  left_names_ = dependency.left;
   for (const name_id name : dependency.right) right_[name] = stamp_;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     for (const name_id name : steps[k].adds) {
@@ -135,7 +152,7 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
     attribute_list& adds = steps[k].adds;
     for (std::size_t i = adds.size(); i-- > 0;) {
       const name_id name = adds[i];
-      if (right_[name] == stamp_) continue;
+      if (right_[name] == stamp_ || work_left_ == 0) continue;
       // Only the later steps of schemas holding it can need it: found by
       // the schemas that hold it, or by the later steps when they are
       // fewer, so neither a long derivation nor a name in many schemas is
@@ -168,6 +185,10 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
 // z is the left side and the adds of the steps before it.
 bool dependency_explainer::still_derivable(const std::vector<derivation_step>& steps, std::size_t step,
                                            name_id without) {
+  const auto charge = [this](std::size_t work) {
+    work_left_ = work < work_left_ ? work_left_ - work : 0;
+    return work_left_ > 0;
+  };
   closure_state& state = closing();
   state.clear();
   const auto in_z_before = [&](name_id name) {
@@ -175,15 +196,43 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
     if (left_[name] == stamp_) return true;
     return added_stamp_[name] == stamp_ && added_by_[name] < step;
   };
-  for (const name_id name : view_.schemas()[steps[step].schema]) {
-    if (in_z_before(name)) state.add(name, true);
+  // z ∩ R, by the smaller of the two: a wide schema closed in many steps
+  // is not read whole for each of them.
+  const std::uint32_t schema = steps[step].schema;
+  const attribute_span names = view_.schemas()[schema];
+  // At most this many: the count before any name was left out.
+  const std::size_t z_size = left_size_ + z_before_[step];
+  if (!charge(std::min(names.size(), z_size))) return false;
+  if (names.size() <= z_size) {
+    for (const name_id name : names) {
+      if (in_z_before(name)) state.add(name, true);
+    }
+  } else {
+    for (const name_id name : left_names_) {
+      if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+    }
+    for (std::size_t k = 0; k < step; ++k) {
+      for (const name_id name : steps[k].adds) {
+        if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+      }
+    }
   }
   const auto wanted = [&](name_id name) { return added_stamp_[name] == stamp_ && added_by_[name] == step; };
   std::size_t missing = 0;
   for (const name_id name : steps[step].adds) missing += state.is_present(name) ? 0U : 1U;
   if (missing == 0) return true;
-  state.run([&](name_id name) { return wanted(name) && --missing == 0; });
-  return missing == 0;
+  // A closure that finds no way to the step's names runs to its end: each
+  // name it adds is charged, and one that spends what is left stops and
+  // keeps the name.
+  bool spent = false;
+  state.run([&](name_id name) {
+    if (!charge(1)) {
+      spent = true;
+      return true;
+    }
+    return wanted(name) && --missing == 0;
+  });
+  return !spent && missing == 0;
 }
 
 closure_state& dependency_explainer::closing() {

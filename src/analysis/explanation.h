@@ -87,6 +87,10 @@ class dependency_explainer {
   std::vector<std::uint32_t> right_;
   std::unique_ptr<dependency_index> index_;
   std::unique_ptr<closure_state> closing_;
+  std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
+  std::size_t left_size_ = 0;  // the left side of the record explained
+  attribute_span left_names_;
+  std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
 };
 
 // Every record's answer, in list order.
