@@ -35,7 +35,9 @@ struct dependency_answer {
   // derived: replayed in order from z = left side, each step's adds lie in
   // closure(z ∩ R) ∩ R (closure under the whole list), and after the last
   // step the right side lies in z. Irredundant: leaving out any step, or
-  // any name of a step's adds, breaks that replay.
+  // any name of a step's adds, breaks that replay; so are all a design's
+  // derivations while the work of making them so stays within its bound
+  // (see the constructor), the later ones of a larger design only pruned.
   std::vector<derivation_step> steps;
   // lost: the final z (left side included), closed under every schema.
   attribute_list reached;
