@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "analysis/preservation_engine.h"
 
@@ -42,14 +43,41 @@ void step_names::push_back(name_id name) {
   away_[size_++] = name;
 }
 
+name_id* step_names::erase(const name_id* at) {
+  const auto index = static_cast<std::size_t>(at - data());
+  name_id* names = begin();
+  std::copy(names + index + 1, names + size_, names + index);
+  --size_;
+  // Back within the names kept in place: they move there from the block,
+  // which stays for a later growth.
+  if (size_ == in_place) std::copy(away_.get(), away_.get() + in_place, here_.begin());
+  return begin() + index;
+}
+
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
       engine_(std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound())),
       left_(engine_->name_count(), 0),
       needed_(engine_->name_count(), 0),
-      kept_(schemas.size(), 0) {
+      kept_(schemas.size(), 0),
+      added_by_(engine_->name_count(), 0),
+      added_stamp_(engine_->name_count(), 0),
+      right_(engine_->name_count(), 0) {
   engine_->prepare_explanations();
+  // The work the minimizing of derivations may do, in names touched, over
+  // all the answers of the design: a floor that every design of the
+  // property tests stays far within, and a multiple of the design's size,
+  // so that the answers of a large design cost a bounded multiple of its
+  // reading. Once it is spent, derivations keep the steps the walk back
+  // from the right side keeps (each adds a name a later step's schema held
+  // before it or the right side wants), without the further pruning.
+  std::size_t size = 0;
+  for (std::size_t s = 0; s < view_.schemas().size(); ++s) size += view_.schemas()[s].size();
+  for (std::size_t r = 0; r < view_.dependencies().size(); ++r) {
+    size += view_.dependencies()[r].left.size() + view_.dependencies()[r].right.size();
+  }
+  work_left_ = (std::size_t{1} << 16) + 4 * size;
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -68,6 +96,8 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
     std::fill(left_.begin(), left_.end(), 0);
     std::fill(needed_.begin(), needed_.end(), 0);
     std::fill(kept_.begin(), kept_.end(), 0);
+    std::fill(added_stamp_.begin(), added_stamp_.end(), 0);
+    std::fill(right_.begin(), right_.end(), 0);
     stamp_ = 0;
   }
   ++stamp_;
@@ -85,6 +115,7 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
   if (engine_->preserved_recording(record)) {
     answer.status = dependency_status::derived;
     derive(dependency, answer);
+    drop_redundant_names(dependency, answer.steps);
   } else {
     answer.status = dependency_status::lost;
     report_loss(dependency, answer);
@@ -141,6 +172,134 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
   answer.steps.insert(answer.steps.end(), std::make_move_iterator(from_base.begin()),
                       std::make_move_iterator(from_base.end()));
   std::rotate(answer.steps.begin(), answer.steps.begin() + kept, answer.steps.end());
+}
+
+// The walk above keeps every name a kept step's schema held before it,
+// though its closure may need fewer: a step may then add a name that no
+// later step needs. Each name is tried last step first: it goes when it is
+// not on the right side and every later step of a schema holding it still
+// derives its adds without it. Leaving a name out only shrinks z, and a
+// closure of less adds no more, so a name kept stays needed when names of
+// earlier steps go later: one pass leaves no name, and so no step, that the
+// replay can do without.
+void dependency_explainer::drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps) {
+  if (steps.empty() || work_left_ == 0) return;
+  left_size_ = dependency.left.size();
+  z_before_.assign(steps.size() + 1, 0);
+  for (std::size_t k = 0; k < steps.size(); ++k) z_before_[k + 1] = z_before_[k] + steps[k].adds.size();
+  left_names_ = dependency.left;
+  for (const name_id name : dependency.right) right_[name] = stamp_;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    for (const name_id name : steps[k].adds) {
+      added_by_[name] = static_cast<std::uint32_t>(k);
+      added_stamp_[name] = stamp_;
+    }
+  }
+  // The steps of each schema, in order.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_schema;
+  by_schema.reserve(steps.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) by_schema.emplace_back(steps[k].schema, static_cast<std::uint32_t>(k));
+  std::sort(by_schema.begin(), by_schema.end());
+  for (std::size_t k = steps.size(); k-- > 0;) {
+    step_names& adds = steps[k].adds;
+    for (std::size_t i = adds.size(); i-- > 0;) {
+      const name_id name = adds[i];
+      if (right_[name] == stamp_ || work_left_ == 0) continue;
+      // Only the later steps of schemas holding it can need it: found by
+      // the schemas that hold it, or by the later steps when they are
+      // fewer, so neither a long derivation nor a name in many schemas is
+      // walked whole for each name.
+      const auto holding = engine_->holders().holding(name);
+      bool needed = false;
+      if (holding.size() > steps.size() - k) {
+        for (std::size_t j = k + 1; j < steps.size() && !needed; ++j) {
+          needed = !steps[j].adds.empty() && engine_->holders().holds(steps[j].schema, name) &&
+                   !still_derivable(steps, j, name);
+        }
+      } else {
+        for (std::size_t h = 0; h < holding.size() && !needed; ++h) {
+          const std::pair<std::uint32_t, std::uint32_t> after{holding[h], static_cast<std::uint32_t>(k + 1)};
+          for (auto at = std::lower_bound(by_schema.begin(), by_schema.end(), after);
+               at != by_schema.end() && at->first == holding[h] && !needed; ++at) {
+            needed = !steps[at->second].adds.empty() && !still_derivable(steps, at->second, name);
+          }
+        }
+      }
+      if (needed) continue;
+      added_stamp_[name] = 0;
+      adds.erase(adds.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  std::erase_if(steps, [](const derivation_step& step) { return step.adds.empty(); });
+}
+
+// Whether step `step` still gains its adds from z ∩ R without `without`:
+// z is the left side and the adds of the steps before it.
+bool dependency_explainer::still_derivable(const std::vector<derivation_step>& steps, std::size_t step,
+                                           name_id without) {
+  const auto charge = [this](std::size_t work) {
+    work_left_ = work < work_left_ ? work_left_ - work : 0;
+    return work_left_ > 0;
+  };
+  closure_state& state = closing();
+  state.clear();
+  const auto in_z_before = [&](name_id name) {
+    if (name == without) return false;
+    if (left_[name] == stamp_) return true;
+    return added_stamp_[name] == stamp_ && added_by_[name] < step;
+  };
+  // z ∩ R, by the smaller of the two: a wide schema closed in many steps
+  // is not read whole for each of them.
+  const std::uint32_t schema = steps[step].schema;
+  const attribute_span names = view_.schemas()[schema];
+  // At most this many: the count before any name was left out.
+  const std::size_t z_size = left_size_ + z_before_[step];
+  if (!charge(std::min(names.size(), z_size))) return false;
+  if (names.size() <= z_size) {
+    for (const name_id name : names) {
+      if (in_z_before(name)) state.add(name, true);
+    }
+  } else {
+    for (const name_id name : left_names_) {
+      if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+    }
+    for (std::size_t k = 0; k < step; ++k) {
+      for (const name_id name : steps[k].adds) {
+        if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+      }
+    }
+  }
+  const auto wanted = [&](name_id name) { return added_stamp_[name] == stamp_ && added_by_[name] == step; };
+  std::size_t missing = 0;
+  for (const name_id name : steps[step].adds) missing += state.is_present(name) ? 0U : 1U;
+  if (missing == 0) return true;
+  // A closure that finds no way to the step's names runs to its end: each
+  // name it adds is charged, and one that spends what is left stops and
+  // keeps the name.
+  bool spent = false;
+  state.run([&](name_id name) {
+    if (!charge(1)) {
+      spent = true;
+      return true;
+    }
+    return wanted(name) && --missing == 0;
+  });
+  return !spent && missing == 0;
+}
+
+closure_state& dependency_explainer::closing() {
+  if (!closing_) {
+    index_ = std::make_unique<dependency_index>(*dependencies_, engine_->name_count());
+    closing_ = std::make_unique<closure_state>(*index_);
+    // The records with an empty left side fire in every closure: once, as the base.
+    closing_->clear();
+    for (std::size_t r = 0; r < dependencies_->size(); ++r) {
+      if ((*dependencies_)[r].left.empty()) closing_->queue(static_cast<std::uint32_t>(r));
+    }
+    closing_->run([](name_id) { return false; });
+    closing_->keep_as_base();
+  }
+  return *closing_;
 }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/closure.h"
 #include "analysis/relevant_names.h"
 #include "model/relational_model.h"
 
@@ -47,6 +48,9 @@ class step_names {
   ~step_names() = default;
 
   void push_back(name_id name);
+  // Removes the name at `at`, the rest keeping their order; returns where
+  // the name after it now stands.
+  name_id* erase(const name_id* at);
   [[nodiscard]] const name_id* data() const { return size_ <= in_place ? here_.data() : away_.get(); }
   [[nodiscard]] const name_id* begin() const { return data(); }
   [[nodiscard]] const name_id* end() const { return data() + size_; }
@@ -80,9 +84,10 @@ struct dependency_answer {
   std::uint32_t schema = 0;
   // derived: replayed in order from z = left side, each step's adds lie in
   // closure(z ∩ R) ∩ R (closure under the whole list), and after the last
-  // step the right side lies in z. Only the steps that matter are kept:
-  // walking back from the right side, a step is kept when it added a name
-  // the right side or a later kept step needs, and it lists only those.
+  // step the right side lies in z. Irredundant: leaving out any step, or
+  // any name of a step's adds, breaks that replay; so are all a design's
+  // derivations while the work of making them so stays within its bound
+  // (see the constructor), the later ones of a larger design only pruned.
   std::vector<derivation_step> steps;
   // lost: the final z (left side included), closed under every schema.
   attribute_list reached;
@@ -111,6 +116,9 @@ class dependency_explainer {
   // The answer in the view's names.
   [[nodiscard]] dependency_answer explain_in_view(std::size_t record);
   void derive(dependency_view dependency, dependency_answer& answer);
+  void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
+  [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
+  closure_state& closing();
   void report_loss(dependency_view dependency, dependency_answer& answer);
 
   relevant_design view_;  // the engine's names and records; answers are restored from it
@@ -122,6 +130,19 @@ class dependency_explainer {
   std::vector<std::uint32_t> left_;
   std::vector<std::uint32_t> needed_;
   std::vector<std::uint32_t> kept_;
+  // For the irredundant derivations: the step that adds each name (valid
+  // when its stamp is the answer's), the right side's names, and a closure
+  // under the whole list with the closure of the empty set as its base,
+  // made when a derivation first needs it.
+  std::vector<std::uint32_t> added_by_;
+  std::vector<std::uint32_t> added_stamp_;
+  std::vector<std::uint32_t> right_;
+  std::unique_ptr<dependency_index> index_;
+  std::unique_ptr<closure_state> closing_;
+  std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
+  std::size_t left_size_ = 0;  // the left side of the record explained
+  attribute_span left_names_;
+  std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
 };
 
 // Every record's answer, in list order.

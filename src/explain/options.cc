@@ -18,13 +18,15 @@ enum long_only : int {
   help_option,
   version_option,
   lossless_option,
-  repair_option
+  repair_option,
+  trace_option
 };
 
 constexpr option long_options[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"silent", no_argument, nullptr, 'q'},
     {"lost", no_argument, nullptr, lost_option},
+    {"trace", no_argument, nullptr, trace_option},
     {"format", required_argument, nullptr, format_option},
     {"color", optional_argument, nullptr, color_option},
     {"colour", optional_argument, nullptr, color_option},
@@ -52,6 +54,9 @@ parsed_options parse_options(int argc, char** argv) {
         break;
       case lost_option:
         if (parsed.chosen.detail != detail_level::quiet) parsed.chosen.detail = detail_level::lost_only;
+        break;
+      case trace_option:
+        parsed.chosen.trace = true;
         break;
       case format_option: {
         const std::string_view value = optarg;

@@ -17,6 +17,7 @@ struct options {
   color_choice color = color_choice::automatic;
   bool lossless = false;           // --lossless: whether the join is lossless, by the chase
   bool repair = false;             // --repair: which schemas to add to preserve every dependency
+  bool trace = false;              // --trace: the textbook's passes under each dependency that is not trivial
   std::vector<std::string> files;  // "-" is standard input
 };
 
@@ -28,7 +29,7 @@ struct parsed_options {
   std::string message;  // usage_error: the complaint, without the program name or a line feed
 };
 
-// GNU-style parsing with getopt_long: -q/--quiet, --lost, --format=text|json,
+// GNU-style parsing with getopt_long: -q/--quiet, --lost, --trace, --format=text|json,
 // --color[=auto|always|never], --lossless, --repair, --help, --version; "--" ends the options.
 // Messages come translated (gettext), as getopt's own would.
 [[nodiscard]] parsed_options parse_options(int argc, char** argv);

@@ -58,6 +58,17 @@ bool looks_like_joined_letters(std::string_view name) {
   return true;
 }
 
+bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
+
+// "abc", "aBc": letters, each once, 2 to 26 of them.
+bool looks_like_run_together(std::string_view name) {
+  if (name.size() < 2 || name.size() > 26 || !std::all_of(name.begin(), name.end(), is_letter)) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name.find(name[i], i + 1) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 std::string separated_letters(std::string_view name) {
   std::string text;
   for (const char byte : name) {
@@ -77,16 +88,24 @@ std::string number_text(std::size_t number) {
   return digits;
 }
 
+// The order of kinds within a line: the enum's, but a name that no schema
+// holds keeps its place among the others of its line whichever side it is on.
+int rank(warning_kind kind) {
+  return static_cast<int>(kind == warning_kind::unheld_left_name ? warning_kind::unheld_name : kind);
+}
+
 class warning_finder {
  public:
   warning_finder(std::string_view bytes, const read_result& read) : bytes_(bytes), read_(read), design_(read.result) {}
 
   std::vector<input_warning> run() {
+    letters_only_design_ = single_letters_but_runs();
     check_name_spellings();
     scan_lines();
     check_unheld_names();
+    check_empty_design();
     std::stable_sort(found_.begin(), found_.end(), [](const input_warning& a, const input_warning& b) {
-      return a.line != b.line ? a.line < b.line : a.kind < b.kind;
+      return a.line != b.line ? a.line < b.line : rank(a.kind) < rank(b.kind);
     });
     return std::move(found_);
   }
@@ -155,10 +174,25 @@ class warning_finder {
         if (next_record < lines_of.size() && lines_of[next_record] == number) {
           const dependency_view record = design_.dependencies[next_record];
           if (!blank) check_line_names(number, text, {record.left, record.right});
-          if (!record.left.empty() && record.right.empty()) add(warning_kind::empty_right_side, number);
+          if (!has_arrow && text.ends_with(',') && !blank) {
+            add(warning_kind::trailing_comma, number, std::string(text.substr(0, text.size() - 1)));
+          } else if (!record.left.empty() && record.right.empty()) {
+            add(warning_kind::empty_right_side, number);
+          }
           ++next_record;
         }
       }
+    }
+  }
+
+  // Why the line holds an empty name, by the slip that makes one most often.
+  void add_empty_name_cause(std::size_t number, std::string_view text, bool is_record) {
+    if (is_record && text.starts_with(arrow)) {
+      add(warning_kind::arrow_at_start, number);
+    } else if (is_record && text.find(",->") != std::string_view::npos) {
+      add(warning_kind::comma_before_arrow, number);
+    } else {
+      add(warning_kind::empty_name, number);
     }
   }
 
@@ -168,12 +202,24 @@ class warning_finder {
     bool spaced = false;
     bool joined = false;
     bool empty = false;
+    bool separated = false;
     for (const attribute_span part : parts) {
       for (const name_id name : part) {
         const std::string_view spelling = design_.names.text(name);
         if (spelling.empty() && !empty) {
-          add(warning_kind::empty_name, number);
+          add_empty_name_cause(number, text, parts.size() == 2);
           empty = true;
+        }
+        if (!separated && !has_surrounding_blank(spelling)) {
+          if (const std::string split = split_at_separator(spelling); !split.empty()) {
+            add(warning_kind::separator_in_name, number, std::string(spelling), split);
+            separated = true;
+            joined = true;  // the same slip: one hint is enough
+          }
+        }
+        if (!joined && letters_only_design_ && looks_like_run_together(spelling)) {
+          add(warning_kind::joined_letters, number, std::string(spelling), separated_letters(spelling));
+          joined = true;
         }
         if (!spaced && has_surrounding_blank(spelling) && !has_variant(name)) {
           add(warning_kind::spaced_name, number, std::string(spelling));
@@ -185,6 +231,52 @@ class warning_finder {
         }
       }
     }
+  }
+
+  // "A B C", "A;B", "A\tB": the parts a name splits into at blanks or
+  // semicolons, joined by commas, when they look like names of their own:
+  // each a name of the design, or each a short word (up to 3 letters or
+  // digits). Else empty.
+  [[nodiscard]] std::string split_at_separator(std::string_view name) const {
+    const auto is_separator = [](char byte) { return byte == ' ' || byte == '\t' || byte == ';'; };
+    if (std::none_of(name.begin(), name.end(), is_separator)) return {};
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+      if (i < name.size() && !is_separator(name[i])) continue;
+      if (i > start) pieces.push_back(name.substr(start, i - start));
+      start = i + 1;
+    }
+    if (pieces.size() < 2) return {};
+    const bool all_names = std::all_of(
+        pieces.begin(), pieces.end(), [this](std::string_view piece) { return design_.names.find(piece).has_value(); });
+    const bool all_short = std::all_of(pieces.begin(), pieces.end(), [](std::string_view piece) {
+      return piece.size() <= 3 && std::all_of(piece.begin(), piece.end(), [](char byte) {
+               return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+             });
+    });
+    if (!all_names && !all_short) return {};
+    std::string joined;
+    for (const std::string_view piece : pieces) {
+      if (!joined.empty()) joined += ',';
+      joined += piece;
+    }
+    return joined;
+  }
+
+  // Whether every name of the design is one letter, but for some runs of
+  // letters ("abc"): then those runs are letters written together.
+  [[nodiscard]] bool single_letters_but_runs() const {
+    std::size_t single = 0;
+    for (name_id name = 0; name < design_.names.size(); ++name) {
+      const std::string_view spelling = design_.names.text(name);
+      if (spelling.size() == 1 && is_letter(spelling[0])) {
+        ++single;
+      } else if (!looks_like_run_together(spelling)) {
+        return false;
+      }
+    }
+    return single > 0;
   }
 
   [[nodiscard]] bool has_variant(name_id name) const {
@@ -254,33 +346,55 @@ class warning_finder {
   }
 
   // Each dependency name that no schema holds, once, at its first record.
-  // Without schemas at all the blank first line (or the empty file) says
-  // more than a warning for every name would, and a name with surrounding
-  // blanks has had its warning: the blanks are why no schema holds it.
+  // What is true of it depends on where it stands: no closing can add it,
+  // so a record with it on the right side alone is lost; and none starts
+  // from it, so on a left side it is as if it were not there. A name on
+  // both sides gets the first warning, which says what decides a verdict.
+  // Without schemas at all the warning about that says more than one for
+  // every name would, and a name with surrounding blanks has had its
+  // warning: the blanks are why no schema holds it.
   void check_unheld_names() {
     if (design_.schemas.empty()) return;
-    std::vector<std::uint8_t> state(design_.names.size(), 0);  // 1 held, 2 reported
+    enum : std::uint8_t { unheld = 0, held = 1, reported = 2 };
+    std::vector<std::uint8_t> state(design_.names.size(), unheld);
+    std::vector<std::uint8_t> on_right(design_.names.size(), 0);
     for (std::size_t s = 0; s < design_.schemas.size(); ++s) {
-      for (const name_id name : design_.schemas[s]) state[name] = 1;
+      for (const name_id name : design_.schemas[s]) state[name] = held;
+    }
+    for (std::size_t r = 0; r < design_.dependencies.size(); ++r) {
+      for (const name_id name : design_.dependencies[r].right) on_right[name] = 1;
     }
     for (std::size_t r = 0; r < design_.dependencies.size() && r < design_.dependency_lines.size(); ++r) {
       const dependency_view record = design_.dependencies[r];
       for (const attribute_span side : {record.left, record.right}) {
         for (const name_id name : side) {
-          if (state[name] != 0) continue;
-          state[name] = 2;
+          if (state[name] != unheld) continue;
+          state[name] = reported;
           if (has_surrounding_blank(design_.names.text(name)) || has_variant(name)) continue;
-          add(warning_kind::unheld_name, design_.dependency_lines[r], std::string(design_.names.text(name)));
+          add(on_right[name] != 0 ? warning_kind::unheld_name : warning_kind::unheld_left_name,
+              design_.dependency_lines[r], std::string(design_.names.text(name)));
         }
       }
     }
+  }
+
+  // A design with nothing to check reads as a pass: the verdict of an
+  // empty list is true. A blank first line has said why there are no
+  // schemas already.
+  void check_empty_design() {
+    const bool blank_first = std::any_of(found_.begin(), found_.end(), [](const input_warning& warning) {
+      return warning.kind == warning_kind::blank_first_line;
+    });
+    if (design_.schemas.empty() && !blank_first) add(warning_kind::no_schemas, 1);
+    if (design_.dependencies.empty()) add(warning_kind::no_dependencies, 1);
   }
 
   std::string_view bytes_;
   const read_result& read_;
   const design& design_;
   std::vector<input_warning> found_;
-  std::vector<name_id> variants_;  // names reported as space variants, sorted
+  std::vector<name_id> variants_;     // names reported as space variants, sorted
+  bool letters_only_design_ = false;  // every name one letter but for runs of letters
 };
 
 }  // namespace

@@ -28,10 +28,17 @@ enum class warning_kind {
   joined_letters,         // a name of capitals like "AB" on a comma-free line (detail: the name, other: "A,B")
   spaced_name,            // a name that begins or ends with a blank (detail: the name)
   space_variant,          // a name equal to another but for surrounding blanks (detail, other: the two names)
-  empty_name,             // an empty name: a leading comma, two commas in a row, or "->" at the start
+  empty_name,             // an empty name, none of the causes below: a leading comma, two commas in a row
+  comma_before_arrow,     // ",->": an empty name ends the left side
+  arrow_at_start,         // "->" starts the line: the left side is the empty name, not empty
+  trailing_comma,         // a line without "->" ends with a comma: every name is on the left (detail: the left)
+  separator_in_name,      // "A B", "A;B", "A\tB": one name holding a separator (detail: it, other: "A,B")
   empty_right_side,       // a dependency with names on the left and none on the right: it always holds
-  unheld_name,            // a dependency name that no schema holds (detail: the name)
+  unheld_name,            // a name on some right side that no schema holds: no closing adds it (detail: the name)
+  unheld_left_name,       // a name only on left sides that no schema holds: no closing starts from it (detail)
   text_after_end,         // text after the line that ended the dependencies (detail: that line's number)
+  no_schemas,             // the design has no schema (line 1); not given after a blank first line, which says it
+  no_dependencies,        // the design has no dependency (line 1): the verdict holds of an empty list
 };
 
 struct input_warning {
@@ -42,7 +49,8 @@ struct input_warning {
 };
 
 // Every warning of one file, ordered by line (kinds in enum order within a
-// line). `read` must be read_design(bytes). No warning on a file that reads
+// line, but the two kinds of names that no schema holds in the order the
+// names first stand). `read` must be read_design(bytes). No warning on a file that reads
 // as it looks.
 [[nodiscard]] std::vector<input_warning> find_warnings(std::string_view bytes, const read_result& read);
 

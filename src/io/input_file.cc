@@ -25,6 +25,37 @@ void read_to_end(int fd, whole_file& read) {
   }
 }
 
+// Typed at a terminal, the input ends at its second empty line, as the
+// sections do and as fdpreserve's does: nothing after it is read, so no
+// Ctrl-D is needed. A terminal hands over a line per read, so a line is
+// whole when its line feed is in; a CR before it still leaves it empty.
+void read_typed(int fd, whole_file& read) {
+  char buffer[1 << 12];
+  std::size_t line_start = 0;
+  int empty_lines = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      read.error = errno;
+      return;
+    }
+    const std::size_t old_size = read.bytes.size();
+    read.bytes.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t at = old_size; at < read.bytes.size(); ++at) {
+      if (read.bytes[at] != '\n') continue;
+      const std::size_t length = at - line_start;
+      const bool empty = length == 0 || (length == 1 && read.bytes[line_start] == '\r');
+      line_start = at + 1;
+      if (empty && ++empty_lines == 2) {
+        read.bytes.resize(line_start);
+        return;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 opened_input open_input(const std::string& name) {
@@ -49,7 +80,11 @@ opened_input open_input(const std::string& name) {
 whole_file read_whole_file(const std::string& name) {
   whole_file read;
   if (name == "-") {
-    read_to_end(STDIN_FILENO, read);
+    if (::isatty(STDIN_FILENO) == 1) {
+      read_typed(STDIN_FILENO, read);
+    } else {
+      read_to_end(STDIN_FILENO, read);
+    }
     return read;
   }
   const opened_input input = open_input(name);

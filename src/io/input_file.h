@@ -18,7 +18,8 @@ struct opened_input {
 
 [[nodiscard]] opened_input open_input(const std::string& name);
 
-// A whole input in memory: the name "-" is standard input.
+// A whole input in memory: the name "-" is standard input, which at a
+// terminal ends at its second empty line (the end of the dependencies).
 struct whole_file {
   std::string bytes;
   int error = 0;  // errno of the failure, 0 when read

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "analysis/preservation.h"
+#include "analysis/textbook_trace.h"
 #include "report/encoding.h"
 #include "report/message_format.h"
 #include "report/warning_text.h"
@@ -210,7 +212,8 @@ class entry_writer {
     out_ += '}';
   }
 
-  void dependency(std::size_t r, const dependency_answer& answer) {
+  // With `trace`, the textbook's closings follow as "trace".
+  void dependency(std::size_t r, const dependency_answer& answer, const dependency_trace* trace) {
     const dependency_view record = design_.dependencies[r];
     out_ += R"({"line":)";
     append_number(out_, design_.dependency_line(r));
@@ -249,6 +252,21 @@ class entry_writer {
         names_.append_list(out_, answer.unheld);
         break;
     }
+    if (trace != nullptr) {
+      out_ += R"(,"trace":[)";
+      for (std::size_t i = 0; i < trace->closings.size(); ++i) {
+        flush_if_full();
+        const trace_closing& closing = trace->closings[i];
+        out_ += i == 0 ? R"({"pass":)" : R"(,{"pass":)";
+        append_number(out_, closing.pass);
+        out_ += R"(,"schema":)";
+        append_number(out_, design_.schema_line(closing.schema));
+        out_ += R"(,"adds":)";
+        names_.append_list(out_, closing.adds);
+        out_ += '}';
+      }
+      out_ += ']';
+    }
     out_ += '}';
   }
 
@@ -270,14 +288,14 @@ class entry_writer {
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const report_json& more,
-                                const answer_observer& on_answer) {
-  return write_design_report(file, encoding_of(bytes), read, warnings, write, more, on_answer);
+                                const answer_observer& on_answer, bool with_trace) {
+  return write_design_report(file, encoding_of(bytes), read, warnings, write, more, on_answer, with_trace);
 }
 
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const report_json& more,
-                                const answer_observer& on_answer) {
+                                const answer_observer& on_answer, bool with_trace) {
   const design& design = read.result;
   name_texts names(design.names, encoding);
   const bool preserving = preserves_dependencies(design.schemas, design.dependencies);
@@ -295,11 +313,15 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
   out += R"(],"dependencies":[)";
   std::size_t lost = 0;
   dependency_explainer explainer(design.schemas, design.dependencies);
+  std::optional<trace_maker> traces;
+  if (with_trace) traces.emplace(design.schemas, design.dependencies);
   for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
     const dependency_answer answer = explainer.explain(r);
     lost += answer.status == dependency_status::lost ? 1 : 0;
     if (r != 0) out += ',';
-    entries.dependency(r, answer);
+    std::optional<dependency_trace> trace;
+    if (traces && answer.status != dependency_status::trivial) trace = traces->trace(r);
+    entries.dependency(r, answer, trace ? &*trace : nullptr);
     entries.flush_if_full();
     if (on_answer) on_answer(r, answer);
   }

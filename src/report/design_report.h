@@ -12,7 +12,10 @@
 //   dependencies  [{"line": N, "left": [...], "right": [...], "status": S, ...}]
 //                 S "trivial"; "embedded" with "schema": LINE; "derived" with
 //                 "steps": [{"schema": LINE, "adds": [...]}]; "lost" with
-//                 "reached", "missing" and "unheld"
+//                 "reached", "missing" and "unheld"; with the trace asked for, each
+//                 that is not trivial also "trace": [{"pass": P, "schema": LINE,
+//                 "adds": [...]}], the closings of the textbook's procedure
+//                 that add a name (analysis/textbook_trace.h)
 //   lost          how many dependencies are lost
 //   warnings      [{"line": N, "kind": K, "message": "..."}], the message in English
 //
@@ -54,12 +57,14 @@ using answer_observer = std::function<void(std::size_t record, const dependency_
 std::size_t write_design_report(std::string_view file, std::string_view bytes, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write,
-                                const report_json& more = report_json::object(), const answer_observer& on_answer = {});
+                                const report_json& more = report_json::object(), const answer_observer& on_answer = {},
+                                bool with_trace = false);
 // The same once the bytes are gone: `encoding` is encoding_of(bytes).
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write,
-                                const report_json& more = report_json::object(), const answer_observer& on_answer = {});
+                                const report_json& more = report_json::object(), const answer_observer& on_answer = {},
+                                bool with_trace = false);
 
 // The English message of a warning, in the encoding of the file's bytes.
 [[nodiscard]] std::string warning_message(const input_warning& warning);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/explanation.h"
+#include "analysis/textbook_trace.h"
 #include "report/message_format.h"
 #include "report/warning_text.h"
 
@@ -36,25 +37,57 @@ struct line_words {
       : trivial(words.tr("trivial: the right side lies within the left side")),
         embedded(words.tr("embedded in line %s (%s)")),
         preserved(words.tr("preserved")),
-        step(words.tr("line %s (%s) gives %s")),
         lost(words.tr("lost")),
-        reach(words.tr("from %s the schemas reach only %s")),
-        reach_from_empty(words.tr("from the empty left side the schemas reach only %s")),
         reach_nothing(words.tr("from the empty left side the schemas reach nothing")),
+        trace_head(words.tr("pass %s, line %s (%s)")),
+        trace_none_held(words.tr("it holds no name of the result")),
+        trace_closed(words.tr("closed within it: %s")),
+        trace_result(words.tr("result: %s")),
+        trace_reached(words.tr("the result holds the right side: preserved")),
+        trace_stopped(words.tr("pass %s adds nothing, and the result lacks %s: lost")),
         words_(words) {}
 
   std::string trivial;
   compiled_format embedded;
   std::string preserved;
-  compiled_format step;
   std::string lost;
-  compiled_format reach;
-  compiled_format reach_from_empty;
   std::string reach_nothing;
+  compiled_format trace_head;
+  std::string trace_none_held;
+  compiled_format trace_closed;
+  compiled_format trace_result;
+  std::string trace_reached;
+  compiled_format trace_stopped;
 
   const compiled_format& missing_for(std::size_t count, std::optional<compiled_format>& spare) {
     return counted(missing_, spare, count,
                    [this](std::size_t n) { return words_.plural("%s is missing", "%s are missing", n); });
+  }
+  // The forms that name a list take its count, so that a language can say
+  // "this" of one name and "these" of several.
+  const compiled_format& step_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(step_, spare, count, [this](std::size_t n) {
+      return words_.plural("line %s (%s) gives %s", "line %s (%s) gives %s", n);
+    });
+  }
+  const compiled_format& reach_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(reach_, spare, count, [this](std::size_t n) {
+      return words_.plural("from %s the schemas reach only %s", "from %s the schemas reach only %s", n);
+    });
+  }
+  const compiled_format& reach_from_empty_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(reach_from_empty_, spare, count, [this](std::size_t n) {
+      return words_.plural("from the empty left side the schemas reach only %s",
+                           "from the empty left side the schemas reach only %s", n);
+    });
+  }
+  const compiled_format& held_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(held_, spare, count, [this](std::size_t n) {
+      return words_.plural("of the result it holds %s", "of the result it holds %s", n);
+    });
+  }
+  const compiled_format& adds_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(adds_, spare, count, [this](std::size_t n) { return words_.plural("adds %s", "adds %s", n); });
   }
   const compiled_format& unheld_for(std::size_t count, std::optional<compiled_format>& spare) {
     return counted(unheld_, spare, count,
@@ -74,6 +107,11 @@ struct line_words {
   // The plural form by count; the counts of names stay small, so a few are kept.
   std::vector<std::optional<compiled_format>> missing_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> unheld_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> step_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> reach_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> reach_from_empty_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> held_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> adds_ = std::vector<std::optional<compiled_format>>(16);
 };
 
 // One file's explanation lines, each built in one reused buffer.
@@ -110,7 +148,8 @@ class line_writer {
             out.clear();
           }
           out += i == 0 ? " " : "; ";
-          words_.step.write(out, [&](std::string& to, std::size_t k) {
+          std::optional<compiled_format> spare;
+          words_.step_for(step.adds.size(), spare).write(out, [&](std::string& to, std::size_t k) {
             if (k < 2) {
               schema_at(to, step.schema, k);
             } else {
@@ -125,18 +164,19 @@ class line_writer {
     }
     paint(out, colors_.red, words_.lost, colors_);
     out += ": ";
+    std::optional<compiled_format> spare;
     if (!record.left.empty()) {
-      words_.reach.write(out, [&](std::string& to, std::size_t k) {
+      words_.reach_for(answer.reached.size(), spare).write(out, [&](std::string& to, std::size_t k) {
         shown_.names(to, k == 0 ? record.left : attribute_span(answer.reached), names);
       });
     } else if (!answer.reached.empty()) {
-      words_.reach_from_empty.write(out,
-                                    [&](std::string& to, std::size_t) { shown_.names(to, answer.reached, names); });
+      words_.reach_from_empty_for(answer.reached.size(), spare).write(out, [&](std::string& to, std::size_t) {
+        shown_.names(to, answer.reached, names);
+      });
     } else {
       out += words_.reach_nothing;
     }
     out += "; ";
-    std::optional<compiled_format> spare;
     words_.missing_for(answer.missing.size(), spare).write(out, [&](std::string& to, std::size_t) {
       shown_.names(to, answer.missing, names);
     });
@@ -146,6 +186,63 @@ class line_writer {
         shown_.names(to, answer.unheld, names);
       });
     }
+  }
+
+  // The textbook's trace of a record, a line per closing that adds a name,
+  // then the conclusion, each indented under the record's line.
+  void trace(std::string& out, dependency_view record, const dependency_trace& trace) {
+    const name_table& names = read_.names;
+    std::optional<compiled_format> spare;
+    attribute_list result(record.left.begin(), record.left.end());
+    for (const trace_closing& closing : trace.closings) {
+      out += "  ";
+      words_.trace_head.write(out, [&](std::string& to, std::size_t k) {
+        if (k == 0) {
+          append_number(to, closing.pass);
+        } else {
+          schema_at(to, closing.schema, k - 1);
+        }
+      });
+      out += ": ";
+      if (closing.held.empty()) {
+        out += words_.trace_none_held;
+      } else {
+        words_.held_for(closing.held.size(), spare).write(out, [&](std::string& to, std::size_t) {
+          shown_.names(to, closing.held, names);
+        });
+      }
+      out += "; ";
+      words_.trace_closed.write(out, [&](std::string& to, std::size_t) { shown_.names(to, closing.closed, names); });
+      out += "; ";
+      words_.adds_for(closing.adds.size(), spare).write(out, [&](std::string& to, std::size_t) {
+        shown_.names(to, closing.adds, names);
+      });
+      out += "; ";
+      result.insert(result.end(), closing.adds.begin(), closing.adds.end());
+      words_.trace_result.write(out, [&](std::string& to, std::size_t) { shown_.names(to, result, names); });
+      out += '\n';
+      if (out.size() > flush_at) {
+        write_(out);
+        out.clear();
+      }
+    }
+    out += "  ";
+    if (trace.reached) {
+      out += words_.trace_reached;
+    } else {
+      attribute_list lacking;
+      for (const name_id name : record.right) {
+        if (!contains(result, name) && !contains(lacking, name)) lacking.push_back(name);
+      }
+      words_.trace_stopped.write(out, [&](std::string& to, std::size_t k) {
+        if (k == 0) {
+          append_number(to, trace.passes);
+        } else {
+          shown_.names(to, lacking, names);
+        }
+      });
+    }
+    out += '\n';
   }
 
  private:
@@ -182,6 +279,10 @@ void answer_sentences::write_answer(std::string& out, std::size_t record, const 
   state_->writer.explanation(out, read_.dependencies[record], answer);
 }
 
+void answer_sentences::write_trace(std::string& out, std::size_t record, const dependency_trace& trace) {
+  state_->writer.trace(out, read_.dependencies[record], trace);
+}
+
 std::string warning_sentence(const input_warning& warning, display_text& shown, const catalog& words) {
   return fill_format(words.tr(warning_format(warning.kind)), {shown.text(warning.detail), shown.text(warning.other)});
 }
@@ -200,12 +301,14 @@ void write_text_warnings(std::string_view label, const std::vector<input_warning
 }
 
 std::size_t write_text_explanations(std::string_view label, const design& read, display_text& shown,
-                                    const catalog& words, bool lost_only, const palette& colors,
-                                    const text_sink& write) {
+                                    const catalog& words, bool lost_only, const palette& colors, const text_sink& write,
+                                    bool with_trace) {
   // One answer at a time, written at once: the answers are never all held,
   // and a line longer than the buffer goes out in pieces.
   answer_sentences sentences(read, shown, words, colors, write);
   dependency_explainer explainer(read.schemas, read.dependencies);
+  std::optional<trace_maker> traces;
+  if (with_trace) traces.emplace(read.schemas, read.dependencies);
   std::size_t lost = 0;
   std::string line;
   for (std::size_t r = 0; r < read.dependencies.size(); ++r) {
@@ -223,6 +326,7 @@ std::size_t write_text_explanations(std::string_view label, const design& read, 
     line += ' ';
     sentences.write(line, r, answer);
     line += '\n';
+    if (traces && answer.status != dependency_status::trivial) sentences.write_trace(line, r, traces->trace(r));
     write(line);
   }
   const std::size_t total = read.dependencies.size();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/explanation.h"
+#include "analysis/textbook_trace.h"
 #include "input/warnings.h"
 #include "model/design.h"
 #include "report/catalog.h"
@@ -56,6 +57,9 @@ class answer_sentences {
   // The answer alone, after "RECORD: ": the page shows the record's names
   // from the JSON, one box each.
   void write_answer(std::string& out, std::size_t record, const dependency_answer& answer);
+  // The textbook's trace of record `record`, its lines indented under the
+  // record's own.
+  void write_trace(std::string& out, std::size_t record, const dependency_trace& trace);
 
  private:
   struct state;
@@ -78,10 +82,13 @@ void write_text_warnings(std::string_view label, const std::vector<input_warning
                          const catalog& words, const palette& colors, const text_sink& write);
 
 // A line per dependency, only the lost ones when `lost_only`, then the
-// summary line. Returns how many dependencies are lost.
+// summary line. With `with_trace`, the line of each dependency that is not
+// trivial is followed by its textbook trace (analysis/textbook_trace.h),
+// indented: a line per closing that adds a name, then the conclusion.
+// Returns how many dependencies are lost.
 std::size_t write_text_explanations(std::string_view label, const design& read, display_text& shown,
-                                    const catalog& words, bool lost_only, const palette& colors,
-                                    const text_sink& write);
+                                    const catalog& words, bool lost_only, const palette& colors, const text_sink& write,
+                                    bool with_trace = false);
 
 }  // namespace fdp
 

@@ -38,7 +38,9 @@ const char* warning_format(warning_kind kind) {
           "this line holds a carriage return that does not end it: only a line feed ends a line, so "
           "files with CR line ends (old Mac files) read as one line");
     case warning_kind::joined_letters:
-      return N_("\"%s\" is one name; if these are single attributes, separate them by commas: \"%s\"");
+      return N_(
+          "names are separated by commas: \"%s\" is one name; if these are single attributes, write "
+          "\"%s\"");
     case warning_kind::spaced_name:
       return N_(
           "the name \"%s\" begins or ends with a blank: blanks belong to names, so it is another name "
@@ -49,14 +51,42 @@ const char* warning_format(warning_kind kind) {
           "different names");
     case warning_kind::empty_name:
       return N_(
-          "this line holds an empty name (a comma at the start, two commas in a row, or \"->\" at the "
-          "start)");
+          "this line holds an empty name: nothing stands between two of its separators (commas and "
+          "\"->\"), or before the first");
+    case warning_kind::comma_before_arrow:
+      return N_(
+          "a comma right before \"->\" leaves an empty name at the end of the left side; write the names "
+          "of the left side without it");
+    case warning_kind::arrow_at_start:
+      return N_(
+          "the line starts with \"->\", so its left side is the empty name, not an empty left side; a "
+          "dependency with an empty left side is written as its right side alone, without the arrow");
+    case warning_kind::trailing_comma:
+      return N_(
+          "this line has no \"->\" and ends with a comma, so it reads as \"%s->\": every name is on the "
+          "left side and none on the right, so it always holds");
+    case warning_kind::separator_in_name:
+      return N_(
+          "\"%s\" is one name: names are separated by commas only, not by spaces, tabs or semicolons; if "
+          "these are separate attributes, write \"%s\"");
     case warning_kind::empty_right_side:
       return N_("this dependency has no name on its right side, so it always holds");
     case warning_kind::unheld_name:
       return N_(
-          "no schema holds the name \"%s\": a dependency that needs it on its left side never fires, and "
-          "none can reach it");
+          "no schema holds the name \"%s\", so no schema's closing can add it: a dependency with it on its "
+          "right side is lost unless it is on its left side too");
+    case warning_kind::unheld_left_name:
+      return N_(
+          "no schema holds the name \"%s\", so no schema's closing starts from it: a dependency with it on "
+          "its left side is preserved only if the rest of its left side reaches its right side");
+    case warning_kind::no_schemas:
+      return N_(
+          "the design has no schema: no closing adds a name, so every dependency that is not trivial is "
+          "lost");
+    case warning_kind::no_dependencies:
+      return N_(
+          "the design has no dependency: there is nothing to lose, so it is dependency-preserving whatever "
+          "its schemas are");
     case warning_kind::text_after_end:
       return N_("the dependencies ended at line %s: this text and the rest of the file are not read");
   }
@@ -87,12 +117,26 @@ std::string_view warning_kind_name(warning_kind kind) {
       return "space-variant";
     case warning_kind::empty_name:
       return "empty-name";
+    case warning_kind::comma_before_arrow:
+      return "comma-before-arrow";
+    case warning_kind::arrow_at_start:
+      return "arrow-at-start";
+    case warning_kind::trailing_comma:
+      return "trailing-comma";
+    case warning_kind::separator_in_name:
+      return "separator-in-name";
     case warning_kind::empty_right_side:
       return "empty-right-side";
     case warning_kind::unheld_name:
       return "unheld-name";
     case warning_kind::text_after_end:
       return "text-after-end";
+    case warning_kind::unheld_left_name:
+      return "unheld-left-name";
+    case warning_kind::no_schemas:
+      return "no-schemas";
+    case warning_kind::no_dependencies:
+      return "no-dependencies";
   }
   return "";
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Every answer of the explanation replayed on its own against the textbook
 // definitions, on thousands of seeded random designs: derived steps are
-// replayed from the left side, lost sets are checked closed, and every
+// replayed from the left side and checked irredundant (no step and no name
+// of a step can be left out), lost sets are checked closed, and every
 // status is checked against the definition of preservation per record.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
 #include "analysis/preservation_engine.h"
+#include "analysis/textbook_trace.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
 #include "support/wide_designs.h"
@@ -154,6 +156,41 @@ bool has_repeats(attribute_span list) {
   return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
+// Whether `steps` replay from `left` to a z holding `right`, each step's
+// adds within closure(z ∩ R) ∩ R and new to z; steps that add nothing are
+// left out, as a step whose one name is left out is.
+bool replays(const mask_design& design, const std::vector<derivation_step>& steps, name_mask left, name_mask right) {
+  name_mask z = left;
+  for (const derivation_step& step : steps) {
+    if (step.adds.empty()) continue;
+    const name_mask schema = mask_of(design.schemas[step.schema]);
+    const name_mask adds = mask_of(step.adds);
+    if ((adds & ~(reference::closure(design.dependencies, z & schema) & schema)) != 0 || (adds & z) != 0) return false;
+    z |= adds;
+  }
+  return (right & ~z) == 0;
+}
+
+// What in a derivation the replay can do without: a step, or a name of a
+// step's adds, left out and the replay still reaching the right side. ""
+// when there is none.
+std::string redundancy(const mask_design& design, const std::vector<derivation_step>& steps, name_mask left,
+                       name_mask right) {
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    std::vector<derivation_step> without = steps;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
+    if (replays(design, without, left, right)) return "step " + std::to_string(k) + " is not needed";
+    for (std::size_t i = 0; i < steps[k].adds.size(); ++i) {
+      without = steps;
+      without[k].adds.erase(without[k].adds.begin() + static_cast<std::ptrdiff_t>(i));
+      if (replays(design, without, left, right)) {
+        return "name " + std::to_string(steps[k].adds[i]) + " of step " + std::to_string(k) + " is not needed";
+      }
+    }
+  }
+  return "";
+}
+
 // What is wrong with `answer` for record `r`, or "" when nothing is.
 // `preserved` is the textbook verdict of the record.
 std::string answer_fault(const mask_design& design, std::size_t r, const dependency_answer& answer, bool preserved) {
@@ -199,6 +236,7 @@ std::string answer_fault(const mask_design& design, std::size_t r, const depende
       z |= adds;
     }
     if ((right & ~z) != 0) return "the steps end without the right side";
+    if (std::string needless = redundancy(design, answer.steps, left, right); !needless.empty()) return needless;
   }
   if (expected == dependency_status::lost) {
     const name_mask z = mask_of(answer.reached);
@@ -294,6 +332,61 @@ TEST(explanation_property, wide_designs_replay_against_the_literal_passes) {
 
 TEST(explanation_property, family_shaped_designs_replay_against_the_definition) {
   expect_sound_answers(8642, 20000, make_shaped_design, by_definition, 2000);
+}
+
+// What is wrong with the textbook trace of record `r`, or "": it must be
+// the reference's, closing by closing, each closing's result ∩ R and
+// closure within R as the result stood before it, and end as the
+// definition says.
+std::string trace_fault(const mask_design& design, std::size_t r, const dependency_trace& trace) {
+  const dependency_view record = design.dependencies[r];
+  const name_mask left = mask_of(record.left);
+  const name_mask right = mask_of(record.right);
+  const reference::trace_result expected = reference::textbook_trace(design.schemas, design.dependencies, left, right);
+  if (trace.closings.size() != expected.steps.size()) {
+    return std::to_string(trace.closings.size()) + " closings, expected " + std::to_string(expected.steps.size());
+  }
+  if (trace.passes != expected.passes || trace.reached != expected.reached) return "passes or the end differ";
+  name_mask result = left;
+  for (std::size_t k = 0; k < trace.closings.size(); ++k) {
+    const trace_closing& closing = trace.closings[k];
+    const std::string where = "closing " + std::to_string(k) + ": ";
+    if (closing.pass != expected.steps[k].pass || closing.schema != expected.steps[k].schema) {
+      return where + "pass or schema differ";
+    }
+    const name_mask schema = mask_of(design.schemas[closing.schema]);
+    if (mask_of(closing.held) != (result & schema) || has_repeats(closing.held)) return where + "result ∩ R differs";
+    if (mask_of(closing.closed) != (reference::closure(design.dependencies, result & schema) & schema)) {
+      return where + "the closure within R differs";
+    }
+    if (mask_of(closing.adds) != expected.steps[k].adds || has_repeats(closing.adds)) return where + "adds differ";
+    result |= mask_of(closing.adds);
+  }
+  if (trace.reached != ((right & ~result) == 0)) return "reached does not match the final result";
+  if (trace.reached != reference::preserved_records(design.schemas, design.dependencies)[r]) {
+    return "the trace's end disagrees with the definition";
+  }
+  return "";
+}
+
+TEST(explanation_property, textbook_traces_replay_against_an_independent_trace) {
+  std::mt19937 random(5150);
+  std::size_t closings = 0;
+  std::size_t second_passes = 0;
+  for (std::size_t i = 0; i < 12000; ++i) {
+    const mask_design design = i % 3 == 0   ? make_small_design(random)
+                               : i % 3 == 1 ? make_shaped_design(random)
+                                            : make_one_name_left_design(random);
+    trace_maker traces(design.schemas, design.dependencies);
+    for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
+      const dependency_trace trace = traces.trace(r);
+      ASSERT_EQ(trace_fault(design, r, trace), "") << "case " << i << ", record " << r << ":\n" << design_text(design);
+      closings += trace.closings.size();
+      second_passes += trace.passes > 1 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(closings, 10000U);
+  EXPECT_GT(second_passes, 1000U) << "traces of more than one pass too rare";
 }
 
 // The explainer asked out of order, and again, gives the same answers:

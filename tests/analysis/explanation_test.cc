@@ -115,5 +115,49 @@ TEST(explain_dependencies, gives_each_status_with_its_reason) {
   }
 }
 
+// Derivations a student reads: no step and no name that the replay can do
+// without. Both designs gave a step that was not needed (the two
+// reported); what is left of the engine's steps is below.
+TEST(explain_dependencies, derivations_hold_no_needless_step) {
+  struct needless_case {
+    const char* what;
+    std::vector<names_list> schemas;
+    std::vector<named_dependency> dependencies;
+    std::size_t explained;
+    std::vector<named_step> steps;
+  };
+  const std::vector<needless_case> cases = {
+      // One closing of line 1 from F,C gives A: B, which it gave first, is not needed.
+      {"a name the closure gained on the way",
+       {{"A", "B", "F"}},
+       {{{"F"}, {"C"}}, {{"F", "C"}, {"A"}}, {{"F"}, {"B"}}},
+       1,
+       {{0, {"A"}}}},
+      // The textbook case: from C, line 3 gives E at once, so D is not needed.
+      {"a step before the one that gives the name",
+       {{"B", "F"}, {"A", "C", "B"}, {"C", "D", "E"}},
+       {{{"A", "B"}, {"C", "E"}}, {{"C"}, {"E", "B"}}, {{"E"}, {"D"}}, {{"C"}, {"D"}}},
+       1,
+       {{1, {"B"}}, {2, {"E"}}}},
+  };
+  for (const needless_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    name_table names;
+    schema_list schemas;
+    for (const names_list& schema : c.schemas) schemas.add(intern_all(names, schema));
+    dependency_list dependencies;
+    for (const named_dependency& record : c.dependencies) {
+      dependencies.add(intern_all(names, record.left), intern_all(names, record.right));
+    }
+    const dependency_answer answer = explain_dependencies(schemas, dependencies)[c.explained];
+    EXPECT_EQ(answer.status, dependency_status::derived);
+    ASSERT_EQ(answer.steps.size(), c.steps.size());
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+      EXPECT_EQ(answer.steps[k].schema, c.steps[k].schema) << "step " << k;
+      EXPECT_EQ(texts_of(answer.steps[k].adds, names), c.steps[k].adds) << "step " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fdp

@@ -38,8 +38,9 @@ const std::string statuses_out =
     "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
     "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n";
 const std::string statuses_err =
-    "statuses.txt:8: warning: no schema holds the name \"D\": a dependency that needs it on its left side never "
-    "fires, and none can reach it\n";
+    "statuses.txt:8: warning: no schema holds the name \"D\", so no schema's closing can add it: a dependency with it "
+    "on "
+    "its right side is lost unless it is on its left side too\n";
 const std::string preserving_out =
     "preserving.txt:4: A->B: embedded in line 1 (A,B)\n"
     "preserving.txt:5: B->C: embedded in line 2 (B,C)\n"
@@ -76,6 +77,32 @@ const std::vector<output_case> output_cases = {
      lost_out + preserving_out + "3 files: 1 dependency-preserving, 1 not dependency-preserving, 1 unreadable\n",
      missing_err},
     {"a directory", {"."}, {}, 2, "", "fdpreserve-explain: cannot read the input file: .: Is a directory\n"},
+    // The passes a student writes down: D->A takes three, A->E ends with a
+    // pass that adds nothing, and a trivial dependency has no trace.
+    {"--trace: the textbook's passes under each dependency",
+     {"--trace", "-"},
+     "A,B\nB,C\nC,D\n\nD->C\nC->B\nB->A\nD->A\nA->E\nA,B->A\n\n",
+     1,
+     "<stdin>:5: D->C: embedded in line 3 (C,D)\n"
+     "  pass 1, line 3 (C,D): of the result it holds D; closed within it: C,D; adds C; result: D,C\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:6: C->B: embedded in line 2 (B,C)\n"
+     "  pass 1, line 2 (B,C): of the result it holds C; closed within it: B,C; adds B; result: C,B\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:7: B->A: embedded in line 1 (A,B)\n"
+     "  pass 1, line 1 (A,B): of the result it holds B; closed within it: A,B; adds A; result: B,A\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:8: D->A: preserved: line 3 (C,D) gives C; line 2 (B,C) gives B; line 1 (A,B) gives A\n"
+     "  pass 1, line 3 (C,D): of the result it holds D; closed within it: C,D; adds C; result: D,C\n"
+     "  pass 2, line 2 (B,C): of the result it holds C; closed within it: B,C; adds B; result: D,C,B\n"
+     "  pass 3, line 1 (A,B): of the result it holds B; closed within it: A,B; adds A; result: D,C,B,A\n"
+     "  the result holds the right side: preserved\n"
+     "<stdin>:9: A->E: lost: from A the schemas reach only A; E is missing\n"
+     "  pass 1 adds nothing, and the result lacks E: lost\n"
+     "<stdin>:10: A,B->A: trivial: the right side lies within the left side\n"
+     "<stdin>: not dependency-preserving: 1 of 6 dependencies lost\n",
+     "<stdin>:9: warning: no schema holds the name \"E\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"},
     {"- reads standard input",
      {"-"},
      "A,B\n\nA->B\nB->A\n\n",
@@ -91,8 +118,8 @@ const std::vector<output_case> output_cases = {
      "<stdin>:3: A->C: lost: from A the schemas reach only A; C is missing\n"
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n"
      "2 files: 1 dependency-preserving, 1 not dependency-preserving, 0 unreadable\n",
-     "<stdin>:3: warning: no schema holds the name \"C\": a dependency that needs it on its left side never fires, "
-     "and none can reach it\n"},
+     "<stdin>:3: warning: no schema holds the name \"C\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"},
     {"unheld left names, the empty name quoted, an empty left side",
      {"-"},
      "A,B\n\nX,A->B\n->C\nD\n\n",
@@ -101,16 +128,18 @@ const std::vector<output_case> output_cases = {
      "<stdin>:4: ->C: lost: from \"\" the schemas reach only \"\"; C is missing; no schema holds \"\"\n"
      "<stdin>:5: ->D: lost: from the empty left side the schemas reach nothing; D is missing\n"
      "<stdin>: not dependency-preserving: 3 of 3 dependencies lost\n",
-     "<stdin>:3: warning: no schema holds the name \"X\": a dependency that needs it on its left side never fires, "
-     "and none can reach it\n"
-     "<stdin>:4: warning: this line holds an empty name (a comma at the start, two commas in a row, or \"->\" at the "
-     "start)\n"
-     "<stdin>:4: warning: no schema holds the name \"\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"
-     "<stdin>:4: warning: no schema holds the name \"C\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"
-     "<stdin>:5: warning: no schema holds the name \"D\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"},
+     "<stdin>:3: warning: no schema holds the name \"X\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"
+     "<stdin>:4: warning: the line starts with \"->\", so its left side is the empty name, not an empty left side; a "
+     "dependency with an empty left side is written as its right side alone, without the arrow\n"
+     "<stdin>:4: warning: no schema holds the name \"\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"
+     "<stdin>:4: warning: no schema holds the name \"C\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"
+     "<stdin>:5: warning: no schema holds the name \"D\", so no schema's closing can add it: a dependency with it on "
+     "its right side is lost unless it is on its left side too\n"},
     {"a name of the closure of the empty set is in every z",
      {"-"},
      "A,B\n\nX,A->B\nB\n\n",
@@ -118,8 +147,9 @@ const std::vector<output_case> output_cases = {
      "<stdin>:3: X,A->B: preserved: line 1 (A,B) gives B\n"
      "<stdin>:4: ->B: embedded in line 1 (A,B)\n"
      "<stdin>: dependency-preserving: 0 of 2 dependencies lost\n",
-     "<stdin>:3: warning: no schema holds the name \"X\": a dependency that needs it on its left side never fires, "
-     "and none can reach it\n"},
+     "<stdin>:3: warning: no schema holds the name \"X\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"},
     {"a byte-order mark and text after the end, rendered",
      {"-"},
      "\xEF\xBB\xBF"
@@ -129,8 +159,9 @@ const std::vector<output_case> output_cases = {
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
      "<stdin>:1: warning: the file starts with a byte-order mark, which becomes part of the first name; save the file "
      "without it\n"
-     "<stdin>:3: warning: no schema holds the name \"A\": a dependency that needs it on its left side never fires, and "
-     "none can reach it\n"
+     "<stdin>:3: warning: no schema holds the name \"A\", so no schema's closing starts from it: a dependency with it "
+     "on "
+     "its left side is preserved only if the rest of its left side reaches its right side\n"
      "<stdin>:5: warning: the dependencies ended at line 4: this text and the rest of the file are not read\n"},
     {"control bytes are shown escaped",
      {"-"},
@@ -138,8 +169,12 @@ const std::vector<output_case> output_cases = {
      1,
      "<stdin>:3: A\\tB->C\\x01: lost: from A\\tB the schemas reach only A\\tB; C\\x01 is missing\n"
      "<stdin>: not dependency-preserving: 1 of 1 dependency lost\n",
-     "<stdin>:3: warning: no schema holds the name \"C\\x01\": a dependency that needs it on its left side never "
-     "fires, and none can reach it\n"},
+     "<stdin>:1: warning: \"A\\tB\" is one name: names are separated by commas only, not by spaces, tabs or "
+     "semicolons; if these are separate attributes, write \"A,B\"\n"
+     "<stdin>:3: warning: \"A\\tB\" is one name: names are separated by commas only, not by spaces, tabs or "
+     "semicolons; if these are separate attributes, write \"A,B\"\n"
+     "<stdin>:3: warning: no schema holds the name \"C\\x01\", so no schema's closing can add it: a dependency with it "
+     "on its right side is lost unless it is on its left side too\n"},
 };
 
 // Names and file names that would steer a terminal (C1 controls, the
@@ -380,14 +415,16 @@ struct language_case {
 // hu_HU.UTF-8 and hu_HU (ISO 8859-2) first (.ci/steps/25-locale.sh).
 TEST(ExplainCommand, EnglishAndHungarian) {
   const std::string lost_hu_utf8 =
-      "lost.txt:4: City,Street->Zip: elv\xC3\xA9sz: City,Street fel\xC5\x91l a s\xC3\xA9m\xC3\xA1k csak ezt "
+      "lost.txt:4: City,Street->Zip: elv\xC3\xA9sz: a bal oldalb\xC3\xB3l (City,Street) a s\xC3\xA9m\xC3\xA1k csak "
+      "ezeket "
       "\xC3\xA9rik "
       "el: City,Street; hi\xC3\xA1nyzik: Zip\n"
       "lost.txt:5: Zip->City: egy s\xC3\xA9ma tartalmazza: 2. sor (City,Zip)\n"
       "lost.txt: nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91: 2 f\xC3\xBCgg\xC5\x91s\xC3\xA9gb\xC5\x91l 1 "
       "elv\xC3\xA9sz\n";
   const std::string lost_hu_latin2 =
-      "lost.txt:4: City,Street->Zip: elv\xE9sz: City,Street fel\xF5l a s\xE9m\xE1k csak ezt \xE9rik el: City,Street; "
+      "lost.txt:4: City,Street->Zip: elv\xE9sz: a bal oldalb\xF3l (City,Street) a s\xE9m\xE1k csak ezeket \xE9rik el: "
+      "City,Street; "
       "hi\xE1nyzik: Zip\n"
       "lost.txt:5: Zip->City: egy s\xE9ma tartalmazza: 2. sor (City,Zip)\n"
       "lost.txt: nem f\xFCgg\xF5s\xE9g\xF5rz\xF5: 2 f\xFCgg\xF5s\xE9gb\xF5l 1 elv\xE9sz\n";
@@ -433,6 +470,9 @@ TEST(ExplainCommand, HungarianWarningsHelpAndErrors) {
   const std::vector<std::pair<std::string, std::string>> hungarian = {{"LANG", "hu_HU.UTF-8"}};
   const command_result warned = run_in_data({"-"}, "A,B\n \nA->B\n\n", hungarian);
   EXPECT_EQ(warned.err,
+            "<stdin>:1: figyelmeztet\xC3\xA9s: a tervben nincs f\xC3\xBCgg\xC5\x91s\xC3\xA9g: "
+            "nincs mit elvesz\xC3\xADteni, ez\xC3\xA9rt a s\xC3\xA9m\xC3\xA1it\xC3\xB3l f\xC3\xBCggetlen\xC3\xBCl "
+            "f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC5\x91rz\xC5\x91\n"
             "<stdin>:2: figyelmeztet\xC3\xA9s: ebben a sorban csak sz\xC3\xB3k\xC3\xB6z \xC3\xA9s tabul\xC3\xA1tor "
             "\xC3\xA1ll, ez\xC3\xA9rt nem z\xC3\xA1rja le a s\xC3\xA9m\xC3\xA1kat: a program egyetlen, "
             "sz\xC3\xB3k\xC3\xB6z\xC3\xB6kb\xC5\x91l \xC3\xA1ll\xC3\xB3 n\xC3\xA9v s\xC3\xA9m\xC3\xA1j\xC3\xA1nak "

@@ -3,8 +3,10 @@
 // written to files, the built fdpreserve-explain reads them with
 // --format=json, and every reason it prints is replayed against the
 // textbook definitions (tests/support/reference.h): derived steps from the
-// left side, lost sets checked closed under every schema, each status
-// against its precedence, and each file's verdict against the definition.
+// left side, each derivation checked irredundant, lost sets checked closed
+// under every schema, each status against its precedence, and each file's
+// verdict against the definition; with --trace, each trace against an
+// independent run of the textbook's passes.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -97,8 +99,51 @@ class replay {
 
 bool subset(name_mask a, name_mask b) { return (a & ~b) == 0; }
 
+// A derivation of the JSON as masks: each step's schema and adds.
+using mask_steps = std::vector<std::pair<name_mask, name_mask>>;
+
+// Whether the steps replay from `left` to the right side; a step left with
+// no name is left out.
+bool replays(const dependency_list& dependencies, const mask_steps& steps, name_mask left, name_mask right) {
+  name_mask z = left;
+  for (const auto& [schema, adds] : steps) {
+    if (adds == 0) continue;
+    if (!subset(adds, reference::closure(dependencies, z & schema) & schema) || (adds & z) != 0) return false;
+    z |= adds;
+  }
+  return subset(right, z);
+}
+
+// Irredundant: leaving out any step, or any one name of a step, breaks the replay.
+bool irredundant(const dependency_list& dependencies, const mask_steps& steps, name_mask left, name_mask right) {
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    mask_steps without = steps;
+    without[k].second = 0;
+    if (replays(dependencies, without, left, right)) return false;
+    for (name_mask rest = steps[k].second; rest != 0; rest &= rest - 1) {
+      without[k].second = steps[k].second & ~(rest & (~rest + 1));
+      if (replays(dependencies, without, left, right)) return false;
+    }
+  }
+  return true;
+}
+
 // Replays one file's object; returns whether the verdict agrees.
-void check_report(const std::string& bytes, const nlohmann::json& report) {
+void check_trace(const replay& names, const nlohmann::json& entry, name_mask left, name_mask right) {
+  const design& d = names.read();
+  const reference::trace_result expected = reference::textbook_trace(d.schemas, d.dependencies, left, right);
+  ASSERT_TRUE(entry.contains("trace"));
+  const nlohmann::json& trace = entry["trace"];
+  ASSERT_EQ(trace.size(), expected.steps.size()) << "the closings of the textbook's passes";
+  for (std::size_t k = 0; k < trace.size(); ++k) {
+    EXPECT_EQ(trace[k].size(), 3U) << "a closing is its pass, its schema and its adds";
+    EXPECT_EQ(trace[k]["pass"], expected.steps[k].pass) << k;
+    EXPECT_EQ(names.schema_at(trace[k]["schema"]), expected.steps[k].schema) << k;
+    EXPECT_EQ(names.mask(trace[k]["adds"]), expected.steps[k].adds) << k;
+  }
+}
+
+void check_report(const std::string& bytes, const nlohmann::json& report, bool traced) {
   const replay names(bytes);
   const design& d = names.read();
   SCOPED_TRACE(bytes);
@@ -131,19 +176,28 @@ void check_report(const std::string& bytes, const nlohmann::json& report) {
     if (status != "trivial") {
       EXPECT_EQ(status == "embedded", some_schema_holds_all);
     }
+    if (traced && status != "trivial") {
+      check_trace(names, entry, left, right);
+    } else {
+      EXPECT_FALSE(entry.contains("trace")) << "a trace only when asked, and none of a trivial dependency";
+    }
     if (status == "trivial") {
       EXPECT_FALSE(entry.contains("steps") || entry.contains("reached"));
     } else if (status == "embedded") {
       EXPECT_TRUE(subset(both, reference::mask_of(d.schemas[names.schema_at(entry["schema"])])));
     } else if (status == "derived") {
       name_mask z = left;
+      mask_steps steps;
       for (const auto& step : entry["steps"]) {
+        EXPECT_EQ(step.size(), 2U) << "a step is its schema and its adds";
         const name_mask schema = reference::mask_of(d.schemas[names.schema_at(step["schema"])]);
         const name_mask adds = names.mask(step["adds"]);
         EXPECT_TRUE(subset(adds, reference::closure(d.dependencies, z & schema) & schema)) << step.dump();
         z |= adds;
+        steps.emplace_back(schema, adds);
       }
       EXPECT_TRUE(subset(right, z)) << "the steps reach the right side";
+      EXPECT_TRUE(irredundant(d.dependencies, steps, left, right)) << "no step and no name of a step can go";
     } else if (status == "lost") {
       any_lost = true;
       const name_mask reached = names.mask(entry["reached"]);
@@ -189,7 +243,10 @@ TEST(ExplainCertificates, EveryJsonReasonReplaysAgainstTheDefinition) {
       files.push_back(scratch.path + "/d" + std::to_string(batch) + "_" + std::to_string(i) + ".txt");
       write_bytes(files.back(), contents.back());
     }
+    // Every other batch with the textbook's trace.
+    const bool traced = batch % 2 == 0;
     std::vector<std::string> args = {"--format=json"};
+    if (traced) args.emplace_back("--trace");
     args.insert(args.end(), files.begin(), files.end());
     const command_result run = run_explain({args, {}, {{"LANG", "C"}}, {}});
     ASSERT_NE(run.exit_code, 2) << run.err;
@@ -201,7 +258,7 @@ TEST(ExplainCertificates, EveryJsonReasonReplaysAgainstTheDefinition) {
       start = end + 1;
       ASSERT_LT(index, files.size());
       EXPECT_EQ(report["file"], as_utf8(files[index]));
-      check_report(contents[index], report);
+      check_report(contents[index], report, traced);
       some_lost = some_lost || report["verdict"] == "not-preserving";
       ++files_checked;
     }

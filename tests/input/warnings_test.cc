@@ -49,18 +49,20 @@ using enum warning_kind;
 
 // Every shape of the table in the command's manual page, and the others.
 const std::vector<warning_case> shapes = {
-    {"a line of one space between the sections", "A,B\n \nA->B\n\n", {{blank_schema_line, 2}, {arrow_in_schema, 3}}},
+    {"a line of one space between the sections",
+     "A,B\n \nA->B\n\n",
+     {{no_dependencies, 1}, {blank_schema_line, 2}, {arrow_in_schema, 3}}},
     {"a tab-only line among the dependencies", "A,B\n\nA->B\n\t\nB->A\n\n", {{blank_dependency_line, 4}}},
     {"a blank first line", "\nA,B\nA->B\n\nB->A\n\n", {{blank_first_line, 1}, {text_after_end, 5, "4"}}},
     {"textbook notation",
      "AB\nBC\n\nA->C\n\n",
      {{joined_letters, 1, "AB", "A,B"},
       {joined_letters, 2, "BC", "B,C"},
-      {unheld_name, 4, "A"},
+      {unheld_left_name, 4, "A"},
       {unheld_name, 4, "C"}}},
     {"textbook notation in a dependency",
      "A,B,C\n\nAB->C\n\n",
-     {{joined_letters, 3, "AB", "A,B"}, {unheld_name, 3, "AB"}}},
+     {{joined_letters, 3, "AB", "A,B"}, {unheld_left_name, 3, "AB"}}},
     {"a byte-order mark",
      "\xEF\xBB\xBF"
      "A,B\n\nB->A\n\n",
@@ -73,14 +75,44 @@ const std::vector<warning_case> shapes = {
       {unheld_name, 3,
        "A\xE2\x86\x92"
        "B"}}},
-    {"CR-only line ends", "A,B\rB,C\r\rA->C\r\r", {{carriage_return, 1}, {arrow_in_schema, 1}}},
-    {"a CR inside a dependency", "A,B\n\nA->B\rB->A\n\n", {{carriage_return, 3}, {unheld_name, 3, "B\rB"}}},
+    {"CR-only line ends", "A,B\rB,C\r\rA->C\r\r", {{carriage_return, 1}, {arrow_in_schema, 1}, {no_dependencies, 1}}},
+    {"a CR inside a dependency", "A,B\n\nA->B\rB->A\n\n", {{carriage_return, 3}, {unheld_left_name, 3, "B\rB"}}},
     {"A -> B", "A,B\n\nA -> B\n\n", {{space_variant, 3, "A ", "A"}, {space_variant, 3, " B", "B"}}},
     {"spaces around names no other name shares", "X\n\n A -> B\n\n", {{spaced_name, 3, " A "}}},
-    {"a name that no schema holds", "Name,Street\nStreet,City\n\nStreet,Zip->City\n\n", {{unheld_name, 4, "Zip"}}},
+    {"a left-side name that no schema holds",
+     "Name,Street\nStreet,City\n\nStreet,Zip->City\n\n",
+     {{unheld_left_name, 4, "Zip"}}},
+    {"a right-side name that no schema holds, on a left side after",
+     "A,B\n\nA->C\nA,C->B\n\n",
+     {{unheld_name, 3, "C"}}},
+    {"an empty file", "", {{no_schemas, 1}, {no_dependencies, 1}}},
+    {"schemas and no dependency", "A,B\nB,C\n\n", {{no_dependencies, 1}}},
+    {"a blank first line and nothing after it", "\n\n", {{blank_first_line, 1}, {no_dependencies, 1}}},
     {"text after the second section", "A,B\n\nA->B\n\n\nmore\n", {{text_after_end, 6, "4"}}},
     {"an empty name in a schema", "A,,B\n\nA->B\n\n", {{empty_name, 1}}},
-    {"an empty name on a left side", "A\n\n->A\n\n", {{empty_name, 3}, {unheld_name, 3, ""}}},
+    {"\"->\" at the start: the empty name on the left",
+     "A\n\n->A\n\n",
+     {{arrow_at_start, 3}, {unheld_left_name, 3, ""}}},
+    {"a comma right before the arrow", "A,B,C\n\nA,B,->C\n\n", {{comma_before_arrow, 3}, {unheld_left_name, 3, ""}}},
+    {"two commas in a row", "A,B,C\n\nA,,B->C\n\n", {{empty_name, 3}, {unheld_left_name, 3, ""}}},
+    {"a trailing comma on a dependency line without an arrow: A,B->",
+     "A,B,C\n\nA,B,\n\n",
+     {{trailing_comma, 3, "A,B"}}},
+    {"a trailing comma after an arrow adds nothing", "A,B\n\nA->B,\n\n", {}},
+    {"names separated by spaces",
+     "A B C\n\nA->B\n\n",
+     {{separator_in_name, 1, "A B C", "A,B,C"}, {unheld_left_name, 3, "A"}, {unheld_name, 3, "B"}}},
+    {"names separated by a semicolon",
+     "A,B\n\nA;B->B\n\n",
+     {{separator_in_name, 3, "A;B", "A,B"}, {unheld_left_name, 3, "A;B"}}},
+    {"names separated by a tab",
+     "A,B\n\nA->A\tB\n\n",
+     {{separator_in_name, 3, "A\tB", "A,B"}, {unheld_name, 3, "A\tB"}}},
+    {"a name of two words is left alone", "Street Name,City\n\nStreet Name->City\n\n", {}},
+    {"letters run together among single letters",
+     "a,b,c\n\nab->c\n\n",
+     {{joined_letters, 3, "ab", "a,b"}, {unheld_left_name, 3, "ab"}}},
+    {"a word among words is not letters run together", "abc,de\n\nabc->de\n\n", {}},
     {"an empty right side", "A,B\n\nA->\n\n", {{empty_right_side, 3}}},
     {"variants across sections: the first one is the reference",
      " A,B\n\nA->B\n\n",
@@ -98,7 +130,6 @@ TEST(InputWarnings, EachShapeGivesItsWarnings) {
 // Inputs written as intended: the documented forms stay silent.
 TEST(InputWarnings, InputThatReadsAsItLooksIsSilent) {
   const std::vector<std::string> silent = {
-      "",
       "A,B\nB,C\n\nA->B\nB->C\n\n",
       "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\n\r\n",  // CR LF line ends
       "A,B\nB,C\n\nA,B\nB,C\n",                  // dependencies without an arrow, no final empty line
@@ -115,7 +146,7 @@ TEST(InputWarnings, InputThatReadsAsItLooksIsSilent) {
 }
 
 TEST(InputWarnings, EveryKindHasTextAndName) {
-  for (int k = 0; k <= static_cast<int>(warning_kind::text_after_end); ++k) {
+  for (int k = 0; k <= static_cast<int>(warning_kind::no_dependencies); ++k) {
     const auto kind = static_cast<warning_kind>(k);
     EXPECT_FALSE(std::string_view(warning_format(kind)).empty()) << k;
     EXPECT_FALSE(warning_kind_name(kind).empty()) << k;

@@ -41,7 +41,7 @@ TEST(MoCatalog, FindsTheHungarianCommandWords) {
     EXPECT_EQ(or_null(mo_translation(mo, r.id)), r.expected) << r.id;
   }
   EXPECT_EQ(or_null(mo_plural(mo, "%s is missing", 1)), "hiányzik: %s");
-  EXPECT_EQ(or_null(mo_plural(mo, "%s is missing", 3)), "hiányzik: %s");
+  EXPECT_EQ(or_null(mo_plural(mo, "%s is missing", 3)), "hiányoznak: %s");  // the plural form
   EXPECT_EQ(or_null(mo_plural(mo, "%s: %s: %s of %s dependency lost", 2)), "%1$s: %2$s: %4$s függőségből %3$s elvész");
 }
 

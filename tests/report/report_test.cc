@@ -59,7 +59,7 @@ TEST(DesignReport, HoldsEveryFieldWithLinesOfTheFile) {
   EXPECT_EQ(report["lost"], 1);
   EXPECT_EQ(
       report["warnings"].dump(),
-      R"([{"line":6,"kind":"unheld-name","message":"no schema holds the name \"D\": a dependency that needs it on its left side never fires, and none can reach it"}])");
+      R"([{"line":6,"kind":"unheld-name","message":"no schema holds the name \"D\", so no schema's closing can add it: a dependency with it on its right side is lost unless it is on its left side too"}])");
 }
 
 TEST(DesignReport, NamesOfALatin2FileAndItsWarningsAreUtf8) {

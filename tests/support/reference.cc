@@ -138,4 +138,29 @@ bool preserves_by_passes(const schema_list& schemas, const dependency_list& depe
   return true;
 }
 
+trace_result textbook_trace(const schema_list& schemas, const dependency_list& dependencies, name_mask left,
+                            name_mask right) {
+  const std::vector<mask_dependency> f = masks_of(dependencies);
+  trace_result trace;
+  name_mask result = left;
+  trace.reached = (right & ~result) == 0;
+  while (!trace.reached) {
+    ++trace.passes;
+    const name_mask before = result;
+    for (std::size_t s = 0; s < schemas.size(); ++s) {
+      const name_mask schema = mask_of(schemas[s]);
+      const name_mask adds = close_under(f, result & schema) & schema & ~result;
+      if (adds == 0) continue;
+      result |= adds;
+      trace.steps.push_back({trace.passes, s, adds});
+      if ((right & ~result) == 0) {
+        trace.reached = true;
+        break;
+      }
+    }
+    if (result == before) break;
+  }
+  return trace;
+}
+
 }  // namespace fdp::reference

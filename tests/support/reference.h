@@ -41,6 +41,23 @@ using name_mask = std::uint64_t;
 // small designs) and serves where schemas are too wide to enumerate.
 [[nodiscard]] bool preserves_by_passes(const schema_list& schemas, const dependency_list& dependencies);
 
+// The textbook's trace of X->Y, with masks: result := X; pass after pass
+// over the schemas in order, result |= closure(result & R) & R, noting
+// each closing that adds something, until Y lies within the result (at
+// once after the closing that brings it) or a pass adds nothing.
+struct trace_step {
+  std::size_t pass;    // 1 for the first
+  std::size_t schema;  // index into the schema list
+  name_mask adds;
+};
+struct trace_result {
+  std::vector<trace_step> steps;
+  std::size_t passes = 0;
+  bool reached = false;
+};
+[[nodiscard]] trace_result textbook_trace(const schema_list& schemas, const dependency_list& dependencies,
+                                          name_mask left, name_mask right);
+
 }  // namespace fdp::reference
 
 #endif  // FDPRESERVE_TESTS_SUPPORT_REFERENCE_H
