@@ -133,7 +133,10 @@ class join_writer {
     } else if (answer.key.empty()) {
       line(words_.tr("%s: the join is lossy"), {label_});
     } else {
-      const std::string key = "(" + names(answer.key) + ")";
+      // Appended, not `"(" + ...`: GCC 12 at -O3 warns of an overlap in that form.
+      std::string key = "(";
+      key += names(answer.key);
+      key += ')';
       line(count == 0 ? words_.tr("%s: the join is lossy; adding %s, a key of the union, makes it lossless")
                       : words_.plural("%s: with the schema added, the join is lossy; adding %s as well, a key of "
                                       "the union, makes it lossless",
