@@ -126,10 +126,61 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   FILES_MATCHING PATTERN "*.txt")
 fdpreserve_install_doc(${CMAKE_CURRENT_SOURCE_DIR}/examples/README.md DESTINATION examples)
 
+# The page's site goes into share/fdpreserve/web, so that the installed
+# index.html opens from its folder, without a network. The native build
+# cannot make it (emscripten does, in the wasm preset): it takes the built
+# folder FDPRESERVE_WEB_SITE names (the package preset names this tree's
+# build/wasm/site). A folder without a built site (no emscripten, or the
+# wasm preset not built) leaves the site out, and configure says so; a
+# folder with only part of one stops it. The files keep their bytes, with
+# mode 0644; the copyright file gains the stanza of the site's NOTICE.txt
+# for what its module compiles in.
+set(FDPRESERVE_WEB_SITE "" CACHE PATH
+    "The built site (the wasm preset's build/wasm/site) to install in share/fdpreserve/web; empty: none")
+include(${CMAKE_CURRENT_LIST_DIR}/site_files.cmake)
+set(fdpreserve_site_stanza "")
+set(fdpreserve_site_description "")
+if(NOT FDPRESERVE_WEB_SITE STREQUAL "" AND NOT EXISTS ${FDPRESERVE_WEB_SITE}/index.html)
+  message(STATUS "The page's site is not built in ${FDPRESERVE_WEB_SITE} (cmake --workflow --preset wasm, "
+                 "with emscripten): the packages are built without it")
+elseif(NOT FDPRESERVE_WEB_SITE STREQUAL "")
+  set(fdpreserve_site_paths ${FDPRESERVE_SITE_FILES})
+  list(TRANSFORM fdpreserve_site_paths PREPEND ${FDPRESERVE_WEB_SITE}/)
+  foreach(file IN LISTS fdpreserve_site_paths)
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "${FDPRESERVE_WEB_SITE} holds only part of the site: no ${file} (build the wasm preset again)")
+    endif()
+  endforeach()
+  set_property(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${FDPRESERVE_WEB_SITE}/NOTICE.txt)
+  file(READ ${FDPRESERVE_WEB_SITE}/NOTICE.txt fdpreserve_site_notice)
+  set(fdpreserve_module_files "Files: fdpreserve.js inline_worker.js\n")
+  string(FIND "${fdpreserve_site_notice}" "\n${fdpreserve_module_files}" fdpreserve_stanza_start)
+  if(fdpreserve_stanza_start LESS 0)
+    message(FATAL_ERROR "${FDPRESERVE_WEB_SITE}/NOTICE.txt has no stanza '${fdpreserve_module_files}'")
+  endif()
+  math(EXPR fdpreserve_stanza_start "${fdpreserve_stanza_start} + 1")
+  string(SUBSTRING "${fdpreserve_site_notice}" ${fdpreserve_stanza_start} -1 fdpreserve_site_stanza)
+  string(FIND "${fdpreserve_site_stanza}" "\n\n" fdpreserve_stanza_end)
+  string(SUBSTRING "${fdpreserve_site_stanza}" 0 ${fdpreserve_stanza_end} fdpreserve_site_stanza)
+  string(REPLACE "${fdpreserve_module_files}"
+         "Files: */fdpreserve/web/fdpreserve.js */fdpreserve/web/inline_worker.js\n"
+         fdpreserve_site_stanza "${fdpreserve_site_stanza}\n\n")
+  install(FILES ${fdpreserve_site_paths} DESTINATION ${CMAKE_INSTALL_DATADIR}/fdpreserve/web
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  # The description's last paragraph, after an empty line.
+  string(CONCAT fdpreserve_site_description
+      "\n\nThe package also holds the page: the same checks and explanations in a web\n"
+      "browser (WebAssembly), in /usr/share/fdpreserve/web; open index.html there,\n"
+      "without a network or a server.")
+  message(STATUS "The page's site from ${FDPRESERVE_WEB_SITE} goes into ${CMAKE_INSTALL_DATADIR}/fdpreserve/web")
+endif()
+
 # The copyright file in Debian's machine-readable format: the project's
 # licence text taken from LICENSE, so that the two cannot differ, and the
 # JSON library that fdpreserve-explain compiles in, with the copyright lines
-# of the headers it is built with (cmake/notices.cmake).
+# of the headers it is built with (cmake/notices.cmake), and with the site,
+# what its module compiles in.
 include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 fdpreserve_project_license(fdpreserve_copyright_holders fdpreserve_license_text)
 fdpreserve_json_library(fdpreserve_json_copyright fdpreserve_json_version)
@@ -152,7 +203,7 @@ Comment: fdpreserve-explain compiles in JSON for Modern C++
  nlohmann-json3-dev), whose headers carry these copyright lines, each under
  the MIT licence: the Expat text below.
 
-License: Expat
+${fdpreserve_site_stanza}License: Expat
 ${fdpreserve_license_text}]=])
 install(FILES ${fdpreserve_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -234,6 +285,7 @@ why it is kept or lost (the steps that reach its right side, or what is
 missing), as text or JSON, and warns about input that reads differently
 than it looks. Its messages are in English or, from the Hungarian message
 catalog it comes with, in Hungarian.]=])
+string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "${fdpreserve_site_description}")
 
 # The source tarball: the files git tracks (packaging/cpack_project_config.cmake
 # adds every untracked path to these patterns when cpack runs). These fixed

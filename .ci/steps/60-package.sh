@@ -5,7 +5,10 @@
 # the .deb with lintian and against Debian's rules for documents, builds the
 # source tarball and checks that it holds the tracked files and no build
 # tree, installs the .deb with dpkg and runs the installed tool, and lints
-# every manual page with mandoc, groff and man.
+# every manual page with mandoc, groff and man. The packages hold the page's
+# site, which the wasm preset builds (.ci/steps/55-web.sh runs before this
+# step; alone, the step builds it where emscripten is installed): the
+# installed index.html must open without a network.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -40,6 +43,18 @@ for page in "${pages[@]}"; do
   done
 done
 
+echo "--- the page's site"
+# The package preset takes it from this tree's build/wasm/site
+# (FDPRESERVE_WEB_SITE); the web-zip workflow brings it up to date (after
+# 55-web.sh, nothing to do).
+site=build/wasm/site
+if command -v emcc >/dev/null; then
+  cmake --workflow --preset web-zip >"$work/web-zip.log" 2>&1 || { cat "$work/web-zip.log"; fail "the site did not build"; }
+fi
+[ -f "$site/index.html" ] || fail "no site in $site (needs emscripten: cmake --workflow --preset wasm): the packages must hold it"
+site_files=$(cd "$site" && LC_ALL=C ls)
+echo "60-package: the site from $site: $(wc -l <<<"$site_files") files"
+
 echo "--- cmake --workflow --preset package"
 rm -f "$build"/*.deb "$build"/*.tar.gz
 cmake --workflow --preset package
@@ -70,7 +85,8 @@ outside=$(grep -v "^$top/" <<<"$listing" || true)
 for path in bin/fdpreserve bin/fdpreserve-explain share/man/man1/fdpreserve.1.gz share/man/hu/man1/fdpreserve.1.gz \
             share/locale/hu/LC_MESSAGES/fdpreserve-explain.mo share/doc/fdpreserve/LICENSE \
             share/doc/fdpreserve/copyright share/doc/fdpreserve/changelog \
-            share/doc/fdpreserve/examples/overview.txt; do
+            share/doc/fdpreserve/examples/overview.txt share/fdpreserve/web/index.html \
+            share/fdpreserve/web/fdpreserve.js share/fdpreserve/web/NOTICE.txt; do
   grep -qxF "$top/$path" <<<"$listing" || fail "$tgz lacks $path"
 done
 debian_only=$(grep -E "^$top/share/(lintian/|doc/fdpreserve/changelog\.Debian)" <<<"$listing" || true)
@@ -88,7 +104,9 @@ cmp "$work/first.deb" "$build/$deb" || fail "a second cpack made another $deb"
 (cd "$build" && cpack --config CPackSourceConfig.cmake >/dev/null)
 # Two copies of the tracked files, as a checkout under that umask writes
 # them (git creates files 0666 and programs 0777, less the umask): one in
-# the tree's build folder, one on a tmpfs.
+# the tree's build folder, one on a tmpfs; each with the tree's built site
+# in its build/wasm/site, copied under that umask, so that all three
+# packages hold the same site.
 copies=("$PWD/build/reproducible" "$work/tmpfs/fdpreserve")
 mkdir -p "$work/tmpfs"
 if mount -t tmpfs -o size=1g tmpfs "$work/tmpfs" 2>"$work/mount-error"; then
@@ -105,6 +123,8 @@ for i in 0 1; do
   rm -rf "$copy"
   mkdir -p "$copy"
   git ls-files -z | tar --null -T - --mode=a+w -cf - | (umask "${umasks[$i]}" && tar -x --no-same-permissions -C "$copy" -f -)
+  mkdir -p "$copy/build/wasm"
+  tar -C "${site%/site}" --mode=a+w -cf - site | (umask "${umasks[$i]}" && tar -x --no-same-permissions -C "$copy/build/wasm" -f -)
   (
     umask "${umasks[$i]}"
     cd "$copy"
@@ -161,6 +181,22 @@ zcat "$doc/changelog.Debian.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version-$revision" ] ||
   fail "the changelog's first entry is not $version-$revision"
 
+echo "--- the site in the .deb"
+# Every file of the built site, byte for byte, mode 0644, and nothing else;
+# the copyright file names what the module compiles in.
+web=$root/usr/share/fdpreserve/web
+[ -f "$web/index.html" ] || fail "the .deb holds no usr/share/fdpreserve/web/index.html"
+[ "$(cd "$web" && LC_ALL=C ls)" = "$site_files" ] || fail "the .deb's site holds $(cd "$web" && ls | tr '\n' ' '), not the built site's files"
+while read -r file; do
+  cmp "$site/$file" "$web/$file" || fail "usr/share/fdpreserve/web/$file differs from $site/$file"
+  [ "$(stat -c %a "$web/$file")" = 644 ] || fail "usr/share/fdpreserve/web/$file has mode $(stat -c %a "$web/$file")"
+done <<<"$site_files"
+grep -qx 'Files: \*/fdpreserve/web/fdpreserve.js \*/fdpreserve/web/inline_worker.js' <<<"$copyright" ||
+  fail "copyright has no stanza for the site's module"
+grep -q '^ [0-9-]* The Emscripten Authors' <<<"$copyright" || fail "copyright does not name emscripten's authors"
+description=$(dpkg-deb --field "$build/$deb" Description)
+[[ $description == *"/usr/share/fdpreserve/web"* ]] || fail "the description does not name the page's folder"
+
 echo "--- source tarball"
 # Exactly the tracked files. CI runs this step after the page's (55-web.sh),
 # so web/node_modules is there; two probes make sure, wherever the step
@@ -195,8 +231,11 @@ extra=$(LC_ALL=C comm -23 "$work/source-files" "$work/tracked")
 
 echo "--- lintian"
 # Kept, at level info: binary-has-unneeded-section (cpack strips with plain
-# strip, which leaves .comment) and hardening-no-fortify-functions (the tool
-# calls no libc function that has a fortified twin).
+# strip, which leaves .comment), hardening-no-fortify-functions (the tool
+# calls no libc function that has a fortified twin) and
+# package-contains-documentation-outside-usr-share-doc for the site's
+# index.html and NOTICE.txt (the page itself, and the licences its folder
+# carries wherever it is copied, as in the release zip).
 lintian --fail-on error,warning --display-info "$build/$deb"
 
 echo "--- dpkg -i"
@@ -222,4 +261,20 @@ summary=$(LC_ALL=C.UTF-8 LANGUAGE=hu fdpreserve-explain /usr/share/doc/fdpreserv
 [[ $summary == *": nem függőségőrző: 2 függőségből 1 elvész" ]] || fail "installed fdpreserve-explain said: $summary"
 quiet_stderr env MANWIDTH=80 man --warnings fdpreserve-explain
 quiet_stderr env MANWIDTH=80 man --warnings -L hu fdpreserve-explain
+# The installed page: the site's bytes, and, opened from its folder in
+# chromium without a network (a network namespace of its own; the browser
+# driven through a pipe), the answer to the example it opens with.
+while read -r file; do
+  cmp "$site/$file" "/usr/share/fdpreserve/web/$file" || fail "/usr/share/fdpreserve/web/$file differs from $site/$file"
+done <<<"$site_files"
+if [ -d web/node_modules/puppeteer-core ] && [ -x /usr/bin/chromium ]; then
+  offline=(unshare -n)
+  "${offline[@]}" true 2>/dev/null || { echo "60-package: no network namespace here: the page is opened with the network"; offline=(); }
+  opened=$("${offline[@]}" node web/test/open_site.mjs file:///usr/share/fdpreserve/web/index.html) ||
+    fail "the installed page did not answer: $opened"
+  [[ $opened == *'"outputVerdict":"függőségőrző"'* ]] || fail "the installed page answered: $opened"
+  echo "60-package: the installed page${offline:+, without a network}: $opened"
+else
+  echo "60-package: no puppeteer-core in web/node_modules or no /usr/bin/chromium: the installed page is checked by its bytes only"
+fi
 echo "60-package: packages built, checked, installed and run"

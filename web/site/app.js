@@ -15,6 +15,7 @@ const TEXT = {
     inputHeading: 'Bemenet',
     designLabel: 'A felbontás és a függőségek',
     check: 'Ellenőrzés',
+    stop: 'Leállítás',
     open: 'Fájl megnyitása…',
     examples: 'Példa:',
     drop: 'vagy húzzon ide egy fájlt – az oldal a bájtjait változatlanul ellenőrzi (CR, NUL is)',
@@ -33,8 +34,9 @@ const TEXT = {
     pasted: (size) => `Beillesztett szöveg (${size} bájt): ekkora szövegtől a szövegdoboz lelassul, ezért nem jelenik meg benne, de az oldal ellenőrzi. Fájlból a fájlválasztóval nyissa meg: az a fájl bájtjait változatlanul ellenőrzi.`,
     openInstead: 'Fájl megnyitása helyette…',
     checking: 'Ellenőrzés folyamatban…',
+    stopped: 'Az ellenőrzést leállította. Az Ellenőrzés gomb újra elindítja.',
     loading: 'A WebAssembly modul betöltése…',
-    mainThread: 'Az oldal itt nem indíthat háttérszálat (a mappából nyitották meg), ezért a saját szálán ellenőriz: nagy bemenetnél a válaszig nem reagál.',
+    mainThread: 'Az oldal itt nem indíthat háttérszálat (a mappából nyitották meg), ezért a saját szálán ellenőriz: nagy bemenetnél a válaszig nem reagál, és a futó ellenőrzés nem állítható le.',
     noWasm: 'Ez a böngésző nem futtat WebAssemblyt, így az oldal nem tud ellenőrizni. Használja az fdpreserve parancsot, vagy egy újabb böngészőt.',
     cannotStart: (detail) => `Az ellenőrző modul nem indult el: ${detail}`,
     took: (bytes, ms) => `${bytes} bájt, ${ms} ms alatt.`,
@@ -55,6 +57,7 @@ const TEXT = {
     inputHeading: 'Input',
     designLabel: 'The decomposition and the dependencies',
     check: 'Check',
+    stop: 'Stop',
     open: 'Open a file…',
     examples: 'Example:',
     drop: 'or drop a file here – its bytes are checked as they are (CR and NUL too)',
@@ -73,8 +76,9 @@ const TEXT = {
     pasted: (size) => `Pasted text (${size} bytes): a text box this full gets slow, so it is not shown there, but it is checked. For a file, use the file picker: it checks the file's bytes as they are.`,
     openInstead: 'Open a file instead…',
     checking: 'Checking…',
+    stopped: 'The check was stopped. Check starts it again.',
     loading: 'Loading the WebAssembly module…',
-    mainThread: 'The page cannot start a background thread here (it was opened from a folder), so it checks on its own thread: with a big input it does not respond until the answer.',
+    mainThread: 'The page cannot start a background thread here (it was opened from a folder), so it checks on its own thread: with a big input it does not respond until the answer, and a running check cannot be stopped.',
     noWasm: 'This browser does not run WebAssembly, so the page cannot check. Use the fdpreserve command, or a newer browser.',
     cannotStart: (detail) => `The checking module did not start: ${detail}`,
     took: (bytes, ms) => `${bytes} bytes in ${ms} ms.`,
@@ -148,9 +152,15 @@ function wire(worker, runner) {
   page.worker = worker;
   page.runner = runner;
   document.body.dataset.runner = runner;
-  worker.onmessage = (event) => finished(event.data);
+  // Where a running check cannot be stopped, no Stop button shows.
+  setState(document.body.dataset.state);
+  // A worker dropped for a new one has nothing more to say.
+  worker.onmessage = (event) => {
+    if (page.worker === worker) finished(event.data);
+  };
   worker.onerror = (event) => {
     event.preventDefault();
+    if (page.worker !== worker) return;
     // A worker that fails before its first answer could not load: the next
     // way is tried with the same request.
     if (!worker.answered) {
@@ -228,20 +238,53 @@ async function nextRunner(failed) {
   if (await startRunner(index + 1)) sendQueued();
 }
 
-// A worker busy with a big input that nobody waits for any more is dropped
-// for a new one rather than waited on.
-// After a refusal too, so that the memory the refused input grew (up to
-// 2 GiB) goes with its worker. Until the new worker is there, requests wait.
+// A worker busy with a check that nobody waits for any more (the input
+// changed, or Stop was pressed) is dropped for a new one rather than waited
+// on: however small the input, its check may take long, and the new
+// input's answer must not wait behind it. After a refusal too, so that the
+// memory the refused input grew (up to 2 GiB) goes with its worker. Whatever
+// the old worker still sends goes nowhere; until the new worker is there,
+// requests wait. The page's own thread cannot be interrupted.
 function restartWorker() {
   if (page.runner === 'main-thread' || !page.worker) return;
-  page.worker.terminate();
+  const old = page.worker;
+  old.onmessage = null;
+  old.onerror = null;
+  old.terminate();
   page.worker = null;
   page.inFlight = null;
   const runner = RUNNERS.find(([name]) => name === page.runner);
-  Promise.resolve(runner[1]()).then((worker) => {
-    wire(worker, page.runner);
-    sendQueued();
-  });
+  Promise.resolve()
+    .then(() => runner[1]())
+    .then((worker) => {
+      wire(worker, page.runner);
+      sendQueued();
+    }, () => nextRunner(page.runner));
+}
+
+// 'editing', 'busy' (a check runs or waits for a worker) or 'done'. The
+// Stop button shows while a check is busy, except on the page's own thread,
+// where nothing can interrupt it; a focus on it goes to the Check button
+// when it hides.
+function setState(state) {
+  document.body.dataset.state = state;
+  const stop = $('stop');
+  const hidden = state !== 'busy' || page.runner === 'main-thread';
+  if (hidden && document.activeElement === stop) $('check').focus();
+  stop.hidden = hidden;
+}
+
+// The Stop button: the running check is abandoned with its worker, and
+// nothing waits. The page says so; Check starts it again.
+function stopCheck() {
+  if (!page.inFlight && !page.queued) return;
+  if (page.inFlight && page.runner === 'main-thread') return;
+  clearTimeout(page.timer);
+  const id = page.inFlight ? page.inFlight.id : page.queued.id;
+  page.queued = null;
+  if (page.inFlight) restartWorker();
+  show({id, ok: false, reason: 'stopped', detail: ''});
+  setState('done');
 }
 
 // Nothing can check here: the page says why, and waits for nothing.
@@ -252,7 +295,7 @@ function cannotCheck(text, key) {
   $('verdict-sign').textContent = '';
   $('status').textContent = '';
   page.queued = null;
-  document.body.dataset.state = 'done';
+  setState('done');
 }
 
 // A lasting notice above the result: where the checks run, or why they cannot.
@@ -271,21 +314,19 @@ function inputBytes() {
   return {name: 'input.txt', bytes: new TextEncoder().encode($('design').value)};
 }
 
-// `restart`: a new input may drop a big check nobody waits for; a change of
-// language waits for it.
-function requestCheck(restart = true) {
+// A check still running is abandoned, whatever its size: its answer would
+// not be shown (the page shows only the latest request's), so the new one
+// does not wait behind it. `reveal`: a new input's answer is brought into
+// view on a phone; the same one in another language stays where the
+// student is.
+function requestCheck(reveal = true) {
   clearTimeout(page.timer);
   const {name, bytes} = inputBytes();
-  // A new input's answer is brought into view on a phone; the same one in
-  // another language stays where the student is.
-  page.queued = {id: page.nextId++, name, bytes: bytes.buffer, language: page.language, sentAt: 0, reveal: restart};
-  document.body.dataset.state = 'busy';
+  page.queued = {id: page.nextId++, name, bytes: bytes.buffer, language: page.language, sentAt: 0, reveal};
+  setState('busy');
   if (!page.worker) return;
-  if (restart && page.inFlight && page.inFlight.bytes.byteLength > 1 << 20 && page.runner !== 'main-thread') {
-    restartWorker();
-  } else {
-    sendQueued();
-  }
+  if (page.inFlight && page.runner !== 'main-thread') restartWorker();
+  else sendQueued();
 }
 
 function sendQueued() {
@@ -293,8 +334,7 @@ function sendQueued() {
   const request = page.queued;
   page.queued = null;
   // The bytes go to the worker; a copy stays should the worker fail to load.
-  page.inFlight = {id: request.id, bytes: {byteLength: request.bytes.byteLength},
-    request: {...request, bytes: request.bytes.slice(0)}};
+  page.inFlight = {id: request.id, request: {...request, bytes: request.bytes.slice(0)}};
   $('status').textContent = t().checking;
   request.sentAt = performance.now();
   page.inFlight.sentAt = request.sentAt;
@@ -314,7 +354,7 @@ function finished(reply) {
   }
   if (!reply.ok && reply.reason === 'too-big') restartWorker();
   sendQueued();
-  if (!page.inFlight && !page.queued) document.body.dataset.state = 'done';
+  if (!page.inFlight && !page.queued) setState('done');
 }
 
 // ---- showing an answer ----------------------------------------------------
@@ -407,10 +447,11 @@ function show(reply, reveal = false) {
   verdict.dataset.check = String(reply.id);
   if (!reply.ok) {
     verdict.className = 'verdict failed';
-    $('verdict-text').textContent = reply.reason === 'too-big' ? '—' : '!';
+    $('verdict-text').textContent = reply.reason === 'error' ? '!' : '—';
     $('verdict-sign').textContent = '';
     delete verdict.dataset.outputVerdict;
-    $('status').textContent = reply.reason === 'too-big' ? words.tooBig : words.failed(reply.detail);
+    const reasons = {'too-big': words.tooBig, stopped: words.stopped};
+    $('status').textContent = reasons[reply.reason] || words.failed(reply.detail);
     $('status').dataset.reason = reply.reason;
     $('download').disabled = true;
     $('download-json').disabled = true;
@@ -522,7 +563,7 @@ function edited() {
     describeSource();
   }
   clearTimeout(page.timer);
-  document.body.dataset.state = 'editing';
+  setState('editing');
   page.timer = setTimeout(requestCheck, DEBOUNCE_MS);
 }
 
@@ -585,6 +626,11 @@ function setLanguage(language) {
   } catch {
     // Storage may be off; the switch still works for this visit.
   }
+  // A stopped check stays stopped: only its words change.
+  if (page.last && page.last.reason === 'stopped' && !page.inFlight && !page.queued) {
+    show(page.last);
+    return;
+  }
   // The answer's words are the module's: the same input is checked again
   // in the new language. A wait for it keeps no words of the other one.
   if (page.last) {
@@ -620,6 +666,7 @@ function init() {
     }
   });
   $('check').addEventListener('click', () => requestCheck());
+  $('stop').addEventListener('click', stopCheck);
   $('file').addEventListener('change', () => {
     const file = $('file').files[0];
     if (file) useFile(file);

@@ -5,8 +5,10 @@
 // verdict shown and the bytes downloaded equal fdpreserve's output, and the
 // explanation shown equals fdpreserve-explain's. Then drag and drop,
 // non-ASCII names, the language (the browser's on a first visit, kept
-// after, no word of the other one shown), keyboard use, a large paste, an
-// input too big for the module, the page opened from its folder (file://)
+// after, no word of the other one shown), keyboard use, a large paste, a
+// slow check abandoned for a new input and one ended by Stop (over HTTP and
+// from the folder), no Stop button on the page's own thread, an input too
+// big for the module, the page opened from its folder (file://)
 // and with no worker at all, a phone's viewport with the verdict in view,
 // the accessibility audit (axe-core) in both languages, the console, the
 // screenshots, and the timings set against the native run of the same code
@@ -131,9 +133,9 @@ function shownState() {
 
 // A check is over once the body says done and the verdict carries an id
 // newer than `after`.
-async function checkedOn(page, after) {
+async function checkedOn(page, after, timeout = 60000) {
   await page.waitForFunction((last) => document.body.dataset.state === 'done' &&
-    Number(document.getElementById('verdict').dataset.check || 0) > last, {timeout: 60000}, after);
+    Number(document.getElementById('verdict').dataset.check || 0) > last, {timeout}, after);
   return page.evaluate(shownState);
 }
 
@@ -159,10 +161,12 @@ async function expectOneLanguage(page, language, label) {
 }
 
 // axe-core's audit of the page as it stands: no violation of any rule.
+// From a folder, it does not fetch the style sheets again (file:// refuses
+// its XMLHttpRequest), which only the rule on a locked orientation reads.
 async function audit(page, label) {
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({path: axePath});
   const violations = await page.evaluate(async () => {
-    const result = await window.axe.run(document, {resultTypes: ['violations']});
+    const result = await window.axe.run(document, {resultTypes: ['violations'], preload: location.protocol !== 'file:'});
     return result.violations.map((v) => `${v.id}: ${v.help} at ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
   });
   assert.deepEqual(violations, [], `${label}: accessibility violations`);
@@ -370,6 +374,7 @@ async function main() {
   await cannotRun();
   await firstVisit();
   await largePaste(page, checked, lastId);
+  await abandoned(page, 'http', (selector) => page.click(selector));
   await oversized(page, pick, checked, lastId);
   await timings(page, pick, checked);
 
@@ -442,6 +447,11 @@ async function fromFolder() {
   assert.equal(shown.outputVerdict, verdictOf(nativeOutput(tools, fixture)), 'file://: a picked file');
   assert.deepEqual(JSON.parse(shown.json), nativeExplanation(tools, fixture), 'file://: the explanation');
   log(`file://: checked by the ${shown.runner}`);
+  // Stop by the keyboard here, by the mouse over HTTP.
+  await abandoned(page, 'file://', async (selector) => {
+    await page.focus(selector);
+    await page.keyboard.press('Enter');
+  });
   await page.close();
   return shown;
 }
@@ -500,12 +510,25 @@ async function withoutWorkers(expected) {
   await page.goto(`${origin}/index.html`);
   const opening = await checkedOn(page, 0);
   assert.equal(opening.runner, 'main-thread');
-  assert.match(await page.$eval('#notice', (node) => node.textContent), /saját szálán/);
+  const notice = await page.$eval('#notice', (node) => node.textContent);
+  assert.match(notice, /saját szálán/);
+  assert.match(notice, /nem állítható le/, 'main thread: the notice says a check cannot be stopped');
+  // Nothing can interrupt a check on the page's thread: no Stop button
+  // shows at any moment of one.
+  await page.evaluate(() => {
+    window.stopShown = 0;
+    const stop = document.getElementById('stop');
+    new MutationObserver(() => {
+      if (!stop.hidden) ++window.stopShown;
+    }).observe(stop, {attributes: true});
+  });
   const input = await page.$('#file');
   await input.uploadFile(path.join(options.source, 'examples/street_city_zip.txt'));
   const shown = await checkedOn(page, opening.id);
   assert.equal(shown.json, expected.json, 'main thread: the explanation');
   assert.deepEqual(shown.sentences, expected.sentences, 'main thread: the sentences');
+  assert.equal(await page.evaluate(() => window.stopShown), 0, 'main thread: a Stop button was shown');
+  assert.equal(await page.$eval('#stop', (node) => node.hidden), true, 'main thread: no Stop button');
   await audit(page, 'main thread, notice shown');
   await page.close();
 }
@@ -564,6 +587,96 @@ async function firstVisit() {
   log(`phone 375x667: the verdict starts at ${start.toFixed(0)} CSS px and is brought into view (top ${box.top.toFixed(0)})`);
   await audit(page, 'phone, not preserving');
   await context.close();
+}
+
+// A check that takes long on a small input, on a Hungarian page that has
+// answered: a new input gets its own answer at once, the running check
+// abandoned with its worker; the Stop button, shown only while a check
+// runs, ends one with nothing waiting, and the page goes on with a fresh
+// worker of the same kind. `press` presses a button (mouse or keyboard).
+async function abandoned(page, label, press) {
+  const hub = scratchFile(hubDesign(1500), 'hub.txt');
+  const runner = await page.evaluate(() => document.body.dataset.runner);
+  let workers = 0;
+  const counted = () => ++workers;
+  page.on('workercreated', counted);
+  const input = await page.$('#file');
+  const lastId = () => page.evaluate(() => Number(document.getElementById('verdict').dataset.check || 0));
+  const stopHidden = () => page.$eval('#stop', (node) => node.hidden);
+  try {
+    assert.equal(await stopHidden(), true, `${label}: Stop shows only while a check runs`);
+    await input.uploadFile(hub);
+    await page.waitForFunction(() => document.body.dataset.state === 'busy');
+    assert.equal(await stopHidden(), false, `${label}: Stop shows while a check runs`);
+    await audit(page, `${label}, a check running, Stop shown`);
+    // A new input, typed: a preserving check of seconds left behind, the
+    // not-preserving answer of the typed design shown in a few seconds.
+    const text = fs.readFileSync(path.join(options.source, 'examples/street_city_zip.txt'), 'utf8');
+    const before = await lastId();
+    const typedAt = Date.now();
+    await page.$eval('#design', (box) => {
+      box.value = '';
+      box.dispatchEvent(new Event('input'));
+    });
+    await page.focus('#design');
+    await page.keyboard.type(text);
+    const typed = await checkedOn(page, before, 20000);
+    const answeredMs = Date.now() - typedAt;
+    assert.equal(typed.verdict, 'nem függőségőrző', `${label}: the new input is answered, not the abandoned one`);
+    const explained = nativeExplanation(tools, scratchFile(Buffer.from(text), 'typed.txt'));
+    if (explained !== null) assert.deepEqual(JSON.parse(typed.json), {...explained, file: 'input.txt'}, `${label}: the typed explanation`);
+    assert.ok(workers >= 1, `${label}: the worker busy with the abandoned check is replaced`);
+    assert.equal(typed.runner, runner, `${label}: a worker of the same kind`);
+    assert.equal(await stopHidden(), true, `${label}: Stop goes once nothing runs`);
+
+    // Stop: the check ends at once, nothing is shown as its answer, and the
+    // focus goes to Check.
+    const restarts = workers;
+    const stopAt = await lastId();
+    await input.uploadFile(hub);
+    await page.waitForFunction(() => document.body.dataset.state === 'busy');
+    await press('#stop');
+    const stopped = await checkedOn(page, stopAt, 5000);
+    assert.equal(stopped.reason, 'stopped', `${label}: stopped`);
+    assert.equal(stopped.outputVerdict, null, `${label}: no verdict for a stopped check`);
+    assert.deepEqual(stopped.shown, [], `${label}: no dependencies for a stopped check`);
+    assert.match(await page.$eval('#status', (node) => node.textContent), /leállította/);
+    assert.equal(await stopHidden(), true, `${label}: Stop goes once nothing runs`);
+    assert.equal(await page.$eval('#download', (node) => node.disabled), true, `${label}: no answer to download`);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'check', `${label}: the focus goes to Check`);
+    await waitFor(() => workers > restarts, `${label}: Stop replaces the busy worker`, 5000);
+    await audit(page, `${label}, a check stopped`);
+    // Another language: the stopped check's words, and no new check.
+    await page.click('[data-language="en"]');
+    assert.equal(await page.$eval('#status', (node) => node.textContent), 'The check was stopped. Check starts it again.');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'done', `${label}: a language switch starts no check`);
+    await expectOneLanguage(page, 'en', `${label}, a check stopped`);
+    await page.click('[data-language="hu"]');
+    assert.match(await page.$eval('#status', (node) => node.textContent), /leállította/);
+    assert.equal(await lastId(), stopped.id, `${label}: the stopped check is not run again`);
+    const after = await lastId();
+    await input.uploadFile(path.join(options.source, 'examples/street_city_zip.txt'));
+    const goesOn = await checkedOn(page, after);
+    assert.equal(goesOn.verdict, 'nem függőségőrző', `${label}: the page goes on after Stop`);
+    assert.equal(goesOn.runner, runner, `${label}: by a worker of the same kind`);
+    log(`${label}: a ${fs.statSync(hub).size}-byte check abandoned for a typed input, answered in ${answeredMs} ms ` +
+      `(typing included); another stopped; ${workers} workers started`);
+  } finally {
+    page.off('workercreated', counted);
+  }
+}
+
+// A hub in every schema (h, x_i) beside the spokes (x_i, y_i), with x_i->h,
+// h->x_i and h->y_i: a few tens of kilobytes whose explanation keeps the
+// worker busy for many seconds (natively 12 s at 1000 spokes).
+function hubDesign(spokes) {
+  const lines = [];
+  for (let i = 0; i < spokes; ++i) lines.push(`h,x${i}`);
+  for (let i = 0; i < spokes; ++i) lines.push(`x${i},y${i}`);
+  lines.push('');
+  for (let i = 0; i < spokes; ++i) lines.push(`x${i}->h`, `h->x${i}`, `h->y${i}`);
+  lines.push('', '');
+  return Buffer.from(lines.join('\n'));
 }
 
 // An input that the module cannot hold: a clear message, then a fresh
