@@ -451,7 +451,8 @@ async function traces(page, pick) {
       await page.keyboard.press('Tab');
       const focused = await page.evaluate(() => {
         const node = document.activeElement;
-        return node.tagName === 'SUMMARY' ? Number(node.closest('li').dataset.line) : `${node.tagName} ${node.id}`;
+        const item = node.tagName === 'SUMMARY' ? node.closest('#dependencies > li') : null;
+        return item ? Number(item.dataset.line) : `${node.tagName}#${node.id}.${node.className}`;
       });
       assert.equal(typeof focused, 'number', `${label}: Tab reaches a trace's disclosure, not ${focused}`);
       await page.keyboard.press(key);
