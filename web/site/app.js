@@ -358,13 +358,22 @@ function namesNode(names, marked, total) {
   return node;
 }
 
+// The lines of the dependencies whose trace is open: the same input in the
+// other language keeps them open; a new check closes them (show).
+const openTraces = new Set();
+
 // The textbook's passes under a dependency, fdpreserve-explain --trace's
 // lines, behind a disclosure that a click or the keyboard opens.
-function traceNode(lines) {
+function traceNode(lines, line) {
   const details = element('details', 'trace');
   const list = element('ul', 'trace-lines');
-  for (const line of lines) list.append(element('li', '', line));
+  for (const text of lines) list.append(element('li', '', text));
   details.append(element('summary', '', t().trace), list);
+  details.open = openTraces.has(line);
+  details.addEventListener('toggle', () => {
+    if (details.open) openTraces.add(line);
+    else openTraces.delete(line);
+  });
   return details;
 }
 
@@ -384,7 +393,7 @@ function dependencyNode(entry) {
   head.append(sign, rule);
   if (entry.line !== undefined) head.append(element('span', 'line', words.line(entry.line)));
   item.append(head, element('div', 'why', entry.sentence ?? ''));
-  if (entry.trace && entry.trace.length > 0) item.append(traceNode(entry.trace));
+  if (entry.trace && entry.trace.length > 0) item.append(traceNode(entry.trace, entry.line));
   return item;
 }
 
@@ -449,6 +458,7 @@ function show(reply, reveal = false) {
   $('download-json').disabled = false;
 
   const summary = reply.report;
+  if (reveal) openTraces.clear();
   let counts = summary.summary;
   if (summary.dependencies.length < summary.dependencyCount) counts += ' ' + words.shownFirst(summary.dependencies.length);
   if (!summary.traced && summary.dependencyCount > 0) counts += ' ' + words.noTrace;

@@ -419,11 +419,25 @@ function commandTraces(file, language) {
 // last button before the list reaches the first dependency's disclosure,
 // Enter opens it, Tab and Space the next; its lines are the command's in
 // the page's language, no word of the other shows, and the audit stays
-// clean with the traces open.
+// clean with the traces open. The same input in the other language keeps
+// them open (and a key closes and opens them again); a new check closes
+// them.
 async function traces(page, pick) {
   const file = scratchFile(Buffer.from('B,F\nA,C,B\nC,D,E\n\nA,B->C,E\nC->E,B\nE->D\nC->D\nA->A\nA->Q\n\n'),
     'textbook.txt');
   let shown = await pick(file);
+  const disclosures = () => page.$$eval('#dependencies > li', (items) => items.map((item) => ({
+    line: Number(item.dataset.line),
+    trivial: item.classList.contains('trivial'),
+    summary: item.querySelector('details.trace > summary')?.textContent ?? null,
+    open: item.querySelector('details.trace')?.open ?? false,
+  })));
+  const traceOf = (line) => page.$eval(`#dependencies > li[data-line="${line}"] details.trace`, (details) => ({
+    open: details.open,
+    lines: [...details.querySelectorAll('li')].map((li) => li.textContent),
+    visible: details.querySelector('li').getBoundingClientRect().height > 0,
+  }));
+  let kept = new Set();
   for (const [language, switchTo] of [['hu', null], ['en', 'en'], ['hu', 'hu']]) {
     if (switchTo) {
       await page.click(`[data-language="${switchTo}"]`);
@@ -431,19 +445,15 @@ async function traces(page, pick) {
     }
     const label = `trace (${language})`;
     const expected = commandTraces(file, language);
-    // Every dependency that is not trivial has a closed disclosure, named in the page's language.
-    const closed = await page.$$eval('#dependencies > li', (items) => items.map((item) => ({
-      line: Number(item.dataset.line),
-      trivial: item.classList.contains('trivial'),
-      summary: item.querySelector('details.trace > summary')?.textContent ?? null,
-      open: item.querySelector('details.trace')?.open ?? false,
-    })));
-    assert.equal(closed.length, expected.size, `${label}: the dependencies`);
-    for (const item of closed) {
+    // Every dependency that is not trivial has a disclosure, named in the
+    // page's language, open only if it was open before the switch.
+    const items = await disclosures();
+    assert.equal(items.length, expected.size, `${label}: the dependencies`);
+    for (const item of items) {
       assert.equal(item.summary === null, item.trivial, `${label}: line ${item.line} has a trace unless trivial`);
-      assert.equal(item.open, false, `${label}: line ${item.line} starts closed`);
+      assert.equal(item.open, kept.has(item.line), `${label}: line ${item.line} open as before`);
     }
-    assert.equal(closed[0].summary, language === 'hu' ? 'A tankönyvi eljárás menetei' : 'The textbook’s passes',
+    assert.equal(items[0].summary, language === 'hu' ? 'A tankönyvi eljárás menetei' : 'The textbook’s passes',
       `${label}: the disclosure's name`);
     await page.focus('#download-json');
     const opened = [];
@@ -455,12 +465,12 @@ async function traces(page, pick) {
         return item ? Number(item.dataset.line) : `${node.tagName}#${node.id}.${node.className}`;
       });
       assert.equal(typeof focused, 'number', `${label}: Tab reaches a trace's disclosure, not ${focused}`);
+      if ((await traceOf(focused)).open) {
+        await page.keyboard.press(key);
+        assert.equal((await traceOf(focused)).open, false, `${label}: ${key} closes the trace of line ${focused}`);
+      }
       await page.keyboard.press(key);
-      const trace = await page.$eval(`#dependencies > li[data-line="${focused}"] details.trace`, (details) => ({
-        open: details.open,
-        lines: [...details.querySelectorAll('li')].map((li) => li.textContent),
-        visible: details.querySelector('li').getBoundingClientRect().height > 0,
-      }));
+      const trace = await traceOf(focused);
       assert.ok(trace.open && trace.visible, `${label}: ${key} opens the trace of line ${focused}`);
       assert.deepEqual(trace.lines, expected.get(focused), `${label}: the trace of line ${focused}`);
       opened.push(focused);
@@ -468,8 +478,12 @@ async function traces(page, pick) {
     assert.notEqual(opened[0], opened[1], `${label}: Tab goes on to the next trace`);
     await expectOneLanguage(page, language, `${label}, open`);
     await audit(page, `traces open, ${language === 'hu' ? 'Hungarian' : 'English'}`);
+    kept = new Set(opened);
   }
-  log('trace: opened by keyboard in both languages, the lines of fdpreserve-explain --trace');
+  await page.click('#check');
+  shown = await checkedOn(page, shown.id);
+  assert.deepEqual((await disclosures()).filter((item) => item.open), [], 'a new check closes the traces');
+  log('trace: opened by keyboard in both languages, the lines of fdpreserve-explain --trace, kept open across the switch');
 }
 
 // A paste past the text box's limit is checked without entering it, and
