@@ -33,6 +33,11 @@ EMSCRIPTEN_KEEPALIVE const char* fdp_report(const page_result* result) { return 
 EMSCRIPTEN_KEEPALIVE std::size_t fdp_report_size(const page_result* result) { return result->report.size(); }
 EMSCRIPTEN_KEEPALIVE const char* fdp_words(const page_result* result) { return result->words.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t fdp_words_size(const page_result* result) { return result->words.size(); }
+// Whether the check traced the textbook's procedure (page_check.h), and the
+// trace lines.
+EMSCRIPTEN_KEEPALIVE int fdp_traced(const page_result* result) { return result->traced ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* fdp_traces(const page_result* result) { return result->traces.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t fdp_traces_size(const page_result* result) { return result->traces.size(); }
 EMSCRIPTEN_KEEPALIVE void fdp_release(page_result* result) { delete result; }
 
 }  // extern "C"

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "page_check.h"
 
+#include <limits>
+#include <optional>
 #include <vector>
 
+#include "analysis/textbook_trace.h"
 #include "input/design_reader.h"
 #include "input/memory_lines.h"
 #include "input/warnings.h"
@@ -12,6 +15,36 @@
 #include "report/verdict_text.h"
 
 namespace fdp::web {
+
+namespace {
+
+constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t times(std::uint64_t a, std::uint64_t b) { return b != 0 && a > saturated / b ? saturated : a * b; }
+std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return a > saturated - b ? saturated : a + b; }
+
+}  // namespace
+
+std::uint64_t trace_work_bound(const design& input) {
+  const std::uint64_t records = input.dependencies.size();
+  const std::uint64_t passes = plus(input.names.size(), 1);
+  const std::uint64_t schemas = input.schemas.size();
+  // Without the names of the lists, already past the budget: the lists are
+  // not walked.
+  const std::uint64_t closings = times(times(records, passes), schemas);
+  if (closings > trace_budget) return closings;
+  std::uint64_t schema_names = 0;
+  for (std::size_t s = 0; s < input.schemas.size(); ++s) schema_names += input.schemas[s].size();
+  std::uint64_t dependency_names = 0;
+  for (std::size_t r = 0; r < input.dependencies.size(); ++r) {
+    const dependency_view record = input.dependencies[r];
+    dependency_names += record.left.size() + record.right.size();
+  }
+  // A pass: every schema's names twice, and per closing the dependencies'
+  // names, the result's and one.
+  const std::uint64_t pass = plus(times(schema_names, 2), times(schemas, plus(dependency_names, passes)));
+  return times(times(records, passes), pass);
+}
 
 page_result check_design(std::string_view file, std::string_view bytes, const catalog& words) {
   page_result page;
@@ -43,6 +76,12 @@ page_result check_design(std::string_view file, std::string_view bytes, const ca
   const palette plain = palette_for(false);
   const text_sink long_line = [&sentences](std::string_view piece) { sentences += piece; };
   answer_sentences answers(input, shown, words, plain, long_line);
+  // The traces through a writer of their own, whose long lines go to them.
+  std::optional<trace_maker> traces;
+  page.traced = trace_work_bound(input) <= trace_budget;
+  if (page.traced) traces.emplace(input.schemas, input.dependencies);
+  const text_sink long_trace = [&page](std::string_view piece) { page.traces += piece; };
+  answer_sentences trace_lines(input, shown, words, plain, long_trace);
   std::string line;
   const std::size_t lost = write_design_report(
       file, bytes, read, warnings, [&page](std::string_view piece) { page.report += piece; }, report_json::object(),
@@ -51,6 +90,13 @@ page_result check_design(std::string_view file, std::string_view bytes, const ca
         answers.write_answer(line, record, answer);
         sentences += line;
         sentences += '\n';
+        if (!traces) return;
+        if (answer.status != dependency_status::trivial) {
+          line.clear();
+          trace_lines.write_trace(line, record, traces->trace(record));
+          page.traces += line;
+        }
+        page.traces += '\n';
       });
   page.preserving = lost == 0;
   page.output.append(verdict_text(page.preserving));

@@ -2,9 +2,11 @@
 #ifndef FDPRESERVE_WEB_PAGE_CHECK_H
 #define FDPRESERVE_WEB_PAGE_CHECK_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "model/design.h"
 #include "report/catalog.h"
 
 namespace fdp::web {
@@ -20,7 +22,26 @@ struct page_result {
   // then a sentence per dependency (its line after "FILE:LINE: RECORD: ") and a
   // sentence per warning (after "FILE:LINE: warning: "), in the JSON's order.
   std::string words;
+  // Whether `traces` holds the textbook's traces: only a design within
+  // trace_budget gets them, so that no large design's check is slower.
+  bool traced = false;
+  // fdpreserve-explain --trace's lines under each dependency, in the JSON's
+  // order: a dependency's trace lines (none for a trivial one), each as the
+  // command indents it, then an empty line. Empty when not `traced`.
+  std::string traces;
 };
+
+// A bound on the work of the textbook's trace of every dependency of
+// `input`: per dependency at most one pass per name and one more, per pass
+// a closing per schema, each touching at most every dependency's names, the
+// schema's and the result's. Saturates at the largest value.
+[[nodiscard]] std::uint64_t trace_work_bound(const design& input);
+// The designs whose trace_work_bound is at most this get their traces with
+// the check. A course's designs stay far below it (a design of the examples
+// adds a tenth of a millisecond); the slowest found within it, a chain of 48
+// two-name schemas in reverse order that every trace crosses one pass a
+// name, takes 18 ms in node.
+inline constexpr std::uint64_t trace_budget = std::uint64_t{1} << 26;
 
 // Reads `bytes` as fdpreserve reads a file named `file` and answers as the
 // command and fdpreserve-explain do, with no run of the engine beside the

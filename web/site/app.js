@@ -49,6 +49,8 @@ const TEXT = {
     emptyName: 'üres név',
     none: 'semmi',
     more: (n) => `… és még ${n}`,
+    trace: 'A tankönyvi eljárás menetei',
+    noTrace: 'A tankönyvi eljárás meneteit az oldal csak kisebb bemenetnél mutatja; ehhez futtassa az fdpreserve-explain --trace parancsot.',
   },
   en: {
     title: 'Does the decomposition preserve the dependencies?',
@@ -91,6 +93,8 @@ const TEXT = {
     emptyName: 'empty name',
     none: 'nothing',
     more: (n) => `… and ${n} more`,
+    trace: 'The textbook’s passes',
+    noTrace: 'The textbook’s passes are shown for smaller designs only; for this one, run fdpreserve-explain --trace.',
   },
 };
 
@@ -394,11 +398,31 @@ function namesNode(names, marked, total) {
   return node;
 }
 
-// A dependency: its line, its names (those the schemas miss marked), and the
-// command's sentence, whose first word is its status.
+// The lines of the dependencies whose trace is open: the same input in the
+// other language keeps them open; a new check closes them (show).
+const openTraces = new Set();
+
+// The textbook's passes under a dependency, fdpreserve-explain --trace's
+// lines, behind a disclosure that a click or the keyboard opens.
+function traceNode(lines, line) {
+  const details = element('details', 'trace');
+  const list = element('ul', 'trace-lines');
+  for (const text of lines) list.append(element('li', '', text));
+  details.append(element('summary', '', t().trace), list);
+  details.open = openTraces.has(line);
+  details.addEventListener('toggle', () => {
+    if (details.open) openTraces.add(line);
+    else openTraces.delete(line);
+  });
+  return details;
+}
+
+// A dependency: its line, its names (those the schemas miss marked), the
+// command's sentence, whose first word is its status, and its trace.
 function dependencyNode(entry) {
   const words = t();
   const item = element('li', `dependency ${entry.status}`);
+  if (entry.line !== undefined) item.dataset.line = String(entry.line);
   const head = element('div', 'head');
   const sign = element('span', 'sign', entry.status === 'lost' ? '✗' : '✓');
   sign.setAttribute('aria-hidden', 'true');
@@ -409,6 +433,7 @@ function dependencyNode(entry) {
   head.append(sign, rule);
   if (entry.line !== undefined) head.append(element('span', 'line', words.line(entry.line)));
   item.append(head, element('div', 'why', entry.sentence ?? ''));
+  if (entry.trace && entry.trace.length > 0) item.append(traceNode(entry.trace, entry.line));
   return item;
 }
 
@@ -474,8 +499,10 @@ function show(reply, reveal = false) {
   $('download-json').disabled = false;
 
   const summary = reply.report;
+  if (reveal) openTraces.clear();
   let counts = summary.summary;
   if (summary.dependencies.length < summary.dependencyCount) counts += ' ' + words.shownFirst(summary.dependencies.length);
+  if (!summary.traced && summary.dependencyCount > 0) counts += ' ' + words.noTrace;
   $('counts').textContent = counts;
   const fragment = document.createDocumentFragment();
   for (const entry of summary.dependencies) fragment.append(dependencyNode(entry));

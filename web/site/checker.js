@@ -30,12 +30,17 @@ const fdpChecker = (() => {
   }
 
   // Lost dependencies first, each group in input order; each with its
-  // sentence, which the module wrote in input order.
-  function shownDependencies(list, sentences) {
+  // sentence, which the module wrote in input order, and its trace lines
+  // when the module traced the design (none for a trivial one).
+  function shownDependencies(list, sentences, traces) {
     const order = {lost: 0, derived: 1, embedded: 2, trivial: 3};
     const sorted = list.map((entry, index) => ({entry, index}));
     sorted.sort((a, b) => (order[a.entry.status] ?? 4) - (order[b.entry.status] ?? 4) || a.index - b.index);
-    return sorted.slice(0, SHOWN_DEPENDENCIES).map((item) => ({...cutNames(item.entry), sentence: sentences[item.index]}));
+    return sorted.slice(0, SHOWN_DEPENDENCIES).map((item) => {
+      const shown = {...cutNames(item.entry), sentence: sentences[item.index]};
+      if (traces) shown.trace = traces[item.index] ?? [];
+      return shown;
+    });
   }
 
   // The text of the given lines (1-based) of the input, for the warnings,
@@ -63,8 +68,9 @@ const fdpChecker = (() => {
     return {
       verdict: words.verdict,
       summary: words.summary,
-      dependencies: shownDependencies(dependencies, words.sentences),
+      dependencies: shownDependencies(dependencies, words.sentences, words.traces),
       dependencyCount: dependencies.length,
+      traced: words.traces !== null,
       warnings: shownWarnings.map((warning, index) => ({
         line: warning.line,
         kind: warning.kind,

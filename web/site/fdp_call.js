@@ -22,11 +22,28 @@ const fdpCall = (() => {
   }
 
   // The module's words, a line each (page_check.h): the verdict, the
-  // summary, a sentence per dependency, a sentence per warning.
+  // summary, a sentence per dependency, a sentence per warning; `traces`
+  // is added by check.
   function wordsOf(text) {
     const lines = text.split('\n');
     lines.pop();  // the last line's feed
     return {verdict: lines[0], summary: lines[1], sentences: lines.slice(2)};
+  }
+
+  // The textbook's trace lines of each dependency (page_check.h), without
+  // the command's indentation: an empty line ends a dependency's.
+  function tracesOf(text) {
+    const traces = [];
+    let lines = [];
+    for (const line of text.split('\n').slice(0, -1)) {
+      if (line === '') {
+        traces.push(lines);
+        lines = [];
+      } else {
+        lines.push(line.replace(/^ {2}/, ''));
+      }
+    }
+    return traces;
   }
 
   // Checks `bytes` (a Uint8Array) for a file called `name`, its answers in
@@ -51,6 +68,12 @@ const fdpCall = (() => {
       const reportText = utf8.decode(heap.subarray(reportAt, reportAt + module._fdp_report_size(result)));
       const wordsAt = module._fdp_words(result);
       const words = wordsOf(utf8.decode(heap.subarray(wordsAt, wordsAt + module._fdp_words_size(result))));
+      // Traced only for a design within the module's budget; else null.
+      words.traces = null;
+      if (module._fdp_traced(result)) {
+        const tracesAt = module._fdp_traces(result);
+        words.traces = tracesOf(utf8.decode(heap.subarray(tracesAt, tracesAt + module._fdp_traces_size(result))));
+      }
       return {
         tooBig: false,
         preserving: module._fdp_preserving(result) === 1,

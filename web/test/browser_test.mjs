@@ -369,6 +369,8 @@ async function main() {
     assert.deepEqual(labelled, [], 'controls without a label');
   }
 
+  await traces(page, pick);
+
   const folder = await fromFolder();
   await withoutWorkers(folder);
   await cannotRun();
@@ -399,6 +401,96 @@ async function main() {
   }
 }
 
+// fdpreserve-explain --trace's lines under each dependency, without their
+// indentation, by the dependency's line, in `language`.
+function commandTraces(file, language) {
+  const run = spawnSync(tools.explain, ['--trace', path.basename(file)], {
+    cwd: path.dirname(file),
+    env: {PATH: process.env.PATH, LANG: 'C.UTF-8', LANGUAGE: language},
+    encoding: 'utf8',
+  });
+  if (run.status !== 0 && run.status !== 1) throw new Error(`fdpreserve-explain --trace ${file}: exit ${run.status}`);
+  const traces = new Map();
+  let lines = null;
+  for (const line of run.stdout.split('\n')) {
+    const head = line.match(/^[^:]*:(\d+): /);
+    if (line.startsWith('  ')) lines.push(line.slice(2));
+    else if (head) traces.set(Number(head[1]), (lines = []));
+  }
+  return traces;
+}
+
+// The textbook's trace under a dependency, opened by keyboard: Tab from the
+// last button before the list reaches the first dependency's disclosure,
+// Enter opens it, Tab and Space the next; its lines are the command's in
+// the page's language, no word of the other shows, and the audit stays
+// clean with the traces open. The same input in the other language keeps
+// them open (and a key closes and opens them again); a new check closes
+// them.
+async function traces(page, pick) {
+  const file = scratchFile(Buffer.from('B,F\nA,C,B\nC,D,E\n\nA,B->C,E\nC->E,B\nE->D\nC->D\nA->A\nA->Q\n\n'),
+    'textbook.txt');
+  let shown = await pick(file);
+  const disclosures = () => page.$$eval('#dependencies > li', (items) => items.map((item) => ({
+    line: Number(item.dataset.line),
+    trivial: item.classList.contains('trivial'),
+    summary: item.querySelector('details.trace > summary')?.textContent ?? null,
+    open: item.querySelector('details.trace')?.open ?? false,
+  })));
+  const traceOf = (line) => page.$eval(`#dependencies > li[data-line="${line}"] details.trace`, (details) => ({
+    open: details.open,
+    lines: [...details.querySelectorAll('li')].map((li) => li.textContent),
+    visible: details.querySelector('li').getBoundingClientRect().height > 0,
+  }));
+  let kept = new Set();
+  for (const [language, switchTo] of [['hu', null], ['en', 'en'], ['hu', 'hu']]) {
+    if (switchTo) {
+      await page.click(`[data-language="${switchTo}"]`);
+      shown = await checkedOn(page, shown.id);
+    }
+    const label = `trace (${language})`;
+    const expected = commandTraces(file, language);
+    // Every dependency that is not trivial has a disclosure, named in the
+    // page's language, open only if it was open before the switch.
+    const items = await disclosures();
+    assert.equal(items.length, expected.size, `${label}: the dependencies`);
+    for (const item of items) {
+      assert.equal(item.summary === null, item.trivial, `${label}: line ${item.line} has a trace unless trivial`);
+      assert.equal(item.open, kept.has(item.line), `${label}: line ${item.line} open as before`);
+    }
+    assert.equal(items[0].summary, language === 'hu' ? 'A tankönyvi eljárás menetei' : 'The textbook’s passes',
+      `${label}: the disclosure's name`);
+    await page.focus('#download-json');
+    const opened = [];
+    for (const key of ['Enter', 'Space']) {
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => {
+        const node = document.activeElement;
+        const item = node.tagName === 'SUMMARY' ? node.closest('#dependencies > li') : null;
+        return item ? Number(item.dataset.line) : `${node.tagName}#${node.id}.${node.className}`;
+      });
+      assert.equal(typeof focused, 'number', `${label}: Tab reaches a trace's disclosure, not ${focused}`);
+      if ((await traceOf(focused)).open) {
+        await page.keyboard.press(key);
+        assert.equal((await traceOf(focused)).open, false, `${label}: ${key} closes the trace of line ${focused}`);
+      }
+      await page.keyboard.press(key);
+      const trace = await traceOf(focused);
+      assert.ok(trace.open && trace.visible, `${label}: ${key} opens the trace of line ${focused}`);
+      assert.deepEqual(trace.lines, expected.get(focused), `${label}: the trace of line ${focused}`);
+      opened.push(focused);
+    }
+    assert.notEqual(opened[0], opened[1], `${label}: Tab goes on to the next trace`);
+    await expectOneLanguage(page, language, `${label}, open`);
+    await audit(page, `traces open, ${language === 'hu' ? 'Hungarian' : 'English'}`);
+    kept = new Set(opened);
+  }
+  await page.click('#check');
+  shown = await checkedOn(page, shown.id);
+  assert.deepEqual((await disclosures()).filter((item) => item.open), [], 'a new check closes the traces');
+  log('trace: opened by keyboard in both languages, the lines of fdpreserve-explain --trace, kept open across the switch');
+}
+
 // A paste past the text box's limit is checked without entering it, and
 // the page says so and offers the file picker.
 async function largePaste(page, checked, lastId) {
@@ -416,6 +508,9 @@ async function largePaste(page, checked, lastId) {
   const shown = await checked(before);
   assert.equal(shown.outputVerdict, verdictOf(nativeOutput(tools, file)), 'the pasted design');
   assert.equal(shown.shown.length, 100, 'the pasted design: its first answers shown');
+  // Too big to trace with the check: no disclosure, and the page says why.
+  assert.equal(await page.$$eval('#dependencies details', (nodes) => nodes.length), 0, 'the pasted design: no trace');
+  assert.match(await page.$eval('#counts', (node) => node.textContent), /fdpreserve-explain --trace/);
   assert.equal(await page.$eval('#design', (box) => box.value.length), 0, 'the paste stays out of the box');
   assert.match(await page.$eval('#source-note', (node) => node.textContent), new RegExp(`${bytes.length} bájt`));
   assert.equal(await page.$eval('#open-instead', (node) => node.hidden), false, 'the file picker is offered');

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The page says the command's words: every status and every warning kind,
 // in English and in Hungarian, the module's sentences against
-// fdpreserve-explain's lines for the same file (LANGUAGE=en / hu).
+// fdpreserve-explain's lines for the same file (LANGUAGE=en / hu); and the
+// textbook's trace under each dependency, the module's lines against
+// fdpreserve-explain --trace's, for every design within the page's budget.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {spawnSync} from 'node:child_process';
 
-import {fixtures, loadCall, loadModule, nativeTools, parseArgs, scratchFile} from './support.mjs';
+import {fixtures, generatedDesign, loadCall, loadModule, nativeTools, parseArgs, scratchFile} from './support.mjs';
 
 const options = parseArgs(process.argv.slice(2));
 const tools = nativeTools(options.native);
@@ -32,6 +34,11 @@ const INPUTS = [
   ['unheld', 'A,B\n\nC->A\n\n'],
   ['after_end', 'A,B\n\nA->B\n\nextra\n'],
   ['statuses', 'A,B\nB,C\n\nA,B->A\nA->B\nA->C\nA->D\nC->A\n\n'],
+  // The trace's forms: several passes, a schema that holds no name of the
+  // result (an empty left side), plural and singular lists, both endings.
+  ['passes', 'C,D\nB,C\nA,B\n\nA->B\nB->C\nC->D\nA->D\nD->A\n\n'],
+  ['empty_left', 'A,B\nB,C\n\nB\nA->C\n\n'],
+  ['textbook', 'B,F\nA,C,B\nC,D,E\n\nA,B->C,E\nC->E,B\nE->D\nC->D\n\n'],
   ['latin2', Buffer.from('V\xe1ros,Ir\xe1ny\xedt\xf3sz\xe1m\n\nV\xe1ros->Ir\xe1ny\xedt\xf3sz\xe1m,Megye\n\n', 'latin1')],
 ];
 
@@ -40,8 +47,8 @@ const kinds = new Set([...fs.readFileSync(path.join(options.source, 'src/report/
   .matchAll(/return "([a-z-]+)";/g)].map((match) => match[1]));
 assert.ok(kinds.size >= 14, `warning kinds found: ${[...kinds]}`);
 
-function commandLines(file, language) {
-  const run = spawnSync(tools.explain, [path.basename(file)], {
+function commandLines(file, language, more = []) {
+  const run = spawnSync(tools.explain, [...more, path.basename(file)], {
     cwd: path.dirname(file),
     env: {PATH: process.env.PATH, LANG: 'C.UTF-8', LANGUAGE: language},
     encoding: 'utf8',
@@ -51,7 +58,29 @@ function commandLines(file, language) {
   return {out: lines(run.stdout), err: lines(run.stderr)};
 }
 
+// fdpreserve-explain --trace's lines: a dependency's own line, then its
+// trace indented under it. The trace lines of each dependency, in order,
+// and the other lines, which must be the command's lines without --trace.
+function commandTraces(file, language) {
+  const traced = commandLines(file, language, ['--trace']);
+  const traces = [];
+  const rest = [];
+  for (const line of traced.out) {
+    if (line.startsWith('  ')) {
+      assert.ok(traces.length > 0, `${file}: a trace line before any dependency: ${line}`);
+      traces.at(-1).push(line);
+    } else {
+      rest.push(line);
+      traces.push([]);
+    }
+  }
+  traces.pop();  // the summary line's
+  return {traces, rest};
+}
+
 const seenKinds = new Set();
+const seenTraces = {en: new Set(), hu: new Set()};
+let tracedFiles = 0;
 const seenStatuses = new Set();
 const files = [...fixtures(options.source).map((f) => f.path),
   ...INPUTS.map(([name, text]) => scratchFile(Buffer.from(text), `${name}.txt`))];
@@ -82,8 +111,44 @@ for (const file of files) {
         `${where}: warning ${warning.kind}\n command: ${line}\n page:    ${sentence}`);
       seenKinds.add(warning.kind);
     });
+    // The trace: the same lines as the command's, indented there by two
+    // spaces; a trivial dependency has none.
+    assert.notEqual(words.traces, null, `${where}: a small design is traced`);
+    const traced = commandTraces(file, language);
+    assert.deepEqual(traced.rest, command.out, `${where}: --trace keeps the other lines`);
+    assert.equal(words.traces.length, report.dependencies.length, `${where}: a trace per dependency`);
+    report.dependencies.forEach((dependency, i) => {
+      const page = words.traces[i].map((line) => `  ${line}`);
+      assert.deepEqual(page, traced.traces[i], `${where}: the trace of line ${dependency.line}`);
+      assert.equal(page.length === 0, dependency.status === 'trivial', `${where}: line ${dependency.line} traced`);
+      for (const line of words.traces[i]) seenTraces[language].add(line);
+    });
+    ++tracedFiles;
   }
 }
 assert.deepEqual([...seenStatuses].sort(), ['derived', 'embedded', 'lost', 'trivial']);
 assert.deepEqual([...kinds].filter((kind) => !seenKinds.has(kind)), [], 'warning kinds never raised');
+// Each form of a trace line was compared, in both languages: a closing of
+// a later pass, one from no name of the result, both conclusions.
+const TRACE_FORMS = {
+  en: [/^pass [2-9]\d*, line /, /: it holds no name of the result; /, /: of the result it holds \S+,/,
+    /; adds \S+,\S+; /, /^the result holds the right side: preserved$/, /^pass \d+ adds nothing, and the result lacks /],
+  hu: [/^[2-9]\d*\. menet, /, /: az eredmény egyik nevét sem tartalmazza; /, /: az eredményből ezeket tartalmazza: /,
+    /; ezeket adja hozzá: /, /^az eredmény tartalmazza a jobb oldalt: megmarad$/, /^\d+\. menet: egyik lezárás sem /],
+};
+for (const [language, forms] of Object.entries(TRACE_FORMS)) {
+  for (const form of forms) {
+    assert.ok([...seenTraces[language]].some((line) => form.test(line)), `${language}: no trace line like ${form}`);
+  }
+}
+
+// A design past the budget gets no traces, and its other words are the same.
+{
+  const bytes = generatedDesign(1 << 20, 3);
+  const big = fdpCall.check(module, 'big.txt', bytes, 'en');
+  assert.equal(big.words.traces, null, 'a 1 MB design is not traced');
+  assert.equal(big.words.sentences.length, JSON.parse(big.reportText).dependencies.length +
+    JSON.parse(big.reportText).warnings.length, 'the big design: its sentences');
+}
+console.log(`words test: ${tracedFiles} traces compared with fdpreserve-explain --trace's;`);
 console.log(`words test: ${files.length} files in both languages, ${seenKinds.size} warning kinds, the command's words`);
