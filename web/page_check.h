@@ -29,6 +29,17 @@ struct page_result {
   // order: a dependency's trace lines (none for a trivial one), each as the
   // command indents it, then an empty line. Empty when not `traced`.
   std::string traces;
+  // Whether the join questions were answered (fdpreserve-explain --lossless
+  // --repair): only a design within join_budget gets them, and then the
+  // JSON holds their fields too.
+  bool joined = false;
+  // Their words, the lines the command prints after the summary, each as
+  // "LINE\tSENTENCE": LINE the line the command names after "FILE:" (a
+  // chase step's dependency), 0 where it names none. Three blocks, each
+  // ended by an empty line: the chase (for a lossy join its first line
+  // alone: the page draws the tableau from the JSON), the rule for two
+  // schemas, the repair. Empty when not `joined`.
+  std::string join_words;
 };
 
 // A bound on the work of the textbook's trace of every dependency of
@@ -42,6 +53,20 @@ struct page_result {
 // two-name schemas in reverse order that every trace crosses one pass a
 // name, takes 18 ms in node.
 inline constexpr std::uint64_t trace_budget = std::uint64_t{1} << 26;
+
+// A bound on the work of the join questions for `input`: the chase's
+// tableau, a row per schema and per schema the repair may add, a column
+// per name, filled three times (the design's, the repaired design's and
+// the one with its key), and the repair's preservation tests, one per
+// name and per record of the dependencies and three more, each over every
+// name of the lists. Saturates at the largest value.
+[[nodiscard]] std::uint64_t join_work_bound(const design& input);
+// The designs whose join_work_bound is at most this get the join answers
+// with the check, so that no large design's check is slower: a lossy
+// tableau of a million cells is a JSON of megabytes, and the repair's
+// tests grow with the square of the design. A course's designs stay far
+// below it.
+inline constexpr std::uint64_t join_budget = std::uint64_t{1} << 25;
 
 // Reads `bytes` as fdpreserve reads a file named `file` and answers as the
 // command and fdpreserve-explain do, with no run of the engine beside the
