@@ -27,9 +27,14 @@ constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
 std::uint64_t times(std::uint64_t a, std::uint64_t b) { return b != 0 && a > saturated / b ? saturated : a * b; }
 std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return a > saturated - b ? saturated : a + b; }
 
-std::uint64_t list_names(const design& input) {
+std::uint64_t schema_names(const design& input) {
   std::uint64_t names = 0;
   for (std::size_t s = 0; s < input.schemas.size(); ++s) names += input.schemas[s].size();
+  return names;
+}
+
+std::uint64_t dependency_names(const design& input) {
+  std::uint64_t names = 0;
   for (std::size_t r = 0; r < input.dependencies.size(); ++r) {
     const dependency_view record = input.dependencies[r];
     names += record.left.size() + record.right.size();
@@ -109,10 +114,13 @@ std::uint64_t join_work_bound(const design& input) {
   const std::uint64_t rows = plus(plus(input.schemas.size(), records), 1);
   const std::uint64_t cells = times(times(rows, input.names.size()), 3);
   if (cells > join_budget) return cells;  // the lists are not walked
-  const std::uint64_t names = list_names(input);
-  const std::uint64_t tests = times(plus(plus(names, records), 3), plus(names, 1));
+  const std::uint64_t in_records = dependency_names(input);
+  const std::uint64_t names = plus(schema_names(input), in_records);
+  const std::uint64_t tests = times(plus(plus(in_records, records), 3), plus(names, 1));
   return plus(cells, tests);
 }
+
+std::uint64_t tableau_cells(const design& input) { return times(input.schemas.size(), input.names.size()); }
 
 std::uint64_t trace_work_bound(const design& input) {
   const std::uint64_t records = input.dependencies.size();
@@ -122,12 +130,9 @@ std::uint64_t trace_work_bound(const design& input) {
   // not walked.
   const std::uint64_t closings = times(times(records, passes), schemas);
   if (closings > trace_budget) return closings;
-  std::uint64_t schema_names = 0;
-  for (std::size_t s = 0; s < input.schemas.size(); ++s) schema_names += input.schemas[s].size();
-  const std::uint64_t dependency_names = list_names(input) - schema_names;
   // A pass: every schema's names twice, and per closing the dependencies'
   // names, the result's and one.
-  const std::uint64_t pass = plus(times(schema_names, 2), times(schemas, plus(dependency_names, passes)));
+  const std::uint64_t pass = plus(times(schema_names(input), 2), times(schemas, plus(dependency_names(input), passes)));
   return times(times(records, passes), pass);
 }
 
@@ -171,7 +176,7 @@ page_result check_design(std::string_view file, std::string_view bytes, const ca
   // --format=json --lossless --repair writes them, from one answer.
   std::optional<join_answers> joins;
   report_json join_fields = report_json::object();
-  page.joined = join_work_bound(input) <= join_budget;
+  page.joined = tableau_cells(input) <= tableau_budget && join_work_bound(input) <= join_budget;
   if (page.joined) {
     joins = answer_join_questions(input, {true, true});
     join_fields = join_report_fields(input, encoding_of(bytes), *joins);

@@ -30,8 +30,8 @@ struct page_result {
   // command indents it, then an empty line. Empty when not `traced`.
   std::string traces;
   // Whether the join questions were answered (fdpreserve-explain --lossless
-  // --repair): only a design within join_budget gets them, and then the
-  // JSON holds their fields too.
+  // --repair): only a design within join_budget and tableau_budget gets
+  // them, and then the JSON holds their fields too.
   bool joined = false;
   // Their words, the lines the command prints after the summary, each as
   // "LINE\tSENTENCE": LINE the line the command names after "FILE:" (a
@@ -58,7 +58,7 @@ inline constexpr std::uint64_t trace_budget = std::uint64_t{1} << 26;
 // tableau, a row per schema and per schema the repair may add, a column
 // per name, filled three times (the design's, the repaired design's and
 // the one with its key), and the repair's preservation tests, one per
-// name and per record of the dependencies and three more, each over every
+// name of a dependency and per dependency and three more, each over every
 // name of the lists. Saturates at the largest value.
 [[nodiscard]] std::uint64_t join_work_bound(const design& input);
 // The designs whose join_work_bound is at most this get the join answers
@@ -67,6 +67,14 @@ inline constexpr std::uint64_t trace_budget = std::uint64_t{1} << 26;
 // tests grow with the square of the design. A course's designs stay far
 // below it.
 inline constexpr std::uint64_t join_budget = std::uint64_t{1} << 25;
+
+// The cells of the chase's tableau for `input`, a row per schema and a
+// column per name: a lossy answer's JSON holds every one of them.
+[[nodiscard]] std::uint64_t tableau_cells(const design& input);
+// The designs whose tableau_cells is at most this, and whose
+// join_work_bound is within join_budget, get the join answers: a lossy
+// answer's JSON then stays within a few megabytes.
+inline constexpr std::uint64_t tableau_budget = std::uint64_t{1} << 18;
 
 // Reads `bytes` as fdpreserve reads a file named `file` and answers as the
 // command and fdpreserve-explain do, with no run of the engine beside the

@@ -26,6 +26,7 @@ const TEXT = {
     warningsHeading: 'Figyelmeztetések',
     noWarnings: 'Nincs figyelmeztetés.',
     jsonSummary: 'A magyarázat JSON-ban (ugyanaz, mint <code>fdpreserve-explain --format=json</code>)',
+    jsonSummaryJoined: 'A magyarázat JSON-ban (ugyanaz, mint <code>fdpreserve-explain --format=json --lossless --repair</code>)',
     footer: 'A böngészőben fut, ugyanabból a C++ kódból, mint az <code>fdpreserve</code> parancs; a bemenet nem hagyja el a gépet.',
     noscript: 'Az oldalhoz JavaScript szükséges.',
     typed: 'Az oldal a szövegdoboz tartalmát ellenőrzi (UTF-8).',
@@ -77,6 +78,7 @@ const TEXT = {
     warningsHeading: 'Warnings',
     noWarnings: 'No warnings.',
     jsonSummary: 'The explanation as JSON (the same as <code>fdpreserve-explain --format=json</code>)',
+    jsonSummaryJoined: 'The explanation as JSON (the same as <code>fdpreserve-explain --format=json --lossless --repair</code>)',
     footer: 'Runs in the browser, from the same C++ code as the <code>fdpreserve</code> command; the input never leaves the machine.',
     noscript: 'The page needs JavaScript.',
     typed: 'The text box is checked (as UTF-8).',
@@ -661,6 +663,10 @@ function show(reply, reveal = false) {
     warnings.append(element('li', 'note', words.moreWarnings(summary.warnings.length)));
   }
   $('json').textContent = reply.jsonText !== null ? reply.jsonText : words.jsonTooLong;
+  // The JSON holds the join's fields when the check answered it.
+  const jsonSummary = $('json-summary');
+  jsonSummary.dataset.text = summary.join ? 'jsonSummaryJoined' : 'jsonSummary';
+  jsonSummary.innerHTML = words[jsonSummary.dataset.text];
   if (reveal) bringVerdictIntoView();
 }
 
