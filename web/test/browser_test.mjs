@@ -405,6 +405,18 @@ async function main() {
     await page.screenshot({path: phoneShot});
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
     assert.equal(overflow, false, 'the page is wider than a phone');
+    // A tableau wider than a phone (12 columns drawn) scrolls in its own box.
+    const phone = await page.evaluate(() => Number(document.getElementById('verdict').dataset.check));
+    await page.$eval('#design', (box, text) => {
+      box.value = text;
+      box.dispatchEvent(new Event('input'));
+    }, Array.from({length: 30}, (_, i) => `a${i},b${i}`).join('\n') + '\n\n');
+    await checked(phone);
+    const widths = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth, view: window.innerWidth,
+      table: document.getElementById('tableau').scrollWidth, box: document.getElementById('tableau-box').clientWidth}));
+    assert.ok(widths.table > widths.box, `the tableau is wider than its box on a phone: ${JSON.stringify(widths)}`);
+    assert.ok(widths.page <= widths.view + 1, `the tableau makes the page wider than a phone: ${JSON.stringify(widths)}`);
   }
 }
 
