@@ -253,8 +253,13 @@ TEST(page_check, join_answers_only_within_the_bounds) {
       {"a tableau of exactly the budget's cells", cells, 0, true},
       {"one cell more", cells + 1, 0, false},
       {"a small tableau, the repair's tests past the budget", 2, 6000, false},
-      {"a small tableau, the repair's tests within the budget", 2, 4000, true},
+      {"a small tableau, the repair's tests within the budget", 2, 1000, true},
   };
+  // The bound on the repair's tests grows with the square of a right side:
+  // 4,000 names stay within the budget (a second of work, natively), 6,000
+  // pass it.
+  EXPECT_LE(web::join_work_bound(read_design(wide_design(2, 4000)).result), web::join_budget);
+  EXPECT_GT(web::join_work_bound(read_design(wide_design(2, 6000)).result), web::join_budget);
   for (const bound_case& c : cases) {
     SCOPED_TRACE(c.what);
     const web::page_result page = web::check_design("wide.txt", wide_design(c.width, c.right), english_catalog());
