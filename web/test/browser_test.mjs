@@ -1033,6 +1033,26 @@ async function timings(page, pick, checked) {
     `shown; the module's call alone ${module.toFixed(1)} ms), native in-memory ${native.best_ms.toFixed(1)} ms, ` +
     `ratio ${(best / native.best_ms).toFixed(2)}`);
 
+  // The slowest kind of design found within the join's bounds: its check
+  // answers the join questions too.
+  const joinedFile = scratchFile(generatedDesign(24 << 10, 7), 'design-joined.txt');
+  const nativeJoined = nativePageTime(tools, joinedFile, 5);
+  assert.equal(nativeJoined.joined, true, 'the 28 KB design is within the join\'s bounds');
+  let joined = await pick(joinedFile);
+  await expectSame(joined, joinedFile);
+  assert.equal(joined.joined, true, 'the 28 KB design: the join\'s panel');
+  let joinedBest = joined.shownMs;
+  for (let run = 1; run < 5; ++run) {
+    const before = joined.id;
+    await page.click('#check');
+    joined = await checked(before);
+    joinedBest = Math.min(joinedBest, joined.shownMs);
+  }
+  log(`join within its bounds: a ${fs.statSync(joinedFile).size}-byte design, fastest of 5: page ${joinedBest.toFixed(1)} ms ` +
+    `(request to result shown), native in-memory ${nativeJoined.best_ms.toFixed(1)} ms, ratio ` +
+    `${(joinedBest / nativeJoined.best_ms).toFixed(2)}; drawn: ${await page.$$eval('#tableau tbody tr', (rows) => rows.length)} ` +
+    `rows of its tableau`);
+
   const big = scratchFile(generatedDesign(20 << 20, 11), 'design-20mb.txt');
   const nativeBig = nativePageTime(tools, big, 1);
   // Tasks of 50 ms or more on the page's main thread, as the browser
