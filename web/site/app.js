@@ -471,7 +471,7 @@ function warningNode(warning) {
 // ---- the join questions ------------------------------------------------
 
 function clearJoin() {
-  for (const id of ['repair', 'join', 'join-note', 'tableau-box', 'tableau-cut', 'join-rule']) $(id).hidden = true;
+  for (const id of ['repair', 'join', 'join-note', 'tableau-box', 'tableau-cut', 'join-rule', 'join-key']) $(id).hidden = true;
   for (const id of ['repair-words', 'repair-schemas', 'join-steps']) $(id).replaceChildren();
   $('join-text').textContent = '';
   $('join-sign').textContent = '';
@@ -555,7 +555,16 @@ function showJoin(reply) {
     $('join-rule').hidden = false;
   }
   const repair = join.repair;
-  if (reply.preserving || !repair) return;
+  if (!repair) return;
+  // A preserving design needs no schema for its dependencies; a lossy one
+  // is told the key schema that makes its join lossless.
+  if (reply.preserving) {
+    if (!repair.lossless && repair.sentences.length > 1) {
+      $('join-key').textContent = repair.sentences.at(-1);
+      $('join-key').hidden = false;
+    }
+    return;
+  }
   $('repair').hidden = false;
   for (const sentence of repair.sentences) $('repair-words').append(element('li', '', sentence));
   for (const schema of repair.add) {

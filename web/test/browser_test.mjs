@@ -557,6 +557,7 @@ function joinPanelState() {
       `${cell.tagName === 'TH' ? `${cell.scope}:` : cell.className === 'distinguished' ? '=' : ''}${cell.textContent}`)),
     cut: shown('tableau-cut') ? text('tableau-cut') : null,
     rule: shown('join-rule') ? text('join-rule') : null,
+    key: shown('join-key') ? text('join-key') : null,
     repair: shown('repair'),
     repairWords: [...document.querySelectorAll('#repair-words > li')].map((item) => item.textContent),
     repairSchemas: [...document.querySelectorAll('#repair-schemas > li')].map((item) =>
@@ -624,6 +625,7 @@ async function joinPanels(page) {
       }
       const rule = report.lossless.two_schemas ? lines[at++].sentence : null;
       assert.equal(state.rule, rule, `${label}: the rule for two schemas`);
+      assert.equal(state.key, null, `${label}: the key's sentence is the repair panel's under a not-preserving verdict`);
       assert.equal(state.repair, true, `${label}: the repair under a not-preserving verdict`);
       assert.deepEqual(state.repairWords, lines.slice(at).map((line) => line.sentence), `${label}: the repair's sentences`);
       assert.deepEqual(state.repairSchemas, report.repair.add, `${label}: the schemas to add`);
@@ -663,6 +665,25 @@ async function joinPanels(page) {
     assert.deepEqual(JSON.parse(repaired.json), {...nativeExplanation(tools, file2, JOIN_OPTIONS), file: 'input.txt'},
       `${name}: the repaired design's explanation`);
     await audit(page, `${name} repaired, ${repaired.language === 'hu' ? 'Hungarian' : 'English'}`);
+  }
+
+  // A preserving design whose join is lossy: no repair panel, and the join's
+  // panel names the key schema that makes it lossless, in the command's words.
+  {
+    const text = 'A,B\nB,C\n\nA->A\n\n';
+    const file = scratchFile(Buffer.from(text), 'preserving-lossy.txt');
+    await page.$eval('#design', (box, value) => {
+      box.value = value;
+      box.dispatchEvent(new Event('input'));
+    }, text);
+    shown = await checkedOn(page, shown.id);
+    const state = await page.evaluate(joinPanelState);
+    assert.match(shown.className, / preserving/, 'preserving, lossy: the verdict');
+    assert.equal(state.answer, 'lossy', 'preserving, lossy: the join');
+    assert.equal(state.repair, false, 'preserving, lossy: no repair panel');
+    assert.equal(state.key, commandJoin(file, shown.language).at(-1).sentence, 'preserving, lossy: the key\'s sentence');
+    assert.match(state.key, /\(A,B,C\)/, 'preserving, lossy: the key schema');
+    await audit(page, `preserving and lossy, ${shown.language === 'hu' ? 'Hungarian' : 'English'}`);
   }
 
   // A tableau of 30 rows and 60 columns: the first 20 rows and 12 columns drawn.
