@@ -667,6 +667,18 @@ async function joinPanels(page) {
     await audit(page, `${name} repaired, ${repaired.language === 'hu' ? 'Hungarian' : 'English'}`);
   }
 
+  // A picked file: the proposal is offered when the text box shows the file
+  // as it reads, not when it holds CRs, which the box turns into line ends.
+  for (const [ends, offered] of [['\n', true], ['\r\n', false]]) {
+    const text = fs.readFileSync(path.join(options.source, 'examples/lossy_join.txt'), 'utf8').replaceAll('\n', ends);
+    const file = scratchFile(Buffer.from(text), `picked-${offered ? 'lf' : 'crlf'}.txt`);
+    await (await page.$('#file')).uploadFile(file);
+    shown = await checkedOn(page, shown.id);
+    const state = await page.evaluate(joinPanelState);
+    assert.equal(state.repair, true, `a picked file (${JSON.stringify(ends)}): the repair panel`);
+    assert.equal(state.apply, offered, `a picked file (${JSON.stringify(ends)}): the proposal's button`);
+  }
+
   // A preserving design whose join is lossy: no repair panel, and the join's
   // panel names the key schema that makes it lossless, in the command's words.
   {
