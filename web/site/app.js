@@ -59,6 +59,7 @@ const TEXT = {
     noJoin: 'Azt, hogy veszteségmentes-e az összekapcsolás, és mivel bővítse a felbontást, az oldal csak kisebb bemenetnél számolja ki; ehhez futtassa az fdpreserve-explain --lossless --repair parancsot.',
     repairHeading: 'Mivel bővítse a felbontást?',
     applyRepair: 'A javasolt sémák hozzáadása és újraellenőrzés',
+    applyKey: 'A javasolt sémák és a kulcs hozzáadása, újraellenőrzés',
   },
   en: {
     title: 'Does the decomposition preserve the dependencies?',
@@ -111,6 +112,7 @@ const TEXT = {
     noJoin: 'Whether the join is lossless, and which schemas to add, the page works out for smaller designs only; for this one, run fdpreserve-explain --lossless --repair.',
     repairHeading: 'Which schemas to add?',
     applyRepair: 'Add the proposed schemas and check again',
+    applyKey: 'Add the proposed schemas and the key, and check again',
   },
 };
 
@@ -573,6 +575,8 @@ function showJoin(reply) {
     $('repair-schemas').append(item);
   }
   $('apply-repair').hidden = repair.add.length === 0 || !boxHoldsInput();
+  // When the repaired join stays lossy, the key schema can go in as well.
+  $('apply-key').hidden = repair.lossless || !repair.key || repair.key.length === 0 || !boxHoldsInput();
 }
 
 // A proposed schema as a line of the input: its names joined by commas,
@@ -592,13 +596,16 @@ function withSchemas(text, lines) {
   return all.join('\n');
 }
 
-// One click: the text box gains the proposed schemas and is checked again;
-// the focus goes to the verdict, which the new answer replaces.
-function applyRepair() {
+// One click: the text box gains the proposed schemas (and with `withKey`
+// the key schema after them) and is checked again; the focus goes to the
+// verdict, which the new answer replaces.
+function applyRepair(withKey) {
   const repair = page.last && page.last.ok && page.last.report.join ? page.last.report.join.repair : null;
-  if (!repair || repair.add.length === 0 || !boxHoldsInput()) return;
+  if (!repair || !boxHoldsInput()) return;
+  const schemas = withKey && repair.key ? [...repair.add, repair.key] : repair.add;
+  if (schemas.length === 0) return;
   const box = $('design');
-  box.value = withSchemas(box.value, repair.add.map(schemaLine));
+  box.value = withSchemas(box.value, schemas.map(schemaLine));
   page.source = {kind: 'text'};
   $('example').selectedIndex = -1;
   describeSource();
@@ -857,7 +864,8 @@ function init() {
   });
   $('check').addEventListener('click', () => requestCheck());
   $('stop').addEventListener('click', stopCheck);
-  $('apply-repair').addEventListener('click', applyRepair);
+  $('apply-repair').addEventListener('click', () => applyRepair(false));
+  $('apply-key').addEventListener('click', () => applyRepair(true));
   $('file').addEventListener('change', () => {
     const file = $('file').files[0];
     if (file) useFile(file);

@@ -563,6 +563,7 @@ function joinPanelState() {
     repairSchemas: [...document.querySelectorAll('#repair-schemas > li')].map((item) =>
       [...item.querySelectorAll('.name')].map((name) => name.textContent)),
     apply: shown('repair') && shown('apply-repair'),
+    applyKey: shown('repair') && shown('apply-key'),
     box: document.getElementById('design').value,
   };
 }
@@ -630,6 +631,7 @@ async function joinPanels(page) {
       assert.deepEqual(state.repairWords, lines.slice(at).map((line) => line.sentence), `${label}: the repair's sentences`);
       assert.deepEqual(state.repairSchemas, report.repair.add, `${label}: the schemas to add`);
       assert.equal(state.apply, true, `${label}: the proposal's button`);
+      assert.equal(state.applyKey, false, `${label}: no key to add to a lossless repair`);
       // Another language: the same answer, only its words changed.
       if (before !== null) {
         const values = (rows) => rows.map((row) => row.slice(1));
@@ -665,6 +667,34 @@ async function joinPanels(page) {
     assert.deepEqual(JSON.parse(repaired.json), {...nativeExplanation(tools, file2, JOIN_OPTIONS), file: 'input.txt'},
       `${name}: the repaired design's explanation`);
     await audit(page, `${name} repaired, ${repaired.language === 'hu' ? 'Hungarian' : 'English'}`);
+  }
+
+  // A repair whose join stays lossy: the second button adds the key schema
+  // too, and the design checked again is preserving and lossless.
+  {
+    const text = 'A,B\nC,D\n\nA->C\n\n';
+    const file = scratchFile(Buffer.from(text), 'lossy-repair.txt');
+    const report = nativeExplanation(tools, file, JOIN_OPTIONS);
+    assert.equal(report.repair.lossless, false, 'a lossy repair: the command says so');
+    await page.$eval('#design', (box, value) => {
+      box.value = value;
+      box.dispatchEvent(new Event('input'));
+    }, text);
+    shown = await checkedOn(page, shown.id);
+    let state = await page.evaluate(joinPanelState);
+    assert.deepEqual(state.repairWords, commandJoin(file, shown.language).slice(-2).map((line) => line.sentence),
+      'a lossy repair: its sentences, the key named');
+    assert.equal(state.apply && state.applyKey, true, 'a lossy repair: both buttons');
+    await audit(page, `a lossy repair, ${shown.language === 'hu' ? 'Hungarian' : 'English'}`);
+    await page.focus('#apply-key');
+    await page.keyboard.press('Space');
+    shown = await checkedOn(page, shown.id);
+    state = await page.evaluate(joinPanelState);
+    const expected = ['A,B', 'C,D', ...report.repair.add.map((schema) => schema.join(',')), report.repair.key.join(','),
+      '', 'A->C', '', ''].join('\n');
+    assert.equal(state.box, expected, 'a lossy repair: the schemas and the key in the text box');
+    assert.match(shown.className, / preserving/, 'a lossy repair and its key: preserving');
+    assert.equal(state.answer, 'lossless', 'a lossy repair and its key: lossless');
   }
 
   // A picked file: the proposal is offered when the text box shows the file
