@@ -16,7 +16,9 @@ struct page_result {
   bool complete = true;     // false: a size limit of the reader was passed, nothing below was computed
   bool preserving = false;  // the verdict of fdpreserve
   std::string output;       // exactly the bytes fdpreserve writes: the echo and the verdict line
-  std::string report;       // the JSON object fdpreserve-explain --format=json prints for the file
+  // The JSON object fdpreserve-explain --format=json --lossless --repair
+  // prints for the file when `joined`, else that of --format=json.
+  std::string report;
   // fdpreserve-explain's words for the same answers, in the page's language,
   // a line each: the verdict ("dependency-preserving"), the summary line,
   // then a sentence per dependency (its line after "FILE:LINE: RECORD: ") and a
