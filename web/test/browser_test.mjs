@@ -669,6 +669,36 @@ async function joinPanels(page) {
     await audit(page, `${name} repaired, ${repaired.language === 'hu' ? 'Hungarian' : 'English'}`);
   }
 
+  // The join's work is part of the check: a check of the slowest kind of
+  // design within the join's bounds (its join the slow part) is abandoned
+  // for an example, its worker replaced, and another is ended by Stop.
+  {
+    const slow = scratchFile(generatedDesign(24 << 10, 7), 'join-abandoned.txt');
+    let workers = 0;
+    const counted = () => ++workers;
+    page.on('workercreated', counted);
+    try {
+      await (await page.$('#file')).uploadFile(slow);
+      await page.waitForFunction(() => document.body.dataset.state === 'busy');
+      await page.select('#example', String(examples.indexOf('lossy_join.txt')));
+      shown = await checkedOn(page, shown.id);
+      assert.ok(workers >= 1, 'the check with its join abandoned: its worker replaced');
+      const state = await page.evaluate(joinPanelState);
+      assert.equal(state.claim, commandJoin(path.join(options.source, 'examples/lossy_join.txt'), shown.language)[0].sentence,
+        'the check with its join abandoned: the example\'s join shown');
+      const replaced = workers;
+      await (await page.$('#file')).uploadFile(slow);
+      await page.waitForFunction(() => document.body.dataset.state === 'busy');
+      await page.click('#stop');
+      shown = await checkedOn(page, shown.id, 5000);
+      assert.equal(shown.reason, 'stopped', 'the check with its join stopped');
+      assert.equal((await page.evaluate(joinPanelState)).joined, false, 'a stopped check: no join panel');
+      await waitFor(() => workers > replaced, 'Stop replaces the worker busy with the join', 5000);
+    } finally {
+      page.off('workercreated', counted);
+    }
+  }
+
   // A repair whose join stays lossy: the second button adds the key schema
   // too, and the design checked again is preserving and lossless.
   {
@@ -750,7 +780,9 @@ async function joinPanels(page) {
     await audit(page, `a tableau cut, ${language === 'hu' ? 'Hungarian' : 'English'}`);
   }
   log('join: the lossy and the lossless example in both languages, the command\'s sentences, the tableau, ' +
-    'each proposal applied (by Enter, by a click) and checked again preserving; a 30x60 tableau cut to 20x12');
+    'each proposal applied (by Enter, by a click) and checked again preserving; a check with its join abandoned ' +
+    'and another stopped; a lossy repair\'s key added by Space; a picked file\'s button; the key under a ' +
+    'preserving, lossy verdict; a 30x60 tableau cut to 20x12');
 }
 
 // A paste past the text box's limit is checked without entering it, and
