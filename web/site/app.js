@@ -296,6 +296,9 @@ function setState(state) {
   const hidden = state !== 'busy' || page.runner === 'main-thread';
   if (hidden && document.activeElement === stop) $('check').focus();
   stop.hidden = hidden;
+  // A proposal is for the answer shown: while the input is edited or
+  // checked, it cannot be applied to what it was not made for.
+  for (const id of ['apply-repair', 'apply-key']) $(id).disabled = state !== 'done';
 }
 
 // The Stop button: the running check is abandoned with its worker, and

@@ -710,7 +710,10 @@ async function joinPanels(page) {
       box.value = value;
       box.dispatchEvent(new Event('input'));
     }, text);
+    // While the input is edited, the proposal shown is an older answer's.
+    assert.equal(await page.$eval('#apply-repair', (button) => button.disabled), true, 'a proposal while editing');
     shown = await checkedOn(page, shown.id);
+    assert.equal(await page.$eval('#apply-repair', (button) => button.disabled), false, 'a proposal once checked');
     let state = await page.evaluate(joinPanelState);
     assert.deepEqual(state.repairWords, commandJoin(file, shown.language).slice(-2).map((line) => line.sentence),
       'a lossy repair: its sentences, the key named');
