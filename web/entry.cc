@@ -38,6 +38,10 @@ EMSCRIPTEN_KEEPALIVE std::size_t fdp_words_size(const page_result* result) { ret
 EMSCRIPTEN_KEEPALIVE int fdp_traced(const page_result* result) { return result->traced ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* fdp_traces(const page_result* result) { return result->traces.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t fdp_traces_size(const page_result* result) { return result->traces.size(); }
+// Whether the check answered the join questions (page_check.h), and their words.
+EMSCRIPTEN_KEEPALIVE int fdp_joined(const page_result* result) { return result->joined ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* fdp_join_words(const page_result* result) { return result->join_words.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t fdp_join_words_size(const page_result* result) { return result->join_words.size(); }
 EMSCRIPTEN_KEEPALIVE void fdp_release(page_result* result) { delete result; }
 
 }  // extern "C"

@@ -11,6 +11,10 @@
 #include "input/warnings.h"
 #include "report/design_report.h"
 #include "report/display_text.h"
+#include "report/encoding.h"
+#include "report/join_answers.h"
+#include "report/join_report.h"
+#include "report/join_text.h"
 #include "report/text_report.h"
 #include "report/verdict_text.h"
 
@@ -23,7 +27,100 @@ constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
 std::uint64_t times(std::uint64_t a, std::uint64_t b) { return b != 0 && a > saturated / b ? saturated : a * b; }
 std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return a > saturated - b ? saturated : a + b; }
 
+std::uint64_t schema_names(const design& input) {
+  std::uint64_t names = 0;
+  for (std::size_t s = 0; s < input.schemas.size(); ++s) names += input.schemas[s].size();
+  return names;
+}
+
+std::uint64_t dependency_names(const design& input) {
+  std::uint64_t names = 0;
+  for (std::size_t r = 0; r < input.dependencies.size(); ++r) {
+    const dependency_view record = input.dependencies[r];
+    names += record.left.size() + record.right.size();
+  }
+  return names;
+}
+
+// The lines write_text_join_answers writes with an empty label (":
+// SENTENCE" or ":LINE: SENTENCE") as "LINE\tSENTENCE", LINE 0 for none;
+// at most `keep` of them, then the block's empty line.
+class join_block {
+ public:
+  explicit join_block(std::string& out) : out_(out) {}
+  [[nodiscard]] text_sink sink() {
+    return [this](std::string_view piece) { pending_ += piece; };
+  }
+  void end(std::size_t keep) {
+    std::size_t start = 0;
+    for (std::size_t kept = 0; kept < keep && start < pending_.size(); ++kept) {
+      std::size_t stop = pending_.find('\n', start);
+      if (stop == std::string::npos) stop = pending_.size();
+      const std::string_view line = std::string_view(pending_).substr(start, stop - start);
+      start = stop + 1;
+      // ": " opens a sentence of the design; ":" and digits, one of a line.
+      std::size_t digits = 1;
+      while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+      const bool located = digits > 1 && line.substr(digits, 2) == ": ";
+      const std::size_t text = located ? digits + 2 : std::min<std::size_t>(2, line.size());
+      out_.append(located ? line.substr(1, digits - 1) : "0");
+      out_.push_back('\t');
+      out_.append(line.substr(text));
+      out_.push_back('\n');
+    }
+    out_.push_back('\n');
+    pending_.clear();
+  }
+
+ private:
+  std::string& out_;
+  std::string pending_;
+};
+
+// The words of the three answers, a block each (page_result::join_words).
+// Each answer is moved into a join_answers of its own, which the command's
+// writer words alone.
+std::string join_sentences(const design& input, join_answers& answers, display_text& shown, const catalog& words) {
+  std::string out;
+  join_block block(out);
+  const text_sink sink = block.sink();
+  constexpr std::size_t every_line = std::numeric_limits<std::size_t>::max();
+  {
+    join_answers chase;
+    const bool lossy = answers.lossless && !answers.lossless->lossless;
+    chase.lossless = std::move(answers.lossless);
+    write_text_join_answers("", input, chase, shown, words, sink);
+    block.end(lossy ? 1 : every_line);
+  }
+  {
+    join_answers rule;
+    rule.rule = std::move(answers.rule);
+    write_text_join_answers("", input, rule, shown, words, sink);
+    block.end(every_line);
+  }
+  {
+    join_answers repair;
+    repair.repair = std::move(answers.repair);
+    write_text_join_answers("", input, repair, shown, words, sink);
+    block.end(every_line);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::uint64_t join_work_bound(const design& input) {
+  const std::uint64_t records = input.dependencies.size();
+  const std::uint64_t rows = plus(plus(input.schemas.size(), records), 1);
+  const std::uint64_t cells = times(times(rows, input.names.size()), 3);
+  if (cells > join_budget) return cells;  // the lists are not walked
+  const std::uint64_t in_records = dependency_names(input);
+  const std::uint64_t names = plus(schema_names(input), in_records);
+  const std::uint64_t tests = times(plus(plus(in_records, records), 3), plus(names, 1));
+  return plus(cells, tests);
+}
+
+std::uint64_t tableau_cells(const design& input) { return times(input.schemas.size(), input.names.size()); }
 
 std::uint64_t trace_work_bound(const design& input) {
   const std::uint64_t records = input.dependencies.size();
@@ -33,16 +130,9 @@ std::uint64_t trace_work_bound(const design& input) {
   // not walked.
   const std::uint64_t closings = times(times(records, passes), schemas);
   if (closings > trace_budget) return closings;
-  std::uint64_t schema_names = 0;
-  for (std::size_t s = 0; s < input.schemas.size(); ++s) schema_names += input.schemas[s].size();
-  std::uint64_t dependency_names = 0;
-  for (std::size_t r = 0; r < input.dependencies.size(); ++r) {
-    const dependency_view record = input.dependencies[r];
-    dependency_names += record.left.size() + record.right.size();
-  }
   // A pass: every schema's names twice, and per closing the dependencies'
   // names, the result's and one.
-  const std::uint64_t pass = plus(times(schema_names, 2), times(schemas, plus(dependency_names, passes)));
+  const std::uint64_t pass = plus(times(schema_names(input), 2), times(schemas, plus(dependency_names(input), passes)));
   return times(times(records, passes), pass);
 }
 
@@ -82,9 +172,18 @@ page_result check_design(std::string_view file, std::string_view bytes, const ca
   if (page.traced) traces.emplace(input.schemas, input.dependencies);
   const text_sink long_trace = [&page](std::string_view piece) { page.traces += piece; };
   answer_sentences trace_lines(input, shown, words, plain, long_trace);
+  // The join questions' fields close the JSON, as the command's
+  // --format=json --lossless --repair writes them, from one answer.
+  std::optional<join_answers> joins;
+  report_json join_fields = report_json::object();
+  page.joined = tableau_cells(input) <= tableau_budget && join_work_bound(input) <= join_budget;
+  if (page.joined) {
+    joins = answer_join_questions(input, {true, true});
+    join_fields = join_report_fields(input, encoding_of(bytes), *joins);
+  }
   std::string line;
   const std::size_t lost = write_design_report(
-      file, bytes, read, warnings, [&page](std::string_view piece) { page.report += piece; }, report_json::object(),
+      file, bytes, read, warnings, [&page](std::string_view piece) { page.report += piece; }, join_fields,
       [&](std::size_t record, const dependency_answer& answer) {
         line.clear();
         answers.write_answer(line, record, answer);
@@ -111,6 +210,8 @@ page_result check_design(std::string_view file, std::string_view bytes, const ca
     page.words += warning_sentence(warning, shown, words);
     page.words += '\n';
   }
+  // After the JSON: the tableau's fresh values are numbered as it read them.
+  if (joins) page.join_words = join_sentences(input, *joins, shown, words);
   return page;
 }
 

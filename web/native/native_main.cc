@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     best = run == 0 ? took.count() : std::min(best, took.count());
   }
   std::printf(
-      "{\"bytes\":%zu,\"runs\":%d,\"best_ms\":%.3f,\"preserving\":%s,\"output_bytes\":%zu,\"report_bytes\":%zu}\n",
-      bytes.size(), runs, best, result.preserving ? "true" : "false", result.output.size(), result.report.size());
+      "{\"bytes\":%zu,\"runs\":%d,\"best_ms\":%.3f,\"preserving\":%s,\"joined\":%s,\"output_bytes\":%zu,"
+      "\"report_bytes\":%zu}\n",
+      bytes.size(), runs, best, result.preserving ? "true" : "false", result.joined ? "true" : "false",
+      result.output.size(), result.report.size());
   return 0;
 }

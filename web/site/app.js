@@ -26,6 +26,7 @@ const TEXT = {
     warningsHeading: 'Figyelmeztetések',
     noWarnings: 'Nincs figyelmeztetés.',
     jsonSummary: 'A magyarázat JSON-ban (ugyanaz, mint <code>fdpreserve-explain --format=json</code>)',
+    jsonSummaryJoined: 'A magyarázat JSON-ban (ugyanaz, mint <code>fdpreserve-explain --format=json --lossless --repair</code>)',
     footer: 'A böngészőben fut, ugyanabból a C++ kódból, mint az <code>fdpreserve</code> parancs; a bemenet nem hagyja el a gépet.',
     noscript: 'Az oldalhoz JavaScript szükséges.',
     typed: 'Az oldal a szövegdoboz tartalmát ellenőrzi (UTF-8).',
@@ -51,6 +52,14 @@ const TEXT = {
     more: (n) => `… és még ${n}`,
     trace: 'A tankönyvi eljárás menetei',
     noTrace: 'A tankönyvi eljárás meneteit az oldal csak kisebb bemenetnél mutatja; ehhez futtassa az fdpreserve-explain --trace parancsot.',
+    joinHeading: 'Veszteségmentes-e az összekapcsolás?',
+    tableauCaption: 'A végső tabló: ellenpélda',
+    tableauSchema: 'Séma',
+    tableauCut: (rows, columns, rowCount, columnCount) => `A tabló ${rowCount} sorából az első ${rows}, ${columnCount} oszlopából az első ${columns} látszik; a teljes tabló a JSON-ban.`,
+    noJoin: 'Azt, hogy veszteségmentes-e az összekapcsolás, és mivel bővítse a felbontást, az oldal csak kisebb bemenetnél számolja ki; ehhez futtassa az fdpreserve-explain --lossless --repair parancsot.',
+    repairHeading: 'Mivel bővítse a felbontást?',
+    applyRepair: 'A javasolt sémák hozzáadása és újraellenőrzés',
+    applyKey: 'A javasolt sémák és a kulcs hozzáadása, újraellenőrzés',
   },
   en: {
     title: 'Does the decomposition preserve the dependencies?',
@@ -70,6 +79,7 @@ const TEXT = {
     warningsHeading: 'Warnings',
     noWarnings: 'No warnings.',
     jsonSummary: 'The explanation as JSON (the same as <code>fdpreserve-explain --format=json</code>)',
+    jsonSummaryJoined: 'The explanation as JSON (the same as <code>fdpreserve-explain --format=json --lossless --repair</code>)',
     footer: 'Runs in the browser, from the same C++ code as the <code>fdpreserve</code> command; the input never leaves the machine.',
     noscript: 'The page needs JavaScript.',
     typed: 'The text box is checked (as UTF-8).',
@@ -95,6 +105,14 @@ const TEXT = {
     more: (n) => `… and ${n} more`,
     trace: 'The textbook’s passes',
     noTrace: 'The textbook’s passes are shown for smaller designs only; for this one, run fdpreserve-explain --trace.',
+    joinHeading: 'Is the join lossless?',
+    tableauCaption: 'The final tableau: a counterexample',
+    tableauSchema: 'Schema',
+    tableauCut: (rows, columns, rowCount, columnCount) => `The first ${rows} of the tableau’s ${rowCount} rows and the first ${columns} of its ${columnCount} columns are shown; the whole tableau is in the JSON.`,
+    noJoin: 'Whether the join is lossless, and which schemas to add, the page works out for smaller designs only; for this one, run fdpreserve-explain --lossless --repair.',
+    repairHeading: 'Which schemas to add?',
+    applyRepair: 'Add the proposed schemas and check again',
+    applyKey: 'Add the proposed schemas and the key, and check again',
   },
 };
 
@@ -105,6 +123,8 @@ const EXAMPLES = [
   {name: 'chained_schemas.txt', text: 'A,B\nB,C\n\nA->B\nB->C\nC->A\n'},
   {name: 'forgotten_attribute.txt', text: 'Name,Street\nStreet,City\n\nName->Street\nStreet,Zip->City\n'},
   {name: 'hallgató.txt', text: 'Név,Neptun-kód\nNeptun-kód,Szak,Évfolyam\n\nNeptun-kód->Név,Szak\nNév,Évfolyam->Szak\n'},
+  {name: 'lossy_join.txt', text: 'Student,Course\nStudent,Grade\n\nStudent,Course->Grade\n\n'},
+  {name: 'lossless_chase.txt', text: 'A,D\nA,C\nB,C,D\n\nA->B\nB->C\nC,D->A\n\n'},
 ];
 
 const DEBOUNCE_MS = 250;
@@ -276,6 +296,9 @@ function setState(state) {
   const hidden = state !== 'busy' || page.runner === 'main-thread';
   if (hidden && document.activeElement === stop) $('check').focus();
   stop.hidden = hidden;
+  // A proposal is for the answer shown: while the input is edited or
+  // checked, it cannot be applied to what it was not made for.
+  for (const id of ['apply-repair', 'apply-key']) $(id).disabled = state !== 'done';
 }
 
 // The Stop button: the running check is abandoned with its worker, and
@@ -450,6 +473,149 @@ function warningNode(warning) {
   return item;
 }
 
+// ---- the join questions ------------------------------------------------
+
+function clearJoin() {
+  for (const id of ['repair', 'join', 'join-note', 'tableau-box', 'tableau-cut', 'join-rule', 'join-key']) $(id).hidden = true;
+  for (const id of ['repair-words', 'repair-schemas', 'join-steps']) $(id).replaceChildren();
+  $('join-text').textContent = '';
+  $('join-sign').textContent = '';
+  $('tableau').tHead.replaceChildren();
+  $('tableau').tBodies[0].replaceChildren();
+}
+
+// A lossy join's counterexample: a row per schema, headed by the schema's
+// line, a column per name; a distinguished value is the column's name, a
+// fresh one the command's symbol. Only the checker's cut is drawn, and a
+// sentence says how much is left out.
+function drawTableau(tableau) {
+  const words = t();
+  const head = document.createElement('tr');
+  const corner = element('th', '', words.tableauSchema);
+  corner.scope = 'col';
+  head.append(corner);
+  for (const name of tableau.names) {
+    const cell = element('th');
+    cell.scope = 'col';
+    cell.append(nameNode(name));
+    head.append(cell);
+  }
+  $('tableau').tHead.append(head);
+  const body = document.createDocumentFragment();
+  for (const row of tableau.rows) {
+    const line = element('tr');
+    const schema = element('th', 'line', row.line !== undefined ? words.line(row.line) : '');
+    schema.scope = 'row';
+    line.append(schema);
+    row.values.forEach((value, c) => {
+      const distinguished = value === tableau.names[c];
+      const cell = element('td', distinguished ? 'distinguished' : 'fresh');
+      cell.append(distinguished ? nameNode(value) : element('span', 'symbol', value));
+      line.append(cell);
+    });
+    body.append(line);
+  }
+  $('tableau').tBodies[0].append(body);
+  $('tableau-box').hidden = false;
+  if (tableau.rows.length < tableau.rowCount || tableau.names.length < tableau.columnCount) {
+    $('tableau-cut').textContent = words.tableauCut(tableau.rows.length, tableau.names.length, tableau.rowCount,
+      tableau.columnCount);
+    $('tableau-cut').hidden = false;
+  }
+}
+
+// Whether the text box holds the checked input, so that a proposal can be
+// written into it: typed, or a file shown there as it reads (a CR, which
+// the box turns into a line end, would read differently).
+function boxHoldsInput() {
+  if (page.source.kind === 'text') return true;
+  return page.source.kind === 'file' && !page.source.hidden && !page.source.bytes.includes(0x0d);
+}
+
+// The join's answer beside the verdict, and under a not-preserving one
+// the schemas to add, each sentence the command's.
+function showJoin(reply) {
+  clearJoin();
+  const join = reply.report.join;
+  if (join === null) {
+    $('join-note').hidden = false;
+    return;
+  }
+  const words = t();
+  const chase = join.chase;
+  $('join').hidden = false;
+  $('join').dataset.answer = chase.answer;
+  // Not by colour alone: the sentence says lossless or lossy.
+  $('join-sign').textContent = chase.answer === 'lossless' ? '✓' : '✗';
+  $('join-text').textContent = chase.sentence;
+  for (const step of chase.steps || []) {
+    const item = element('li', 'join-step');
+    item.dataset.line = String(step.line);
+    item.append(element('span', 'line', words.line(step.line)), element('span', 'step', step.sentence));
+    $('join-steps').append(item);
+  }
+  if (chase.tableau) drawTableau(chase.tableau);
+  if (join.rule !== null) {
+    $('join-rule').textContent = join.rule;
+    $('join-rule').hidden = false;
+  }
+  const repair = join.repair;
+  if (!repair) return;
+  // A preserving design needs no schema for its dependencies; a lossy one
+  // is told the key schema that makes its join lossless.
+  if (reply.preserving) {
+    if (!repair.lossless && repair.sentences.length > 1) {
+      $('join-key').textContent = repair.sentences.at(-1);
+      $('join-key').hidden = false;
+    }
+    return;
+  }
+  $('repair').hidden = false;
+  for (const sentence of repair.sentences) $('repair-words').append(element('li', '', sentence));
+  for (const schema of repair.add) {
+    const item = element('li');
+    item.append(namesNode(schema));
+    $('repair-schemas').append(item);
+  }
+  $('apply-repair').hidden = repair.add.length === 0 || !boxHoldsInput();
+  // When the repaired join stays lossy, the key schema can go in as well.
+  $('apply-key').hidden = repair.lossless || !repair.key || repair.key.length === 0 || !boxHoldsInput();
+}
+
+// A proposed schema as a line of the input: its names joined by commas,
+// and one more comma after an empty last name, which a line's last comma
+// would leave out (so the empty name alone is ",").
+function schemaLine(names) {
+  const line = names.join(',');
+  return names.length > 0 && names.at(-1) === '' ? `${line},` : line;
+}
+
+// `text` with `lines` added as schemas: before its first empty line, which
+// ends the schemas, or at its end.
+function withSchemas(text, lines) {
+  const all = text.split('\n');
+  const end = all.indexOf('');
+  all.splice(end < 0 ? all.length : end, 0, ...lines);
+  return all.join('\n');
+}
+
+// One click: the text box gains the proposed schemas (and with `withKey`
+// the key schema after them) and is checked again; the focus goes to the
+// verdict, which the new answer replaces.
+function applyRepair(withKey) {
+  const repair = page.last && page.last.ok && page.last.report.join ? page.last.report.join.repair : null;
+  if (!repair || !boxHoldsInput()) return;
+  const schemas = withKey && repair.key ? [...repair.add, repair.key] : repair.add;
+  if (schemas.length === 0) return;
+  const box = $('design');
+  box.value = withSchemas(box.value, schemas.map(schemaLine));
+  page.source = {kind: 'text'};
+  $('example').selectedIndex = -1;
+  describeSource();
+  $('verdict').focus();
+  requestCheck();
+}
+
 // At phone width the verdict stands below the input: a new answer is
 // brought into view, unless the student is typing in the box.
 function bringVerdictIntoView() {
@@ -469,6 +635,7 @@ function show(reply, reveal = false) {
   warnings.replaceChildren();
   $('counts').textContent = '';
   $('json').textContent = '';
+  clearJoin();
   verdict.dataset.check = String(reply.id);
   if (!reply.ok) {
     verdict.className = 'verdict failed';
@@ -508,12 +675,17 @@ function show(reply, reveal = false) {
   for (const entry of summary.dependencies) fragment.append(dependencyNode(entry));
   dependencies.append(fragment);
 
+  showJoin(reply);
   for (const warning of summary.warnings) warnings.append(warningNode(warning));
   $('no-warnings').hidden = summary.warningCount > 0;
   if (summary.warnings.length < summary.warningCount) {
     warnings.append(element('li', 'note', words.moreWarnings(summary.warnings.length)));
   }
   $('json').textContent = reply.jsonText !== null ? reply.jsonText : words.jsonTooLong;
+  // The JSON holds the join's fields when the check answered it.
+  const jsonSummary = $('json-summary');
+  jsonSummary.dataset.text = summary.join ? 'jsonSummaryJoined' : 'jsonSummary';
+  jsonSummary.innerHTML = words[jsonSummary.dataset.text];
   if (reveal) bringVerdictIntoView();
 }
 
@@ -664,6 +836,7 @@ function setLanguage(language) {
     $('dependencies').replaceChildren();
     $('warnings').replaceChildren();
     $('counts').textContent = '';
+    clearJoin();
     $('verdict-text').textContent = '…';
     requestCheck(false);
   }
@@ -694,6 +867,8 @@ function init() {
   });
   $('check').addEventListener('click', () => requestCheck());
   $('stop').addEventListener('click', stopCheck);
+  $('apply-repair').addEventListener('click', () => applyRepair(false));
+  $('apply-key').addEventListener('click', () => applyRepair(true));
   $('file').addEventListener('change', () => {
     const file = $('file').files[0];
     if (file) useFile(file);

@@ -15,6 +15,11 @@ const fdpChecker = (() => {
   // A list of names past this length is cut for the page (a lost
   // dependency's reached names can be thousands), its full length kept.
   const SHOWN_NAMES = 24;
+  // The part of a lossy join's tableau drawn on the page: a table of a
+  // thousand rows by a thousand columns would freeze it. The whole
+  // tableau is in the JSON.
+  const SHOWN_ROWS = 20;
+  const SHOWN_COLUMNS = 12;
 
   function cutNames(entry) {
     const cut = {...entry, totals: {}};
@@ -59,6 +64,42 @@ const fdpChecker = (() => {
     return texts;
   }
 
+  // The join questions' answers as the page shows them: the JSON's
+  // fields beside the command's sentences, the tableau cut to what is
+  // drawn (its full size kept). Null when the module did not answer them.
+  function joinSummary(report, join) {
+    if (join === null || !report.lossless) return null;
+    const lossless = report.lossless;
+    const [claim, ...stepWords] = join.chase;
+    const chase = {answer: lossless.answer, sentence: claim ? claim.sentence : ''};
+    if (lossless.answer === 'lossless') {
+      chase.row = lossless.row;
+      chase.steps = lossless.steps.map((step, index) => ({
+        line: step.dependency,
+        sentence: stepWords[index] ? stepWords[index].sentence : '',
+      }));
+    } else {
+      const {names, rows} = lossless.instance;
+      const lines = (Array.isArray(report.schemas) ? report.schemas : []).map((schema) => schema.line);
+      chase.tableau = {
+        names: names.slice(0, SHOWN_COLUMNS),
+        rows: rows.slice(0, SHOWN_ROWS).map((row, index) => ({line: lines[index], values: row.slice(0, SHOWN_COLUMNS)})),
+        rowCount: rows.length,
+        columnCount: names.length,
+      };
+    }
+    const summary = {chase, rule: join.rule.length > 0 ? join.rule[0].sentence : null, repair: null};
+    if (report.repair) {
+      summary.repair = {
+        add: report.repair.add,
+        lossless: report.repair.lossless,
+        key: report.repair.key ?? null,
+        sentences: join.repair.map((line) => line.sentence),
+      };
+    }
+    return summary;
+  }
+
   function summary(report, words, bytes) {
     const dependencies = Array.isArray(report.dependencies) ? report.dependencies : [];
     const warnings = Array.isArray(report.warnings) ? report.warnings : [];
@@ -78,6 +119,7 @@ const fdpChecker = (() => {
         text: texts.get(warning.line),
       })),
       warningCount: warnings.length,
+      join: joinSummary(report, words.join),
     };
   }
 

@@ -46,6 +46,25 @@ const fdpCall = (() => {
     return traces;
   }
 
+  // The join questions' words (page_check.h), a block each: the chase, the
+  // rule for two schemas, the repair; each line {line, sentence}, `line`
+  // the input line the command names before it (0 for none).
+  function joinOf(text) {
+    const blocks = [];
+    let lines = [];
+    for (const line of text.split('\n').slice(0, -1)) {
+      if (line === '') {
+        blocks.push(lines);
+        lines = [];
+      } else {
+        const tab = line.indexOf('\t');
+        lines.push({line: Number(line.slice(0, tab)), sentence: line.slice(tab + 1)});
+      }
+    }
+    const [chase = [], rule = [], repair = []] = blocks;
+    return {chase, rule, repair};
+  }
+
   // Checks `bytes` (a Uint8Array) for a file called `name`, its answers in
   // `language` ('en' or 'hu'). Returns {tooBig: true} when the module cannot
   // hold the input; a module that runs out of memory while checking aborts,
@@ -74,6 +93,12 @@ const fdpCall = (() => {
         const tracesAt = module._fdp_traces(result);
         words.traces = tracesOf(utf8.decode(heap.subarray(tracesAt, tracesAt + module._fdp_traces_size(result))));
       }
+      // Answered only for a design within the module's budget; else null.
+      words.join = null;
+      if (module._fdp_joined(result)) {
+        const joinAt = module._fdp_join_words(result);
+        words.join = joinOf(utf8.decode(heap.subarray(joinAt, joinAt + module._fdp_join_words_size(result))));
+      }
       return {
         tooBig: false,
         preserving: module._fdp_preserving(result) === 1,
@@ -87,7 +112,7 @@ const fdpCall = (() => {
     }
   }
 
-  return {check, verdictOf};
+  return {check, verdictOf, joinOf};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = fdpCall;

@@ -21,7 +21,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  fixtures, generatedDesign, nativeExplanation, nativeOutput, nativePageTime, nativeTools, parseArgs, scratchDir,
+  JOIN_OPTIONS, fixtures, generatedDesign, nativeExplanation, nativeOutput, nativePageTime, nativeTools, parseArgs, scratchDir,
   scratchFile,
 } from './support.mjs';
 
@@ -128,6 +128,9 @@ function shownState() {
     checkedMs: Number(verdict.dataset.checkedMs),
     runner: document.body.dataset.runner,
     language: document.documentElement.lang,
+    // The join questions answered: their panel, else the note that the
+    // design is past the page's bounds.
+    joined: !document.getElementById('join').hidden,
   };
 }
 
@@ -239,7 +242,10 @@ async function main() {
     const downloaded = await downloadOf('#download');
     assert.ok(downloaded.bytes.equals(expected), `${label}: the downloaded bytes differ from fdpreserve's output`);
     const report = JSON.parse(shown.json);
-    const explained = nativeExplanation(tools, file);
+    // Every fixture is small: the page answers the join questions with it,
+    // and its JSON is that of --format=json --lossless --repair.
+    assert.equal(shown.joined, true, `${label}: the join's panel`);
+    const explained = nativeExplanation(tools, file, JOIN_OPTIONS);
     if (explained !== null) {
       if (typed) explained.file = 'input.txt';
       assert.deepEqual(report, explained, `${label}: explanation`);
@@ -370,6 +376,7 @@ async function main() {
   }
 
   await traces(page, pick);
+  await joinPanels(page);
 
   const folder = await fromFolder();
   await withoutWorkers(folder);
@@ -398,6 +405,18 @@ async function main() {
     await page.screenshot({path: phoneShot});
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth + 1);
     assert.equal(overflow, false, 'the page is wider than a phone');
+    // A tableau wider than a phone (12 columns drawn) scrolls in its own box.
+    const phone = await page.evaluate(() => Number(document.getElementById('verdict').dataset.check));
+    await page.$eval('#design', (box, text) => {
+      box.value = text;
+      box.dispatchEvent(new Event('input'));
+    }, Array.from({length: 30}, (_, i) => `a${i},b${i}`).join('\n') + '\n\n');
+    await checked(phone);
+    const widths = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth, view: window.innerWidth,
+      table: document.getElementById('tableau').scrollWidth, box: document.getElementById('tableau-box').clientWidth}));
+    assert.ok(widths.table > widths.box, `the tableau is wider than its box on a phone: ${JSON.stringify(widths)}`);
+    assert.ok(widths.page <= widths.view + 1, `the tableau makes the page wider than a phone: ${JSON.stringify(widths)}`);
   }
 }
 
@@ -460,7 +479,7 @@ async function traces(page, pick) {
     }
     assert.equal(items[0].summary, language === 'hu' ? 'A tankönyvi eljárás menetei' : 'The textbook’s passes',
       `${label}: the disclosure's name`);
-    await page.focus('#download-json');
+    await focusBeforeDependencies(page);
     const opened = [];
     for (const key of ['Enter', 'Space']) {
       await page.keyboard.press('Tab');
@@ -491,6 +510,284 @@ async function traces(page, pick) {
   log('trace: opened by keyboard in both languages, the lines of fdpreserve-explain --trace, kept open across the switch');
 }
 
+// The focus on the last control before the list of dependencies (a
+// download button, the repair's button or the tableau's region, whichever
+// the answer shows), so that Tab goes on into the list.
+async function focusBeforeDependencies(page) {
+  await page.evaluate(() => {
+    const list = document.getElementById('dependencies');
+    const before = [...document.querySelectorAll('button, select, textarea, summary, [tabindex="0"]')].filter((node) =>
+      node.getClientRects().length > 0 && (node.compareDocumentPosition(list) & Node.DOCUMENT_POSITION_FOLLOWING));
+    before.at(-1).focus();
+  });
+}
+
+// The join's lines of fdpreserve-explain --lossless --repair for `file` in
+// `language`, after the summary, without their "FILE:" or "FILE:LINE:":
+// {line, sentence}, line 0 where the command names none.
+function commandJoin(file, language) {
+  const run = spawnSync(tools.explain, [...JOIN_OPTIONS, path.basename(file)], {
+    cwd: path.dirname(file),
+    env: {PATH: process.env.PATH, LANG: 'C.UTF-8', LANGUAGE: language},
+    encoding: 'utf8',
+  });
+  if (run.status !== 0 && run.status !== 1) throw new Error(`fdpreserve-explain --lossless --repair ${file}: exit ${run.status}`);
+  const lines = run.stdout.split('\n').slice(0, -1);
+  const label = path.basename(file);
+  const summary = lines.findIndex((line) => line.startsWith(`${label}: `));
+  return lines.slice(summary + 1).map((line) => {
+    const located = line.slice(label.length).match(/^:(\d+): (.*)$/);
+    return located ? {line: Number(located[1]), sentence: located[2]} : {line: 0, sentence: line.slice(label.length + 2)};
+  });
+}
+
+// What the join's panels show.
+function joinPanelState() {
+  const text = (id) => document.getElementById(id).textContent;
+  const shown = (id) => !document.getElementById(id).hidden;
+  return {
+    joined: shown('join'),
+    answer: document.getElementById('join').dataset.answer,
+    claim: text('join-text'),
+    steps: [...document.querySelectorAll('#join-steps > li')].map((item) => ({
+      line: Number(item.dataset.line), sentence: item.querySelector('.step').textContent})),
+    tableau: shown('tableau-box'),
+    head: [...document.querySelectorAll('#tableau thead th')].map((cell) => `${cell.scope}:${cell.textContent}`),
+    rows: [...document.querySelectorAll('#tableau tbody tr')].map((row) => [...row.children].map((cell) =>
+      `${cell.tagName === 'TH' ? `${cell.scope}:` : cell.className === 'distinguished' ? '=' : ''}${cell.textContent}`)),
+    cut: shown('tableau-cut') ? text('tableau-cut') : null,
+    rule: shown('join-rule') ? text('join-rule') : null,
+    key: shown('join-key') ? text('join-key') : null,
+    repair: shown('repair'),
+    repairWords: [...document.querySelectorAll('#repair-words > li')].map((item) => item.textContent),
+    repairSchemas: [...document.querySelectorAll('#repair-schemas > li')].map((item) =>
+      [...item.querySelectorAll('.name')].map((name) => name.textContent)),
+    apply: shown('repair') && shown('apply-repair'),
+    applyKey: shown('repair') && shown('apply-key'),
+    box: document.getElementById('design').value,
+  };
+}
+
+// The join's panels on the two examples of the join, in both languages:
+// the command's sentences (--lossless --repair), a lossy join's tableau
+// as a table whose headers are the names and whose cells are the JSON's
+// counterexample (a distinguished value the column's name, marked), a
+// lossless one's steps at their dependencies' lines, the rule for two
+// schemas, the schemas to add; the language switch changes the words
+// only. Then the proposal applied with one key press and one click: the
+// text box gains the schema lines, and the check again says preserving,
+// its JSON the command's on the new text. A tableau larger than what is
+// drawn is cut, and a sentence says how much. The audit on every state.
+async function joinPanels(page) {
+  const examples = await page.$$eval('#example option', (options) => options.map((option) => option.textContent));
+  let shown = await page.evaluate(shownState);
+  const choose = async (name) => {
+    await page.select('#example', String(examples.indexOf(name)));
+    shown = await checkedOn(page, shown.id);
+    return shown;
+  };
+  const switchTo = async (language) => {
+    if (language === shown.language) return;
+    await page.click(`[data-language="${language}"]`);
+    shown = await checkedOn(page, shown.id);
+  };
+  for (const [name, press] of [['lossy_join.txt', 'Enter'], ['lossless_chase.txt', 'click']]) {
+    const file = path.join(options.source, 'examples', name);
+    const text = fs.readFileSync(file, 'utf8');
+    await switchTo('hu');
+    await choose(name);
+    assert.equal((await page.evaluate(joinPanelState)).box, text, `${name}: the page's example is the file`);
+    const report = nativeExplanation(tools, file, JOIN_OPTIONS);
+    let before = null;
+    for (const language of ['hu', 'en']) {
+      const label = `${name} (${language})`;
+      await switchTo(language);
+      const state = await page.evaluate(joinPanelState);
+      const lines = commandJoin(file, language);
+      assert.equal(state.joined, true, `${label}: the join's panel`);
+      assert.equal(state.answer, report.lossless.answer, `${label}: the answer`);
+      assert.equal(state.claim, lines[0].sentence, `${label}: the chase's sentence`);
+      let at = 1;
+      if (report.lossless.answer === 'lossless') {
+        assert.deepEqual(state.steps, lines.slice(1, 1 + report.lossless.steps.length), `${label}: the steps`);
+        assert.deepEqual(state.steps.map((step) => step.line), report.lossless.steps.map((step) => step.dependency));
+        assert.equal(state.tableau, false, `${label}: no tableau`);
+        at += report.lossless.steps.length;
+      } else {
+        const {names, rows} = report.lossless.instance;
+        const lineWord = language === 'hu' ? (n) => `${n}. sor` : (n) => `line ${n}`;
+        assert.deepEqual(state.head, ['col:' + (language === 'hu' ? 'Séma' : 'Schema'), ...names.map((n) => `col:${n}`)],
+          `${label}: the tableau's column headers`);
+        assert.deepEqual(state.rows, rows.map((row, i) => [`row:${lineWord(report.schemas[i].line)}`,
+          ...row.map((value, c) => (value === names[c] ? `=${value}` : value))]), `${label}: the tableau's rows`);
+        assert.equal(state.cut, null, `${label}: a small tableau is drawn whole`);
+        assert.deepEqual(state.steps, [], `${label}: no steps`);
+        at += 1 + rows.length;  // the command's columns and rows, drawn as the table
+      }
+      const rule = report.lossless.two_schemas ? lines[at++].sentence : null;
+      assert.equal(state.rule, rule, `${label}: the rule for two schemas`);
+      assert.equal(state.key, null, `${label}: the key's sentence is the repair panel's under a not-preserving verdict`);
+      assert.equal(state.repair, true, `${label}: the repair under a not-preserving verdict`);
+      assert.deepEqual(state.repairWords, lines.slice(at).map((line) => line.sentence), `${label}: the repair's sentences`);
+      assert.deepEqual(state.repairSchemas, report.repair.add, `${label}: the schemas to add`);
+      assert.equal(state.apply, true, `${label}: the proposal's button`);
+      assert.equal(state.applyKey, false, `${label}: no key to add to a lossless repair`);
+      // Another language: the same answer, only its words changed.
+      if (before !== null) {
+        const values = (rows) => rows.map((row) => row.slice(1));
+        assert.deepEqual(values(state.rows), values(before.rows), `${label}: the tableau's values stay`);
+        assert.deepEqual(state.repairSchemas, before.repairSchemas, `${label}: the proposal stays`);
+        assert.equal(state.box, before.box, `${label}: the text box stays`);
+        assert.notEqual(state.claim, before.claim, `${label}: the sentence is in the other language`);
+      }
+      before = state;
+      await expectOneLanguage(page, language, `${label}, the join's panels`);
+      await audit(page, `the join's panels, ${name}, ${language === 'hu' ? 'Hungarian' : 'English'}`);
+    }
+    // One press: the schema lines before the first empty line, a check
+    // that says preserving, the focus on the verdict.
+    const added = report.repair.add.map((schema) => schema.join(','));
+    const [schemas, ...rest] = text.split('\n\n');
+    const expected = [schemas, ...added].join('\n') + '\n\n' + rest.join('\n\n');
+    if (press === 'click') {
+      await page.click('#apply-repair');
+    } else {
+      await page.focus('#apply-repair');
+      await page.keyboard.press(press);
+    }
+    const repaired = await checkedOn(page, shown.id);
+    shown = repaired;
+    const state = await page.evaluate(joinPanelState);
+    assert.equal(state.box, expected, `${name}: the text box gains the proposal`);
+    assert.match(repaired.className, / preserving/, `${name}: repaired, preserving`);
+    assert.equal(state.repair, false, `${name}: no repair under a preserving verdict`);
+    assert.equal(state.answer, report.repair.lossless ? 'lossless' : 'lossy', `${name}: the repaired join as the repair said`);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'verdict', `${name}: the focus on the verdict`);
+    const file2 = scratchFile(Buffer.from(expected), `repaired-${name}`);
+    assert.deepEqual(JSON.parse(repaired.json), {...nativeExplanation(tools, file2, JOIN_OPTIONS), file: 'input.txt'},
+      `${name}: the repaired design's explanation`);
+    await audit(page, `${name} repaired, ${repaired.language === 'hu' ? 'Hungarian' : 'English'}`);
+  }
+
+  // The join's work is part of the check: a check of the slowest kind of
+  // design within the join's bounds (its join the slow part) is abandoned
+  // for an example, its worker replaced, and another is ended by Stop.
+  {
+    const slow = scratchFile(generatedDesign(24 << 10, 7), 'join-abandoned.txt');
+    let workers = 0;
+    const counted = () => ++workers;
+    page.on('workercreated', counted);
+    try {
+      await (await page.$('#file')).uploadFile(slow);
+      await page.waitForFunction(() => document.body.dataset.state === 'busy');
+      await page.select('#example', String(examples.indexOf('lossy_join.txt')));
+      shown = await checkedOn(page, shown.id);
+      assert.ok(workers >= 1, 'the check with its join abandoned: its worker replaced');
+      const state = await page.evaluate(joinPanelState);
+      assert.equal(state.claim, commandJoin(path.join(options.source, 'examples/lossy_join.txt'), shown.language)[0].sentence,
+        'the check with its join abandoned: the example\'s join shown');
+      const replaced = workers;
+      await (await page.$('#file')).uploadFile(slow);
+      await page.waitForFunction(() => document.body.dataset.state === 'busy');
+      await page.click('#stop');
+      shown = await checkedOn(page, shown.id, 5000);
+      assert.equal(shown.reason, 'stopped', 'the check with its join stopped');
+      assert.equal((await page.evaluate(joinPanelState)).joined, false, 'a stopped check: no join panel');
+      await waitFor(() => workers > replaced, 'Stop replaces the worker busy with the join', 5000);
+    } finally {
+      page.off('workercreated', counted);
+    }
+  }
+
+  // A repair whose join stays lossy: the second button adds the key schema
+  // too, and the design checked again is preserving and lossless.
+  {
+    const text = 'A,B\nC,D\n\nA->C\n\n';
+    const file = scratchFile(Buffer.from(text), 'lossy-repair.txt');
+    const report = nativeExplanation(tools, file, JOIN_OPTIONS);
+    assert.equal(report.repair.lossless, false, 'a lossy repair: the command says so');
+    await page.$eval('#design', (box, value) => {
+      box.value = value;
+      box.dispatchEvent(new Event('input'));
+    }, text);
+    // While the input is edited, the proposal shown is an older answer's.
+    assert.equal(await page.$eval('#apply-repair', (button) => button.disabled), true, 'a proposal while editing');
+    shown = await checkedOn(page, shown.id);
+    assert.equal(await page.$eval('#apply-repair', (button) => button.disabled), false, 'a proposal once checked');
+    let state = await page.evaluate(joinPanelState);
+    assert.deepEqual(state.repairWords, commandJoin(file, shown.language).slice(-2).map((line) => line.sentence),
+      'a lossy repair: its sentences, the key named');
+    assert.equal(state.apply && state.applyKey, true, 'a lossy repair: both buttons');
+    await audit(page, `a lossy repair, ${shown.language === 'hu' ? 'Hungarian' : 'English'}`);
+    await page.focus('#apply-key');
+    await page.keyboard.press('Space');
+    shown = await checkedOn(page, shown.id);
+    state = await page.evaluate(joinPanelState);
+    const expected = ['A,B', 'C,D', ...report.repair.add.map((schema) => schema.join(',')), report.repair.key.join(','),
+      '', 'A->C', '', ''].join('\n');
+    assert.equal(state.box, expected, 'a lossy repair: the schemas and the key in the text box');
+    assert.match(shown.className, / preserving/, 'a lossy repair and its key: preserving');
+    assert.equal(state.answer, 'lossless', 'a lossy repair and its key: lossless');
+  }
+
+  // A picked file: the proposal is offered when the text box shows the file
+  // as it reads, not when it holds CRs, which the box turns into line ends.
+  for (const [ends, offered] of [['\n', true], ['\r\n', false]]) {
+    const text = fs.readFileSync(path.join(options.source, 'examples/lossy_join.txt'), 'utf8').replaceAll('\n', ends);
+    const file = scratchFile(Buffer.from(text), `picked-${offered ? 'lf' : 'crlf'}.txt`);
+    await (await page.$('#file')).uploadFile(file);
+    shown = await checkedOn(page, shown.id);
+    const state = await page.evaluate(joinPanelState);
+    assert.equal(state.repair, true, `a picked file (${JSON.stringify(ends)}): the repair panel`);
+    assert.equal(state.apply, offered, `a picked file (${JSON.stringify(ends)}): the proposal's button`);
+  }
+
+  // A preserving design whose join is lossy: no repair panel, and the join's
+  // panel names the key schema that makes it lossless, in the command's words.
+  {
+    const text = 'A,B\nB,C\n\nA->A\n\n';
+    const file = scratchFile(Buffer.from(text), 'preserving-lossy.txt');
+    await page.$eval('#design', (box, value) => {
+      box.value = value;
+      box.dispatchEvent(new Event('input'));
+    }, text);
+    shown = await checkedOn(page, shown.id);
+    const state = await page.evaluate(joinPanelState);
+    assert.match(shown.className, / preserving/, 'preserving, lossy: the verdict');
+    assert.equal(state.answer, 'lossy', 'preserving, lossy: the join');
+    assert.equal(state.repair, false, 'preserving, lossy: no repair panel');
+    assert.equal(state.key, commandJoin(file, shown.language).at(-1).sentence, 'preserving, lossy: the key\'s sentence');
+    assert.match(state.key, /\(A,B,C\)/, 'preserving, lossy: the key schema');
+    await audit(page, `preserving and lossy, ${shown.language === 'hu' ? 'Hungarian' : 'English'}`);
+  }
+
+  // A tableau of 30 rows and 60 columns: the first 20 rows and 12 columns drawn.
+  const wide = Array.from({length: 30}, (_, i) => `a${i},b${i}`).join('\n') + '\n\na0->b1\n\n';
+  await page.$eval('#design', (box) => {
+    box.value = '';
+    box.dispatchEvent(new Event('input'));
+  });
+  await page.focus('#design');
+  await page.keyboard.type(wide);
+  shown = await checkedOn(page, shown.id);
+  for (const language of ['en', 'hu']) {
+    await switchTo(language);
+    const state = await page.evaluate(joinPanelState);
+    assert.equal(state.answer, 'lossy', 'the wide tableau: lossy');
+    assert.equal(state.rows.length, 20, 'the wide tableau: 20 rows drawn');
+    assert.equal(state.head.length, 13, 'the wide tableau: 12 columns drawn');
+    assert.ok(state.rows.every((row) => row.length === 13), 'the wide tableau: 12 cells a row');
+    assert.match(state.cut, language === 'en' ? /first 20 of the tableau’s 30 rows and the first 12 of its 60 columns/
+      : /30 sorából az első 20, 60 oszlopából az első 12/, `the wide tableau (${language}): what is not drawn`);
+    await expectOneLanguage(page, language, `the wide tableau (${language})`);
+    await audit(page, `a tableau cut, ${language === 'hu' ? 'Hungarian' : 'English'}`);
+  }
+  log('join: the lossy and the lossless example in both languages, the command\'s sentences, the tableau, ' +
+    'each proposal applied (by Enter, by a click) and checked again preserving; a check with its join abandoned ' +
+    'and another stopped; a lossy repair\'s key added by Space; a picked file\'s button; the key under a ' +
+    'preserving, lossy verdict; a 30x60 tableau cut to 20x12');
+}
+
 // A paste past the text box's limit is checked without entering it, and
 // the page says so and offers the file picker.
 async function largePaste(page, checked, lastId) {
@@ -511,6 +808,10 @@ async function largePaste(page, checked, lastId) {
   // Too big to trace with the check: no disclosure, and the page says why.
   assert.equal(await page.$$eval('#dependencies details', (nodes) => nodes.length), 0, 'the pasted design: no trace');
   assert.match(await page.$eval('#counts', (node) => node.textContent), /fdpreserve-explain --trace/);
+  // Past the join's bounds too: no panel, and a note that says which command answers.
+  assert.equal(shown.joined, false, 'the pasted design: no join panel');
+  assert.equal(await page.$eval('#repair', (node) => node.hidden), true, 'the pasted design: no repair panel');
+  assert.match(await page.$eval('#join-note', (node) => node.hidden ? '' : node.textContent), /fdpreserve-explain --lossless --repair/);
   assert.equal(await page.$eval('#design', (box) => box.value.length), 0, 'the paste stays out of the box');
   assert.match(await page.$eval('#source-note', (node) => node.textContent), new RegExp(`${bytes.length} bájt`));
   assert.equal(await page.$eval('#open-instead', (node) => node.hidden), false, 'the file picker is offered');
@@ -540,7 +841,7 @@ async function fromFolder() {
   await input.uploadFile(fixture);
   const shown = await checkedOn(page, opening.id);
   assert.equal(shown.outputVerdict, verdictOf(nativeOutput(tools, fixture)), 'file://: a picked file');
-  assert.deepEqual(JSON.parse(shown.json), nativeExplanation(tools, fixture), 'file://: the explanation');
+  assert.deepEqual(JSON.parse(shown.json), nativeExplanation(tools, fixture, JOIN_OPTIONS), 'file://: the explanation');
   log(`file://: checked by the ${shown.runner}`);
   // Stop by the keyboard here, by the mouse over HTTP.
   await abandoned(page, 'file://', async (selector) => {
@@ -718,7 +1019,7 @@ async function abandoned(page, label, press) {
     const typed = await checkedOn(page, before, 20000);
     const answeredMs = Date.now() - typedAt;
     assert.equal(typed.verdict, 'nem függőségőrző', `${label}: the new input is answered, not the abandoned one`);
-    const explained = nativeExplanation(tools, scratchFile(Buffer.from(text), 'typed.txt'));
+    const explained = nativeExplanation(tools, scratchFile(Buffer.from(text), 'typed.txt'), JOIN_OPTIONS);
     if (explained !== null) assert.deepEqual(JSON.parse(typed.json), {...explained, file: 'input.txt'}, `${label}: the typed explanation`);
     assert.ok(workers >= 1, `${label}: the worker busy with the abandoned check is replaced`);
     assert.equal(typed.runner, runner, `${label}: a worker of the same kind`);
@@ -829,6 +1130,26 @@ async function timings(page, pick, checked) {
   log(`1 MB design (${fs.statSync(small).size} bytes), fastest of 5: page ${best.toFixed(1)} ms (request to result ` +
     `shown; the module's call alone ${module.toFixed(1)} ms), native in-memory ${native.best_ms.toFixed(1)} ms, ` +
     `ratio ${(best / native.best_ms).toFixed(2)}`);
+
+  // The slowest kind of design found within the join's bounds: its check
+  // answers the join questions too.
+  const joinedFile = scratchFile(generatedDesign(24 << 10, 7), 'design-joined.txt');
+  const nativeJoined = nativePageTime(tools, joinedFile, 5);
+  assert.equal(nativeJoined.joined, true, 'the 28 KB design is within the join\'s bounds');
+  let joined = await pick(joinedFile);
+  await expectSame(joined, joinedFile);
+  assert.equal(joined.joined, true, 'the 28 KB design: the join\'s panel');
+  let joinedBest = joined.shownMs;
+  for (let run = 1; run < 5; ++run) {
+    const before = joined.id;
+    await page.click('#check');
+    joined = await checked(before);
+    joinedBest = Math.min(joinedBest, joined.shownMs);
+  }
+  log(`join within its bounds: a ${fs.statSync(joinedFile).size}-byte design, fastest of 5: page ${joinedBest.toFixed(1)} ms ` +
+    `(request to result shown), native in-memory ${nativeJoined.best_ms.toFixed(1)} ms, ratio ` +
+    `${(joinedBest / nativeJoined.best_ms).toFixed(2)}; drawn: ${await page.$$eval('#tableau tbody tr', (rows) => rows.length)} ` +
+    `rows of its tableau`);
 
   const big = scratchFile(generatedDesign(20 << 20, 11), 'design-20mb.txt');
   const nativeBig = nativePageTime(tools, big, 1);

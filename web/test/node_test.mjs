@@ -2,13 +2,15 @@
 // The module without a browser: on every fixture and on many random byte
 // strings (CR, LF, NUL, arrows, commas), the page's own call into the
 // module (site/fdp_call.js) must give exactly fdpreserve's output bytes, the
-// verdict decoded from ISO 8859-2, and fdpreserve-explain's JSON.
+// verdict decoded from ISO 8859-2, and fdpreserve-explain's JSON, that of
+// --format=json --lossless --repair for every design within the page's
+// bounds (all but the wide schema here).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  fixtures, loadCall, loadModule, nativeExplanation, nativeOutput, nativeTools, parseArgs, random, scratchFile,
+  JOIN_OPTIONS, fixtures, loadCall, loadModule, nativeExplanation, nativeOutput, nativeTools, parseArgs, random, scratchFile,
 } from './support.mjs';
 
 const options = parseArgs(process.argv.slice(2));
@@ -18,7 +20,8 @@ const module = await loadModule(options.site);
 
 const VERDICTS = {true: 'függőségőrző', false: 'nem függőségőrző'};
 
-function checkAgainstNative(label, file, bytes) {
+// `joined`: whether the page must have answered the join questions.
+function checkAgainstNative(label, file, bytes, joined = true) {
   const result = fdpCall.check(module, path.basename(file), bytes);
   assert.equal(result.tooBig, false, label);
   const expected = nativeOutput(tools, file);
@@ -27,7 +30,9 @@ function checkAgainstNative(label, file, bytes) {
   assert.equal(result.verdict, VERDICTS[result.preserving], `${label}: verdict text and flag disagree`);
   const report = JSON.parse(result.reportText);
   assert.equal(report.verdict, result.preserving ? 'preserving' : 'not-preserving', `${label}: the explanation's verdict`);
-  const explained = nativeExplanation(tools, file);
+  assert.equal(result.words.join !== null, joined, `${label}: the join questions answered`);
+  assert.equal('lossless' in report && 'repair' in report, joined, `${label}: the JSON's join fields`);
+  const explained = nativeExplanation(tools, file, joined ? JOIN_OPTIONS : []);
   if (explained !== null) assert.deepEqual(report, explained, `${label}: the explanation differs from fdpreserve-explain's`);
   return result;
 }
@@ -55,7 +60,8 @@ for (let round = 0; round < 300; ++round) {
 // must still be read through a fresh view.
 const before = module.HEAPU8.buffer.byteLength;
 const wide = Buffer.from(`${Array.from({length: 400000}, (_, i) => `n${i}`).join(',')}\n\nn1->n2\n\n`);
-checkAgainstNative('wide schema', scratchFile(wide, 'wide.txt'), wide);
+// A tableau of 400,000 cells, past the page's bound: no join answers.
+checkAgainstNative('wide schema', scratchFile(wide, 'wide.txt'), wide, false);
 assert.ok(module.HEAPU8.buffer.byteLength > before, 'the wide schema should have grown the memory');
 checkAgainstNative('overview after growth', `${options.source}/examples/overview.txt`,
   fs.readFileSync(`${options.source}/examples/overview.txt`));

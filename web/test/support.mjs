@@ -65,11 +65,16 @@ export function nativeOutput(tools, input) {
   return fs.readFileSync(output);
 }
 
+// The options whose answers the page gives with its check when a design is
+// within its bounds (web/page_check.h).
+export const JOIN_OPTIONS = ['--lossless', '--repair'];
+
 // fdpreserve-explain's JSON for the file, named as the page names it (its
-// base name, run from its folder), or null while the command is not built.
-export function nativeExplanation(tools, input) {
+// base name, run from its folder), or null while the command is not built;
+// `more` are further options (JOIN_OPTIONS).
+export function nativeExplanation(tools, input, more = []) {
   if (!tools.explain) return null;
-  const run = spawnSync(tools.explain, ['--format=json', path.basename(input)], {
+  const run = spawnSync(tools.explain, ['--format=json', ...more, path.basename(input)], {
     cwd: path.dirname(input),
     encoding: 'utf8',
     maxBuffer: 1 << 30,

@@ -3,13 +3,16 @@
 // in English and in Hungarian, the module's sentences against
 // fdpreserve-explain's lines for the same file (LANGUAGE=en / hu); and the
 // textbook's trace under each dependency, the module's lines against
-// fdpreserve-explain --trace's, for every design within the page's budget.
+// fdpreserve-explain --trace's, for every design within the page's budget;
+// and the join questions' sentences against fdpreserve-explain --lossless
+// --repair's lines after the summary, a lossy join's tableau rows against
+// the JSON's counterexample.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {spawnSync} from 'node:child_process';
 
-import {fixtures, generatedDesign, loadCall, loadModule, nativeTools, parseArgs, scratchFile} from './support.mjs';
+import {JOIN_OPTIONS, fixtures, generatedDesign, loadCall, loadModule, nativeTools, parseArgs, scratchFile} from './support.mjs';
 
 const options = parseArgs(process.argv.slice(2));
 const tools = nativeTools(options.native);
@@ -78,6 +81,42 @@ function commandTraces(file, language) {
   return {traces, rest};
 }
 
+// The join's sentences of the page, the command's lines after the summary:
+// each as "FILE: SENTENCE" or "FILE:LINE: SENTENCE"; a lossy join's first
+// line only, whose columns and rows the command writes next and the page
+// draws from the JSON, the same values.
+const seenJoin = {en: new Set(), hu: new Set()};
+function compareJoin(where, label, file, language, page, report) {
+  const join = page.words.join;
+  assert.notEqual(join, null, `${where}: a small design's join questions are answered`);
+  const lines = commandLines(file, language, JOIN_OPTIONS).out.slice(report.dependencies.length + 1);
+  const located = ({line, sentence}) => (line === 0 ? `${label}: ${sentence}` : `${label}:${line}: ${sentence}`);
+  assert.deepEqual(lines.slice(0, join.chase.length), join.chase.map(located), `${where}: the chase's sentences`);
+  const lossy = report.lossless.answer === 'lossy';
+  assert.equal(join.chase.length, lossy ? 1 : 1 + report.lossless.steps.length, `${where}: the chase's lines`);
+  report.lossless.steps?.forEach((step, i) => assert.equal(join.chase[i + 1].line, step.dependency,
+    `${where}: step ${i} at its dependency's line`));
+  let at = join.chase.length;
+  if (lossy) {
+    // The columns' line, then a row per schema: the JSON's values, which
+    // the command shows as they are when no name needs quotes or escapes.
+    const {names, rows} = report.lossless.instance;
+    const tableau = lines.slice(at + 1, at + 1 + rows.length);
+    assert.equal(tableau.length, rows.length, `${where}: the tableau's rows`);
+    const plain = names.every((name) => /^[\p{L}\p{N}_-]+$/u.test(name));
+    rows.forEach((row, i) => {
+      const head = `${label}:${report.schemas[i].line}: `;
+      assert.ok(tableau[i].startsWith(head), `${where}: row ${i} at its schema's line: ${tableau[i]}`);
+      if (plain) assert.equal(tableau[i].slice(head.length), row.join(','), `${where}: row ${i}'s values`);
+    });
+    at += 1 + rows.length;
+  }
+  assert.equal(join.rule.length, report.lossless.two_schemas ? 1 : 0, `${where}: the rule for two schemas`);
+  assert.equal(join.repair.length, 2, `${where}: the repair's two lines`);
+  assert.deepEqual(lines.slice(at), [...join.rule, ...join.repair].map(located), `${where}: the rule's and the repair's sentences`);
+  for (const line of [...join.chase, ...join.rule, ...join.repair]) seenJoin[language].add(line.sentence);
+}
+
 const seenKinds = new Set();
 const seenTraces = {en: new Set(), hu: new Set()};
 let tracedFiles = 0;
@@ -124,6 +163,7 @@ for (const file of files) {
       for (const line of words.traces[i]) seenTraces[language].add(line);
     });
     ++tracedFiles;
+    compareJoin(where, label, file, language, page, report);
   }
 }
 assert.deepEqual([...seenStatuses].sort(), ['derived', 'embedded', 'lost', 'trivial']);
@@ -142,11 +182,30 @@ for (const [language, forms] of Object.entries(TRACE_FORMS)) {
   }
 }
 
+// Each form of the join's sentences was compared in both languages: both
+// answers of the chase and a step, both rules, a repair that adds and one
+// that does not, a lossless and a lossy repaired join with its key.
+const JOIN_FORMS = {
+  en: [/^lossless join: /, /^lossy join: /, / applied to the rows of lines /, /^two schemas: .*: lossless$/,
+    /^two schemas: .*: lossy$/, /^to preserve every dependency, add the schemas? /, /^every dependency is preserved: /,
+    /the join is lossless$/, /a key of the union, makes it lossless$/],
+  hu: [/^veszteségmentes összekapcsolás: /, /^veszteséges összekapcsolás: /, / soraira alkalmazva, /,
+    /^két séma: .*: veszteségmentes$/, /^két séma: .*: veszteséges$/, /^hogy minden függőség megmaradjon, /,
+    /^minden függőség megmarad: /, /összekapcsolás veszteségmentes$/, /egyesítés egy kulcsa: /],
+};
+for (const [language, forms] of Object.entries(JOIN_FORMS)) {
+  for (const form of forms) {
+    assert.ok([...seenJoin[language]].some((line) => form.test(line)), `${language}: no join sentence like ${form}`);
+  }
+}
+
 // A design past the budget gets no traces, and its other words are the same.
 {
   const bytes = generatedDesign(1 << 20, 3);
   const big = fdpCall.check(module, 'big.txt', bytes, 'en');
   assert.equal(big.words.traces, null, 'a 1 MB design is not traced');
+  assert.equal(big.words.join, null, 'a 1 MB design gets no join answers');
+  assert.ok(!('lossless' in JSON.parse(big.reportText)), 'a 1 MB design: no join fields in its JSON');
   assert.equal(big.words.sentences.length, JSON.parse(big.reportText).dependencies.length +
     JSON.parse(big.reportText).warnings.length, 'the big design: its sentences');
 }
