@@ -97,6 +97,13 @@ class entry_index {
     std::vector<std::uint8_t>().swap(slots_);  // `= {}` would keep the capacity
     slot_count_ = 0;
   }
+  // Counts `count` more entries, added to the collection without slots (a
+  // collection assembled from parts already found unique): the slots are
+  // freed, as by release(), and the next find_or_insert places every entry.
+  void add_unindexed(std::size_t count) {
+    release();
+    count_ += count;
+  }
   // Whether entries are counted that have no slots since release().
   [[nodiscard]] bool released() const { return slots_.empty() && count_ > 0; }
 

@@ -80,6 +80,14 @@ class name_table {
     return find_or_add(name, hash);
   }
 
+  // Appends `name`, which the caller knows the table does not hold (names
+  // found unique elsewhere, assembled in order): the next id, without a
+  // lookup. The index is freed as by release_index.
+  name_id append_new(std::string_view name) {
+    index_.add_unindexed(1);
+    return add(name);
+  }
+
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 
@@ -161,6 +169,8 @@ class name_table {
   }
 
   name_id find_or_add(std::string_view name, std::uint64_t hash);
+  // Stores `name` under the next id; the index has counted it already.
+  name_id add(std::string_view name);
 
   hash_key key_;
   flat_array<head> heads_;                // by id

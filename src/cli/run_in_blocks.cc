@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#include "cli/run_in_blocks.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/preservation.h"
+#include "input/block_reading.h"
+#include "io/io_messages.h"
+#include "report/verdict_text.h"
+
+namespace fdp {
+
+run_result run_in_blocks(whole_input& input, output_file& output, hash_key key, const run_names& names,
+                         task_threads& threads) {
+  const std::string_view bytes = input.bytes();
+  const task_runner run = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads.run(count, task);
+  };
+  const std::vector<std::size_t> starts = block_starts(bytes, threads.threads());
+  blocks_read read = read_design_in_blocks(bytes, starts, key, /*keep_lines=*/false, run);
+
+  // The echo of the lines read, block by block: most blocks are their own
+  // echo; one with a carriage return, or the input's last line without a
+  // line feed, is rewritten, the blocks at once.
+  const std::size_t consumed = read.read.consumed;
+  const auto part = [&](std::size_t b) {
+    const std::size_t begin = std::min(starts[b], consumed);
+    const std::size_t end = b + 1 < starts.size() ? std::min(starts[b + 1], consumed) : consumed;
+    return bytes.substr(begin, end - begin);
+  };
+  std::vector<std::string> rewritten(starts.size());
+  run(starts.size(), [&](std::size_t b) {
+    if (!echo_is_verbatim(part(b))) append_echo(part(b), rewritten[b]);
+  });
+  const auto fail_output = [&] { return run_result{run_status::io_failure, unwritable_output_message(names.program, names.output, output.error())}; };
+  for (std::size_t b = 0; b < starts.size(); ++b) {
+    const std::string_view echo = echo_is_verbatim(part(b)) ? part(b) : std::string_view(rewritten[b]);
+    if (!output.write_bytes(echo)) return fail_output();
+    std::string().swap(rewritten[b]);
+  }
+  for (std::size_t i = 0; i < read.ends_fed; ++i) {
+    if (!output.write_line({})) return fail_output();
+  }
+  input.release();
+  const bool preserving = preserves_dependencies(std::move(read.read.result));
+  if (!output.write_line(verdict_text(preserving)) || !output.flush()) return fail_output();
+  return {run_status::verdict_written, {}};
+}
+
+}  // namespace fdp
