@@ -2,6 +2,9 @@
 #include "cli/run_in_blocks.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +19,17 @@ namespace fdp {
 run_result run_in_blocks(whole_input& input, output_file& output, hash_key key, const run_names& names,
                          task_threads& threads) {
   const std::string_view bytes = input.bytes();
+  static auto last = std::chrono::steady_clock::now();
   const task_runner run = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    auto a = std::chrono::steady_clock::now();
     threads.run(count, task);
+    auto b = std::chrono::steady_clock::now();
+    if (std::getenv("FDP_TIMING")) std::fprintf(stderr, "gap %.1f ms, run %zu: %.1f ms\n", std::chrono::duration<double, std::milli>(a - last).count(), count, std::chrono::duration<double, std::milli>(b - a).count());
+    last = b;
   };
-  const std::vector<std::size_t> starts = block_starts(bytes, threads.threads());
-  blocks_read read = read_design_in_blocks(bytes, starts, key, /*keep_lines=*/false, run);
+  const block_plan plan = plan_blocks(bytes, block_starts(bytes, threads.threads(), run), run);
+  const std::vector<std::size_t>& starts = plan.starts;
+  blocks_read read = read_planned(bytes, plan, key, /*keep_lines=*/false, run);
 
   // The echo of the lines read, block by block: most blocks are their own
   // echo; one with a carriage return, or the input's last line without a
@@ -45,7 +54,11 @@ run_result run_in_blocks(whole_input& input, output_file& output, hash_key key, 
     if (!output.write_line({})) return fail_output();
   }
   input.release();
+  auto a = std::chrono::steady_clock::now();
+  if (std::getenv("FDP_TIMING")) std::fprintf(stderr, "gap to analysis %.1f ms\n", std::chrono::duration<double, std::milli>(a - last).count());
   const bool preserving = preserves_dependencies(std::move(read.read.result));
+  auto b = std::chrono::steady_clock::now();
+  if (std::getenv("FDP_TIMING")) std::fprintf(stderr, "analysis %.1f ms\n", std::chrono::duration<double, std::milli>(b - a).count());
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) return fail_output();
   return {run_status::verdict_written, {}};
 }

@@ -21,15 +21,6 @@ namespace {
 constexpr std::size_t batch_size = 4096;
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
-// A block's lines: how many begin in it, and its first two empty lines.
-struct block_scan {
-  std::size_t lines = 0;
-  std::size_t empties = 0;
-  std::size_t empty_line[2] = {};   // their numbers among the block's lines, from 0
-  std::size_t empty_begin[2] = {};  // their first byte
-  std::size_t empty_end[2] = {};    // one past their line feed (or the end of the bytes)
-};
-
 block_scan scan_block(std::string_view bytes, std::size_t begin, std::size_t end) {
   block_scan scan;
   memory_lines lines(bytes.substr(begin, end - begin));
@@ -55,15 +46,17 @@ struct piece {
   std::size_t end = 0;
   std::size_t first_line = 0;  // the number of its first line, from 1
   design local;
-  // Read for the verdict alone: the first record whose right side has a
-  // name that its left side lacks and no schema holds, if any (the reading
-  // stopped there).
+  // Read for the verdict alone: a record among the first batch whose right
+  // side has a name that its left side lacks and no schema holds, if any
+  // (the reading stopped there; such a record further on is found once
+  // the pieces are merged).
   std::size_t lost = none;
-  std::string lost_name;
 };
 
-// Reads the piece's lines; `held(text)` says whether a schema holds the
-// name `text`, and is asked only when `settle` (the verdict alone).
+// Reads the piece's lines; `held(names, id)` says whether a schema holds
+// the name `id` of `names`, and is asked only when `settle` (the verdict
+// alone), in the first batch: an input whose verdict is settled at once
+// costs a batch a piece, not the whole of its dependencies.
 template <typename Held>
 void read_piece(std::string_view bytes, piece& p, bool dependencies, bool keep_lines, bool settle, Held held) {
   memory_lines lines(bytes.substr(p.begin, p.end - p.begin));
@@ -93,10 +86,10 @@ void read_piece(std::string_view bytes, piece& p, bool dependencies, bool keep_l
       }
       ++line;
     }
-    if (!dependencies || !settle) continue;
+    if (!dependencies || !settle || line - p.first_line > batch_size) continue;
     held_marks.resize(p.local.names.size(), 0);
     const auto unheld = [&](name_id name) {
-      if (held_marks[name] == 0) held_marks[name] = held(p.local.names.text(name)) ? 1 : 2;
+      if (held_marks[name] == 0) held_marks[name] = held(p.local.names, name) ? 1 : 2;
       return held_marks[name] == 2;
     };
     for (std::size_t r = listed; r < p.local.dependencies.size(); ++r) {
@@ -108,7 +101,6 @@ void read_piece(std::string_view bytes, piece& p, bool dependencies, bool keep_l
       for (const name_id name : read.right) {
         if (unheld(name) && !std::binary_search(unheld_left.begin(), unheld_left.end(), name)) {
           p.lost = r;
-          p.lost_name = std::string(p.local.names.text(name));
           return;
         }
       }
@@ -132,7 +124,11 @@ class name_merge {
     for (std::size_t j = 0; j < pieces.size(); ++j) sizes[j] = pieces[j]->local.names.size();
     uniques_.find(
         sizes, [this](partitioned_uniques::entry e) { return text_hash(e); },
-        [this](partitioned_uniques::entry a, partitioned_uniques::entry b) { return text(a) == text(b); }, run_);
+        [this](partitioned_uniques::entry e) { return pieces_[e.part]->local.names.short_word(e.index); },
+        [this](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
+          return a.word != name_table::long_word || text(a.at) == text(b.at);
+        },
+        run_);
     for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) first_ids_[p].resize(uniques_.kinds_in(p));
     // Each piece's new names take the next ids, in its order: first count
     // them, then number them piece by piece, then the others take the ids
@@ -175,17 +171,33 @@ class name_merge {
     }
   }
 
-  // Whether a merged name is `name`. Only reads.
-  [[nodiscard]] bool holds(std::string_view name) const {
-    const std::uint64_t hash = keyed_hash(name, key_);
-    return uniques_.find_kind(hash, [&](partitioned_uniques::entry e) { return text(e) == name; }) != no_entry;
+  // Whether name `id` of `names` is among the merged names. Only reads.
+  [[nodiscard]] bool holds(const name_table& names, name_id id) const {
+    const std::string_view name = names.text(id);
+    const std::uint64_t word = names.short_word(id);
+    return uniques_.find_kind(names.hash(name), word, [&](const partitioned_uniques::known& first) {
+             return word != name_table::long_word || text(first.at) == name;
+           }) != no_entry;
+  }
+
+  // Frees the names of the pieces merged so far: each kind's first entry is
+  // then its merged name.
+  void forget_pieces() {
+    uniques_.move_firsts([this](std::size_t p, std::size_t kind) {
+      return partitioned_uniques::entry{merged_part, first_ids_[p][kind]};
+    });
+    for (piece* p : pieces_) p->local.names = name_table();
   }
 
   [[nodiscard]] const std::vector<name_id>& ids(std::size_t piece) const { return ids_[piece]; }
   void forget_ids(std::size_t piece) { std::vector<name_id>().swap(ids_[piece]); }
 
  private:
+  // The part of the entries that are merged names.
+  static constexpr std::uint32_t merged_part = 0xffffffffU;
+
   [[nodiscard]] std::string_view text(partitioned_uniques::entry e) const {
+    if (e.part == merged_part) return merged_.text(e.index);
     return pieces_[e.part]->local.names.text(e.index);
   }
   [[nodiscard]] std::uint64_t text_hash(partitioned_uniques::entry e) const {
@@ -216,46 +228,90 @@ void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name
 
 // Which schemas (or records) of the renamed pieces are the first of their
 // kind over all pieces; `counts[j]`: how many of piece j take part.
-template <typename HashOf, typename Same>
-partitioned_uniques find_firsts(std::span<const std::size_t> counts, HashOf hash_of, Same same,
+template <typename HashOf, typename WordOf, typename Same>
+partitioned_uniques find_firsts(std::span<const std::size_t> counts, HashOf hash_of, WordOf word_of, Same same,
                                 const task_runner& run) {
   partitioned_uniques uniques;
-  uniques.find(counts, hash_of, same, run);
+  uniques.find(counts, hash_of, word_of, same, run);
   return uniques;
+}
+
+// For the verdict alone, as design_reader does: the first record with a
+// name of its right side that its left side lacks and no schema holds
+// (an id from `schema_names` on) settles the verdict, and the design
+// becomes the smallest one of that verdict.
+void settle_verdict(design& merged, name_id schema_names, hash_key key) {
+  std::vector<name_id> unheld_left;
+  const auto unheld = [schema_names](name_id name) { return name >= schema_names; };
+  for (std::size_t r = 0; r < merged.dependencies.size(); ++r) {
+    const dependency_view read = merged.dependencies[r];
+    if (std::none_of(read.right.begin(), read.right.end(), unheld)) continue;
+    unheld_left.clear();
+    std::copy_if(read.left.begin(), read.left.end(), std::back_inserter(unheld_left), unheld);
+    std::sort(unheld_left.begin(), unheld_left.end());
+    for (const name_id name : read.right) {
+      if (!unheld(name) || std::binary_search(unheld_left.begin(), unheld_left.end(), name)) continue;
+      design smallest(key);
+      const name_id only = smallest.names.intern(merged.names.text(name));
+      smallest.dependencies.add_unique({}, {&only, 1});
+      merged = std::move(smallest);
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::size_t> starts, hash_key key,
-                                  bool keep_lines, const task_runner& run) {
+block_plan plan_blocks(std::string_view bytes, std::span<const std::size_t> starts, const task_runner& run) {
   // The blocks' lines and empty lines, at once.
+  block_plan plan;
+  plan.starts.assign(starts.begin(), starts.end());
   const std::size_t blocks = starts.size();
   const auto block_end = [&](std::size_t b) { return b + 1 < blocks ? starts[b + 1] : bytes.size(); };
-  std::vector<block_scan> scans(blocks);
-  run(blocks, [&](std::size_t b) { scans[b] = scan_block(bytes, starts[b], block_end(b)); });
+  plan.scans.resize(blocks);
+  run(blocks, [&](std::size_t b) { plan.scans[b] = scan_block(bytes, starts[b], block_end(b)); });
 
   // The two empty lines that end the sections: their numbers (from 1) and
   // bytes, where the bytes hold them.
-  std::size_t found = 0;
-  std::size_t empty_number[2] = {none, none};
-  std::size_t empty_begin[2] = {bytes.size(), bytes.size()};
-  std::size_t empty_end[2] = {bytes.size(), bytes.size()};
-  std::vector<std::size_t> first_lines(blocks);
-  std::size_t total_lines = 0;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    first_lines[b] = total_lines + 1;
-    for (std::size_t e = 0; e < scans[b].empties && found < 2; ++e, ++found) {
-      empty_number[found] = total_lines + 1 + scans[b].empty_line[e];
-      empty_begin[found] = scans[b].empty_begin[e];
-      empty_end[found] = scans[b].empty_end[e];
-    }
-    total_lines += scans[b].lines;
+  for (int e = 0; e < 2; ++e) {
+    plan.empty_number[e] = none;
+    plan.empty_begin[e] = plan.empty_end[e] = bytes.size();
   }
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const block_scan& scan = plan.scans[b];
+    for (std::size_t e = 0; e < scan.empties && plan.found < 2; ++e, ++plan.found) {
+      plan.empty_number[plan.found] = plan.total_lines + 1 + scan.empty_line[e];
+      plan.empty_begin[plan.found] = scan.empty_begin[e];
+      plan.empty_end[plan.found] = scan.empty_end[e];
+    }
+    plan.total_lines += scan.lines;
+  }
+  plan.ends_fed = 2 - plan.found;
+  plan.consumed = plan.found == 2 ? plan.empty_end[1] : bytes.size();
+  plan.lines = plan.found == 2 ? plan.empty_number[1] : plan.total_lines + plan.ends_fed;
+  return plan;
+}
+
+blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::size_t> starts, hash_key key,
+                                  bool keep_lines, const task_runner& run) {
+  return read_planned(bytes, plan_blocks(bytes, starts, run), key, keep_lines, run);
+}
+
+blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_key key, bool keep_lines,
+                         const task_runner& run) {
+  const std::vector<std::size_t>& starts = plan.starts;
+  const std::size_t blocks = starts.size();
+  const auto block_end = [&](std::size_t b) { return b + 1 < blocks ? starts[b + 1] : bytes.size(); };
+  const std::size_t(&empty_number)[2] = plan.empty_number;
+  const std::size_t(&empty_begin)[2] = plan.empty_begin;
+  const std::size_t(&empty_end)[2] = plan.empty_end;
+  std::vector<std::size_t> first_lines(blocks);
+  for (std::size_t b = 0, line = 1; b < blocks; line += plan.scans[b].lines, ++b) first_lines[b] = line;
 
   blocks_read result;
-  result.ends_fed = 2 - found;
-  result.read.consumed = found == 2 ? empty_end[1] : bytes.size();
-  result.read.lines = found == 2 ? empty_number[1] : total_lines + result.ends_fed;
+  result.ends_fed = plan.ends_fed;
+  result.read.consumed = plan.consumed;
+  result.read.lines = plan.lines;
   result.read.status = read_status::complete;
 
   // The pieces: each block's lines before the first empty line, and those
@@ -265,7 +321,7 @@ blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::s
   const std::size_t sections_end[2] = {empty_number[0], empty_number[1]};
   for (std::size_t b = 0; b < blocks; ++b) {
     const std::size_t first = first_lines[b];
-    const std::size_t last = first + scans[b].lines;  // one past
+    const std::size_t last = first + plan.scans[b].lines;  // one past
     for (int s = 0; s < 2; ++s) {
       const std::size_t from = s == 0 ? first : std::max(first, empty_number[0] == none ? none : empty_number[0] + 1);
       const std::size_t to = std::min(last, sections_end[s]);
@@ -290,7 +346,7 @@ blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::s
 
   // The schemas: read, their names merged, renamed, found unique.
   run(schema_count, [&](std::size_t j) {
-    read_piece(bytes, *schema_span[j], false, keep_lines, false, [](std::string_view) { return true; });
+    read_piece(bytes, *schema_span[j], false, keep_lines, false, [](const name_table&, name_id) { return true; });
   });
   names.merge(schema_span);
   rename_pieces(schema_span, 0, names, false, run);
@@ -300,27 +356,25 @@ blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::s
     const auto schema_of = [&](partitioned_uniques::entry e) { return schema_span[e.part]->local.schemas[e.index]; };
     const partitioned_uniques firsts = find_firsts(
         counts, [&](partitioned_uniques::entry e) { return set_hash(schema_of(e), key); },
-        [&](partitioned_uniques::entry a, partitioned_uniques::entry b) {
-          const attribute_span x = schema_of(a);
-          const attribute_span y = schema_of(b);
-          return x.size() == y.size() && same_schema(x, y);
+        [&](partitioned_uniques::entry e) { return schema_of(e).size(); },
+        [&](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
+          return same_schema(schema_of(a.at), schema_of(b.at));
         },
         run);
     for (std::size_t j = 0; j < schema_count; ++j) {
-      const design& local = schema_span[j]->local;
+      design& local = schema_span[j]->local;
       for (std::size_t s = 0; s < counts[j]; ++s) {
         if (!partitioned_uniques::is_first(firsts.kind(j, s))) continue;
         merged.schemas.append_new(local.schemas[s]);
         if (keep_lines) merged.schema_lines.push_back(local.schema_lines[s]);
       }
       names.forget_ids(j);
+      local.schemas = schema_list();
+      local.schema_lines = std::vector<std::uint32_t>();
     }
   }
-  for (std::size_t j = 0; j < schema_count; ++j) {
-    design& local = schema_span[j]->local;
-    local.schemas = schema_list();
-    local.schema_lines = std::vector<std::uint32_t>();
-  }
+  names.forget_pieces();
+  const auto schema_names = static_cast<name_id>(merged.names.size());
 
   // The dependencies, read once the schemas' names are known: for the
   // verdict alone, a piece stops at a record that settles it.
@@ -329,21 +383,21 @@ blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::s
   const bool settle = !keep_lines;
   run(dependency_count, [&](std::size_t j) {
     read_piece(bytes, *dependency_span[j], true, keep_lines, settle,
-               [&names](std::string_view name) { return names.holds(name); });
+               [&names](const name_table& local, name_id id) { return names.holds(local, id); });
   });
-  for (piece* p : dependency_span) {
-    if (p->lost == none) continue;
-    // The smallest design of the same verdict, as design_reader makes it.
-    design smallest(key);
-    const name_id name = smallest.names.intern(p->lost_name);
-    smallest.dependencies.add_unique({}, {&name, 1});
-    merged = std::move(smallest);
-    return result;
+  // A piece that stopped settles the verdict by its record or an earlier
+  // one: the pieces after it are not merged.
+  std::size_t merged_pieces = 0;
+  while (merged_pieces < dependency_count && dependency_span[merged_pieces]->lost == none) ++merged_pieces;
+  if (merged_pieces < dependency_count) ++merged_pieces;
+  const std::span<piece* const> to_merge = dependency_span.first(merged_pieces);
+  names.merge(to_merge);
+  rename_pieces(to_merge, schema_count, names, true, run);
+  std::vector<std::size_t> counts(merged_pieces);
+  for (std::size_t j = 0; j < merged_pieces; ++j) {
+    const piece& p = *dependency_span[j];
+    counts[j] = p.lost == none ? p.local.dependencies.size() : p.lost + 1;
   }
-  names.merge(dependency_span);
-  rename_pieces(dependency_span, schema_count, names, true, run);
-  std::vector<std::size_t> counts(dependency_count);
-  for (std::size_t j = 0; j < dependency_count; ++j) counts[j] = dependency_span[j]->local.dependencies.size();
   const auto record_of = [&](partitioned_uniques::entry e) {
     return dependency_span[e.part]->local.dependencies[e.index];
   };
@@ -353,31 +407,72 @@ blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::s
         const dependency_view r = record_of(e);
         return merged.dependencies.hash(r.left, r.right);
       },
-      [&](partitioned_uniques::entry a, partitioned_uniques::entry b) {
-        return same_dependency(record_of(a), record_of(b));
+      [&](partitioned_uniques::entry e) {
+        const dependency_view r = record_of(e);
+        return (std::uint64_t{r.left.size()} << 32U) ^ r.right.size();
+      },
+      [&](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
+        return same_dependency(record_of(a.at), record_of(b.at));
       },
       run);
-  for (std::size_t j = 0; j < dependency_count; ++j) {
-    const design& local = dependency_span[j]->local;
+  for (std::size_t j = 0; j < merged_pieces; ++j) {
+    design& local = dependency_span[j]->local;
     for (std::size_t r = 0; r < counts[j]; ++r) {
       if (!partitioned_uniques::is_first(firsts.kind(j, r))) continue;
       const dependency_view record = local.dependencies[r];
       merged.dependencies.append_as_is(record.left, record.right);
       if (keep_lines) merged.dependency_lines.push_back(local.dependency_lines[r]);
     }
+    local = design();
   }
+  if (settle) settle_verdict(merged, schema_names, key);
   return result;
 }
 
-std::vector<std::size_t> block_starts(std::string_view bytes, std::size_t count) {
-  std::vector<std::size_t> starts{0};
+namespace {
+
+// Cuts [begin, end) into `count` runs of whole lines, appending their
+// starts after `begin` to `starts`.
+void cut_lines(std::string_view bytes, std::size_t begin, std::size_t end, std::size_t count,
+               std::vector<std::size_t>& starts) {
   for (std::size_t b = 1; b < count; ++b) {
-    const std::size_t cut = bytes.size() / count * b;
+    const std::size_t cut = begin + (end - begin) / count * b;
     if (cut <= starts.back()) continue;
     const std::size_t feed = bytes.find('\n', cut - 1);
-    if (feed == std::string_view::npos || feed + 1 >= bytes.size()) break;
+    if (feed == std::string_view::npos || feed + 1 >= end) break;
     if (feed + 1 > starts.back()) starts.push_back(feed + 1);
   }
+}
+
+// The first byte of the first empty line in bytes[begin, end) (whole
+// lines), or `none`.
+std::size_t first_empty_line(std::string_view bytes, std::size_t begin, std::size_t end) {
+  memory_lines lines(bytes.substr(begin, end - begin));
+  std::string_view line;
+  for (std::size_t at = 0; lines.next(line); at = lines.position()) {
+    if (line.empty()) return begin + at;
+  }
+  return none;
+}
+
+}  // namespace
+
+std::vector<std::size_t> block_starts(std::string_view bytes, std::size_t count, const task_runner& run) {
+  count = std::max<std::size_t>(count, 1);
+  // The first empty line, sought in blocks at once.
+  std::vector<std::size_t> even{0};
+  cut_lines(bytes, 0, bytes.size(), count, even);
+  std::vector<std::size_t> empties(even.size(), none);
+  run(even.size(), [&](std::size_t b) {
+    empties[b] = first_empty_line(bytes, even[b], b + 1 < even.size() ? even[b + 1] : bytes.size());
+  });
+  const auto empty = std::find_if(empties.begin(), empties.end(), [](std::size_t at) { return at != none; });
+  if (empty == empties.end()) return even;
+  // Each section in `count` blocks, the second from the empty line on.
+  std::vector<std::size_t> starts{0};
+  cut_lines(bytes, 0, *empty, count, starts);
+  if (*empty > starts.back()) starts.push_back(*empty);
+  cut_lines(bytes, *empty, bytes.size(), count, starts);
   return starts;
 }
 

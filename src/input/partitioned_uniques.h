@@ -20,10 +20,13 @@ namespace fdp {
 // partitions, then each partition finds its kinds (classes of equal
 // entries) over the parts in order, in a table of its own: a fraction of
 // all the entries, small enough to stay in the cache, and partitions
-// independent of each other, so they run at once. An entry's kind is its
-// number within its partition; the first entry of a kind in input order is
-// marked first. Parts may be added in several calls, later parts meeting
-// the kinds of earlier ones.
+// independent of each other, so they run at once. A kind keeps its first
+// entry with its hash and a word that tells most unequal entries apart
+// without a look at them (a short name's bytes), so that finding an entry
+// seldom fetches another. An entry's kind is its number within its
+// partition; the first entry of a kind in input order is marked first.
+// Parts may be added in several calls, later parts meeting the kinds of
+// earlier ones.
 class partitioned_uniques {
  public:
   static constexpr unsigned partition_bits = 6;
@@ -35,6 +38,12 @@ class partitioned_uniques {
     std::uint32_t part;
     std::uint32_t index;
   };
+  // An entry with its hash and word.
+  struct known {
+    entry at;
+    std::uint64_t hash;
+    std::uint64_t word;
+  };
 
   // The partition of an entry of hash `hash`: bits the tables' slots and
   // fragments do not use.
@@ -42,13 +51,14 @@ class partitioned_uniques {
     return static_cast<std::size_t>(hash >> 40U) & (partitions - 1);
   }
 
-  // Finds the kinds of the entries of parts `first_part`, ... (part
-  // first_part + j has sizes[j] entries), parts numbered on from the last
-  // call. `hash_of(e)` is the hash of entry e, equal for equal entries;
-  // `same(a, b)` whether entries a and b are equal. Both are called from
-  // several tasks at once and may only read.
-  template <typename HashOf, typename Same>
-  void find(std::span<const std::size_t> sizes, HashOf hash_of, Same same, const task_runner& run) {
+  // Finds the kinds of the entries of the next parts (the j-th has
+  // sizes[j] entries), numbered on from the last call's. `hash_of(e)` is
+  // the hash of entry e and `word_of(e)` its word, equal for equal entries;
+  // `same(a, b)` whether known entries a (a kind's first) and b, of equal
+  // hashes and words, are equal. All three are called from several tasks at
+  // once and may only read.
+  template <typename HashOf, typename WordOf, typename Same>
+  void find(std::span<const std::size_t> sizes, HashOf hash_of, WordOf word_of, Same same, const task_runner& run) {
     const std::size_t first_part = kinds_.size();
     const std::size_t count = sizes.size();
     kinds_.resize(first_part + count);
@@ -68,16 +78,24 @@ class partitioned_uniques {
     });
     run(partitions, [&](std::size_t p) {
       table& t = tables_[p];
+      std::size_t entries = 0;
+      for (std::size_t j = 0; j < count; ++j) entries += buckets[j][p].size();
+      t.index.reserve(entries);
       for (std::size_t j = 0; j < count; ++j) {
         const auto part = static_cast<std::uint32_t>(first_part + j);
         for (const std::uint32_t i : buckets[j][p]) {
           const entry e{part, i};
+          const known k{e, hash_of(e), word_of(e)};
           const std::uint32_t found = t.index.find_or_insert(
-              hash_of(e), [&](std::uint32_t kind) { return same(t.firsts[kind], e); },
-              [&](std::uint32_t kind) { return hash_of(t.firsts[kind]); });
+              k.hash,
+              [&](std::uint32_t kind) {
+                const known& first = t.firsts[kind];
+                return first.hash == k.hash && first.word == k.word && same(first, k);
+              },
+              [&](std::uint32_t kind) { return t.firsts[kind].hash; });
           if (found == no_entry) {
             kinds_[part][i] = static_cast<std::uint32_t>(t.firsts.size()) | first_mark;
-            t.firsts.push_back(e);
+            t.firsts.push_back(k);
           } else {
             kinds_[part][i] = found;
           }
@@ -87,12 +105,24 @@ class partitioned_uniques {
     });
   }
 
-  // The kind of something of hash `hash` for which `matches(first entry of
-  // the kind)` holds, or `no_entry`. Only reads.
+  // The kind of something of hash `hash` and word `word` for which
+  // `matches(first entry of the kind)` holds, or `no_entry`. Only reads.
   template <typename Matches>
-  [[nodiscard]] std::uint32_t find_kind(std::uint64_t hash, Matches matches) const {
+  [[nodiscard]] std::uint32_t find_kind(std::uint64_t hash, std::uint64_t word, Matches matches) const {
     const table& t = tables_[partition_of(hash)];
-    return t.index.find(hash, [&](std::uint32_t kind) { return matches(t.firsts[kind]); });
+    return t.index.find(hash, [&](std::uint32_t kind) {
+      const known& first = t.firsts[kind];
+      return first.hash == hash && first.word == word && matches(first);
+    });
+  }
+
+  // Points every kind's first entry elsewhere (`moved(p, kind)`: the
+  // entry that now stands for it), once the parts it was in are gone.
+  template <typename Moved>
+  void move_firsts(Moved moved) {
+    for (std::size_t p = 0; p < partitions; ++p) {
+      for (std::size_t kind = 0; kind < tables_[p].firsts.size(); ++kind) tables_[p].firsts[kind].at = moved(p, kind);
+    }
   }
 
   // Entry i of part k: its kind, marked first where it is the first of it,
@@ -113,11 +143,11 @@ class partitioned_uniques {
  private:
   struct table {
     entry_index index;          // the kinds of the partition, by hash
-    std::vector<entry> firsts;  // [kind]: its first entry
+    std::vector<known> firsts;  // [kind]: its first entry
   };
 
   table tables_[partitions];
-  std::vector<std::vector<std::uint32_t>> kinds_;    // [part][i]
+  std::vector<std::vector<std::uint32_t>> kinds_;     // [part][i]
   std::vector<std::vector<std::uint8_t>> partition_;  // [part][i]
 };
 

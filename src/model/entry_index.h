@@ -90,6 +90,16 @@ class entry_index {
     }
   }
 
+  // Makes room for `entries` entries in all before any is added, so that
+  // the table never grows (and never reads the entries again) on the way.
+  void reserve(std::size_t entries) {
+    if (count_ != 0 || !slots_.empty()) return;
+    std::size_t size = 64;
+    while (entries * 4 > size * 3) size *= 2;
+    slots_.assign(slot_bytes * size, free);
+    slot_count_ = size;
+  }
+
   // Frees the slots of a collection that is done taking entries (its
   // lookups are over): find and candidate find nothing then, and the next
   // find_or_insert places every entry again first.

@@ -88,6 +88,13 @@ class name_table {
     return add(name);
   }
 
+  // A word that tells name `id` from other names without their bytes: a
+  // short name's head. Two names of different words differ; two names of
+  // the word `long_word` (a long name, or eight bytes 0xff) are compared
+  // by their bytes.
+  static constexpr std::uint64_t long_word = ~std::uint64_t{0};
+  [[nodiscard]] std::uint64_t short_word(name_id id) const { return is_long(id) ? long_word : word(heads_[id]); }
+
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 
