@@ -24,7 +24,8 @@ run_result run_in_blocks(whole_input& input, output_file& output, hash_key key, 
     auto a = std::chrono::steady_clock::now();
     threads.run(count, task);
     auto b = std::chrono::steady_clock::now();
-    if (std::getenv("FDP_TIMING")) std::fprintf(stderr, "gap %.1f ms, run %zu: %.1f ms\n", std::chrono::duration<double, std::milli>(a - last).count(), count, std::chrono::duration<double, std::milli>(b - a).count());
+    long pages = 0, rss = 0; if (FILE* f = std::fopen("/proc/self/statm", "r")) { if (std::fscanf(f, "%ld %ld", &pages, &rss) != 2) rss = 0; std::fclose(f); }
+    if (std::getenv("FDP_TIMING")) std::fprintf(stderr, "rss %ld MiB gap %.1f ms, run %zu: %.1f ms\n", rss * 4 / 1024, std::chrono::duration<double, std::milli>(a - last).count(), count, std::chrono::duration<double, std::milli>(b - a).count());
     last = b;
   };
   const block_plan plan = plan_blocks(bytes, block_starts(bytes, threads.threads(), run), run);

@@ -40,34 +40,40 @@ block_scan scan_block(std::string_view bytes, std::size_t begin, std::size_t end
 }
 
 // A run of lines of one section within one block, read into a design of
-// its own: its names numbered in order of first appearance within it.
+// its own. A piece of schemas numbers its names in order of first
+// appearance within it; a piece of dependencies is read against the
+// schemas' names, merged by then (`layered`): those keep their ids, and
+// only the others are numbered within the piece, after them.
 struct piece {
   std::size_t begin = 0;       // its bytes
   std::size_t end = 0;
   std::size_t first_line = 0;  // the number of its first line, from 1
   design local;
-  // Read for the verdict alone: a record among the first batch whose right
-  // side has a name that its left side lacks and no schema holds, if any
-  // (the reading stopped there; such a record further on is found once
-  // the pieces are merged).
+  std::unique_ptr<layered_names> layered;
+  // Read for the verdict alone: the first record whose right side has a
+  // name that its left side lacks and no schema holds, if any (the reading
+  // stopped there).
   std::size_t lost = none;
+
+  // The names the piece numbered itself.
+  [[nodiscard]] const name_table& own_names() const { return layered ? layered->added() : local.names; }
 };
 
-// Reads the piece's lines; `held(names, id)` says whether a schema holds
-// the name `id` of `names`, and is asked only when `settle` (the verdict
-// alone), in the first batch: an input whose verdict is settled at once
-// costs a batch a piece, not the whole of its dependencies.
-template <typename Held>
-void read_piece(std::string_view bytes, piece& p, bool dependencies, bool keep_lines, bool settle, Held held) {
+// Reads the piece's lines. For the verdict alone (`settle`), a piece of
+// dependencies stops at a record that settles it, as design_reader does:
+// an input whose verdict is settled at once costs a batch a piece, not the
+// whole of its dependencies in memory.
+void read_piece(std::string_view bytes, piece& p, bool keep_lines, bool settle) {
   memory_lines lines(bytes.substr(p.begin, p.end - p.begin));
   std::vector<std::string_view> batch;
   std::vector<line_effect> effects;
   line_scratch scratch;
-  // By local name id: 0 not asked yet, 1 held by a schema, 2 not.
-  std::vector<std::uint8_t> held_marks;
   std::vector<name_id> unheld_left;
   auto line = static_cast<std::uint32_t>(p.first_line);
   std::string_view text;
+  const bool dependencies = p.layered != nullptr;
+  const std::size_t held = dependencies ? p.layered->known_size() : 0;
+  const auto unheld = [held](name_id name) { return name >= held; };
   bool more = true;
   while (more) {
     batch.clear();
@@ -76,9 +82,14 @@ void read_piece(std::string_view bytes, piece& p, bool dependencies, bool keep_l
     effects.clear();
     const std::size_t listed = p.local.dependencies.size();
     if (dependencies) {
-      parse_dependency_lines(batch, p.local.names, p.local.dependencies, scratch, effects);
+      parse_dependency_lines(batch, *p.layered, p.local.dependencies, scratch, effects);
     } else {
       parse_schema_lines(batch, p.local.names, p.local.schemas, scratch, effects);
+    }
+    if (!more && !dependencies) {
+      // The merge reads the names by id alone: the index goes at once.
+      p.local.names.release_index();
+      p.local.schemas.release_index();
     }
     for (const line_effect effect : effects) {
       if (effect == line_effect::added && keep_lines) {
@@ -86,12 +97,7 @@ void read_piece(std::string_view bytes, piece& p, bool dependencies, bool keep_l
       }
       ++line;
     }
-    if (!dependencies || !settle || line - p.first_line > batch_size) continue;
-    held_marks.resize(p.local.names.size(), 0);
-    const auto unheld = [&](name_id name) {
-      if (held_marks[name] == 0) held_marks[name] = held(p.local.names, name) ? 1 : 2;
-      return held_marks[name] == 2;
-    };
+    if (!dependencies || !settle) continue;
     for (std::size_t r = listed; r < p.local.dependencies.size(); ++r) {
       const dependency_view read = p.local.dependencies[r];
       if (std::none_of(read.right.begin(), read.right.end(), unheld)) continue;
@@ -110,21 +116,22 @@ void read_piece(std::string_view bytes, piece& p, bool dependencies, bool keep_l
 
 // The names of pieces merged into one table: found equal partition by
 // partition, numbered in order of first appearance. Pieces come in input
-// order, in one or more calls of `merge`; `ids[k]` then maps piece k's
-// names to the merged table's.
-class name_merge {
+// order, in one or more calls of `merge`; `ids(k)` then maps the names
+// piece k numbered itself to the merged table's. Between calls the merged
+// names are a name_lookup, for the next pieces to read against.
+class name_merge final : public name_lookup {
  public:
   name_merge(name_table& merged, hash_key key, const task_runner& run) : merged_(merged), key_(key), run_(run) {}
 
   void merge(std::span<piece* const> pieces) {
-    const std::size_t first = pieces_.size();
-    pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
-    ids_.resize(pieces_.size());
+    const std::size_t first = tables_.size();
+    for (const piece* p : pieces) tables_.push_back(&p->own_names());
+    ids_.resize(tables_.size());
     std::vector<std::size_t> sizes(pieces.size());
-    for (std::size_t j = 0; j < pieces.size(); ++j) sizes[j] = pieces[j]->local.names.size();
+    for (std::size_t j = 0; j < pieces.size(); ++j) sizes[j] = tables_[first + j]->size();
     uniques_.find(
-        sizes, [this](partitioned_uniques::entry e) { return text_hash(e); },
-        [this](partitioned_uniques::entry e) { return pieces_[e.part]->local.names.short_word(e.index); },
+        sizes, [this](partitioned_uniques::entry e) { return key_hash(text(e)); },
+        [this](partitioned_uniques::entry e) { return tables_[e.part]->short_word(e.index); },
         [this](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
           return a.word != name_table::long_word || text(a.at) == text(b.at);
         },
@@ -164,30 +171,28 @@ class name_merge {
     });
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       const std::vector<name_id>& ids = ids_[first + j];
-      const name_table& local = pieces[j]->local.names;
+      const name_table& own = *tables_[first + j];
       for (std::size_t i = 0; i < sizes[j]; ++i) {
-        if (ids[i] == merged_.size()) merged_.append_new(local.text(static_cast<name_id>(i)));
+        if (ids[i] == merged_.size()) merged_.append_new(own.text(static_cast<name_id>(i)));
       }
     }
-  }
-
-  // Whether name `id` of `names` is among the merged names. Only reads.
-  [[nodiscard]] bool holds(const name_table& names, name_id id) const {
-    const std::string_view name = names.text(id);
-    const std::uint64_t word = names.short_word(id);
-    return uniques_.find_kind(names.hash(name), word, [&](const partitioned_uniques::known& first) {
-             return word != name_table::long_word || text(first.at) == name;
-           }) != no_entry;
-  }
-
-  // Frees the names of the pieces merged so far: each kind's first entry is
-  // then its merged name.
-  void forget_pieces() {
+    // Each kind's first entry is its merged name from now on, so that the
+    // pieces' own names can go.
     uniques_.move_firsts([this](std::size_t p, std::size_t kind) {
       return partitioned_uniques::entry{merged_part, first_ids_[p][kind]};
     });
-    for (piece* p : pieces_) p->local.names = name_table();
+    for (std::size_t j = first; j < tables_.size(); ++j) tables_[j] = nullptr;
   }
+
+  [[nodiscard]] name_id find(std::string_view name, std::uint64_t hash) const override {
+    const std::uint64_t word = name_table::short_word(name);
+    const std::uint32_t kind = uniques_.find_kind(hash, word, [&](const partitioned_uniques::known& first) {
+      return word != name_table::long_word || text(first.at) == name;
+    });
+    return kind == no_entry ? no_entry : first_ids_[partitioned_uniques::partition_of(hash)][kind];
+  }
+  void prefetch(std::uint64_t hash) const override { uniques_.prefetch(hash); }
+  [[nodiscard]] std::size_t size() const override { return merged_.size(); }
 
   [[nodiscard]] const std::vector<name_id>& ids(std::size_t piece) const { return ids_[piece]; }
   void forget_ids(std::size_t piece) { std::vector<name_id>().swap(ids_[piece]); }
@@ -198,30 +203,31 @@ class name_merge {
 
   [[nodiscard]] std::string_view text(partitioned_uniques::entry e) const {
     if (e.part == merged_part) return merged_.text(e.index);
-    return pieces_[e.part]->local.names.text(e.index);
+    return tables_[e.part]->text(e.index);
   }
-  [[nodiscard]] std::uint64_t text_hash(partitioned_uniques::entry e) const {
-    return pieces_[e.part]->local.names.hash(text(e));
-  }
+  [[nodiscard]] std::uint64_t key_hash(std::string_view name) const { return keyed_hash(name, key_); }
+
   name_table& merged_;
   hash_key key_;
   const task_runner& run_;
-  std::vector<piece*> pieces_;
+  std::vector<const name_table*> tables_;  // [part]: the names it numbered itself, while it is merged
   std::vector<std::vector<name_id>> ids_;
   partitioned_uniques uniques_;
   std::vector<name_id> first_ids_[partitioned_uniques::partitions];  // [p][kind]: the kind's merged id
 };
 
-// Renames each piece's names to the merged ids, in place.
-void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name_merge& names, bool dependencies,
+// Renames each piece's names to the merged ids, in place: the names it
+// numbered itself by the merge, those it read as known as they are.
+void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name_merge& names,
                    const task_runner& run) {
   run(pieces.size(), [&](std::size_t j) {
     const std::vector<name_id>& ids = names.ids(first + j);
-    const auto rename = [&ids](name_id id) { return ids[id]; };
-    if (dependencies) {
-      pieces[j]->local.dependencies.rename_all(rename);
+    piece& p = *pieces[j];
+    if (p.layered) {
+      const std::size_t known = p.layered->known_size();
+      p.local.dependencies.rename_all([&](name_id id) { return id < known ? id : ids[id - known]; });
     } else {
-      pieces[j]->local.schemas.rename_all(rename);
+      p.local.schemas.rename_all([&ids](name_id id) { return ids[id]; });
     }
   });
 }
@@ -346,10 +352,10 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
 
   // The schemas: read, their names merged, renamed, found unique.
   run(schema_count, [&](std::size_t j) {
-    read_piece(bytes, *schema_span[j], false, keep_lines, false, [](const name_table&, name_id) { return true; });
+    read_piece(bytes, *schema_span[j], keep_lines, false);
   });
   names.merge(schema_span);
-  rename_pieces(schema_span, 0, names, false, run);
+  rename_pieces(schema_span, 0, names, run);
   {
     std::vector<std::size_t> counts(schema_count);
     for (std::size_t j = 0; j < schema_count; ++j) counts[j] = schema_span[j]->local.schemas.size();
@@ -373,7 +379,7 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
       local.schema_lines = std::vector<std::uint32_t>();
     }
   }
-  names.forget_pieces();
+  for (piece* p : schema_span) p->local = design();
   const auto schema_names = static_cast<name_id>(merged.names.size());
 
   // The dependencies, read once the schemas' names are known: for the
@@ -381,10 +387,8 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   const std::size_t dependency_count = all.size() - schema_count;
   const std::span<piece* const> dependency_span(all.data() + schema_count, dependency_count);
   const bool settle = !keep_lines;
-  run(dependency_count, [&](std::size_t j) {
-    read_piece(bytes, *dependency_span[j], true, keep_lines, settle,
-               [&names](const name_table& local, name_id id) { return names.holds(local, id); });
-  });
+  for (piece* p : dependency_span) p->layered = std::make_unique<layered_names>(names, key);
+  run(dependency_count, [&](std::size_t j) { read_piece(bytes, *dependency_span[j], keep_lines, settle); });
   // A piece that stopped settles the verdict by its record or an earlier
   // one: the pieces after it are not merged.
   std::size_t merged_pieces = 0;
@@ -392,7 +396,8 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   if (merged_pieces < dependency_count) ++merged_pieces;
   const std::span<piece* const> to_merge = dependency_span.first(merged_pieces);
   names.merge(to_merge);
-  rename_pieces(to_merge, schema_count, names, true, run);
+  rename_pieces(to_merge, schema_count, names, run);
+  for (piece* p : to_merge) p->layered.reset();
   std::vector<std::size_t> counts(merged_pieces);
   for (std::size_t j = 0; j < merged_pieces; ++j) {
     const piece& p = *dependency_span[j];

@@ -21,9 +21,9 @@ namespace fdp {
 // entries) over the parts in order, in a table of its own: a fraction of
 // all the entries, small enough to stay in the cache, and partitions
 // independent of each other, so they run at once. A kind keeps its first
-// entry with its hash and a word that tells most unequal entries apart
-// without a look at them (a short name's bytes), so that finding an entry
-// seldom fetches another. An entry's kind is its number within its
+// entry with a word that tells most unequal entries apart without a look
+// at them (a short name's bytes), so that finding an entry seldom fetches
+// another. An entry's kind is its number within its
 // partition; the first entry of a kind in input order is marked first.
 // Parts may be added in several calls, later parts meeting the kinds of
 // earlier ones.
@@ -38,10 +38,9 @@ class partitioned_uniques {
     std::uint32_t part;
     std::uint32_t index;
   };
-  // An entry with its hash and word.
+  // An entry with its word.
   struct known {
     entry at;
-    std::uint64_t hash;
     std::uint64_t word;
   };
 
@@ -53,9 +52,10 @@ class partitioned_uniques {
 
   // Finds the kinds of the entries of the next parts (the j-th has
   // sizes[j] entries), numbered on from the last call's. `hash_of(e)` is
-  // the hash of entry e and `word_of(e)` its word, equal for equal entries;
+  // the hash of entry e (of any part, or a first entry moved by
+  // move_firsts) and `word_of(e)` its word, equal for equal entries;
   // `same(a, b)` whether known entries a (a kind's first) and b, of equal
-  // hashes and words, are equal. All three are called from several tasks at
+  // words, are equal. All three are called from several tasks at
   // once and may only read.
   template <typename HashOf, typename WordOf, typename Same>
   void find(std::span<const std::size_t> sizes, HashOf hash_of, WordOf word_of, Same same, const task_runner& run) {
@@ -78,21 +78,18 @@ class partitioned_uniques {
     });
     run(partitions, [&](std::size_t p) {
       table& t = tables_[p];
-      std::size_t entries = 0;
-      for (std::size_t j = 0; j < count; ++j) entries += buckets[j][p].size();
-      t.index.reserve(entries);
       for (std::size_t j = 0; j < count; ++j) {
         const auto part = static_cast<std::uint32_t>(first_part + j);
         for (const std::uint32_t i : buckets[j][p]) {
           const entry e{part, i};
-          const known k{e, hash_of(e), word_of(e)};
+          const known k{e, word_of(e)};
           const std::uint32_t found = t.index.find_or_insert(
-              k.hash,
+              hash_of(e),
               [&](std::uint32_t kind) {
                 const known& first = t.firsts[kind];
-                return first.hash == k.hash && first.word == k.word && same(first, k);
+                return first.word == k.word && same(first, k);
               },
-              [&](std::uint32_t kind) { return t.firsts[kind].hash; });
+              [&](std::uint32_t kind) { return hash_of(t.firsts[kind].at); });
           if (found == no_entry) {
             kinds_[part][i] = static_cast<std::uint32_t>(t.firsts.size()) | first_mark;
             t.firsts.push_back(k);
@@ -112,9 +109,12 @@ class partitioned_uniques {
     const table& t = tables_[partition_of(hash)];
     return t.index.find(hash, [&](std::uint32_t kind) {
       const known& first = t.firsts[kind];
-      return first.hash == hash && first.word == word && matches(first);
+      return first.word == word && matches(first);
     });
   }
+
+  // Asks the memory for the slot where find_kind for `hash` starts.
+  void prefetch(std::uint64_t hash) const { tables_[partition_of(hash)].index.prefetch(hash); }
 
   // Points every kind's first entry elsewhere (`moved(p, kind)`: the
   // entry that now stands for it), once the parts it was in are gone.

@@ -94,6 +94,10 @@ class name_table {
   // by their bytes.
   static constexpr std::uint64_t long_word = ~std::uint64_t{0};
   [[nodiscard]] std::uint64_t short_word(name_id id) const { return is_long(id) ? long_word : word(heads_[id]); }
+  // The same for a name given by its bytes.
+  [[nodiscard]] static std::uint64_t short_word(std::string_view name) {
+    return is_short(name) ? packed(name) : long_word;
+  }
 
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
