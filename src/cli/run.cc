@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -86,10 +83,7 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
   // analysis takes its own memory.
   fdp::design read = design->take();
   design.reset();
-  auto ta = std::chrono::steady_clock::now();
   const bool preserving = preserves_dependencies(std::move(read));
-  auto tb = std::chrono::steady_clock::now();
-  if (std::getenv("FDP_TIMING")) std::fprintf(stderr, "seq analysis %.1f ms\n", std::chrono::duration<double, std::milli>(tb - ta).count());
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) {
     return output_failure(names.program, names.output, output.error());
   }
