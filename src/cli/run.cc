@@ -127,12 +127,17 @@ run_result run(std::span<const std::string_view> args) {
         size < block_reading_limit) {
       whole_input bytes;
       if (!bytes.read(input.get(), size)) return input_failure(program, input_name, bytes.error());
+      std::optional<run_result> in_blocks;
       if (bytes.bytes().size() < block_reading_limit) {
         task_threads workers(threads);
         output_file written(output.fd(), output.mode());
-        result = run_in_blocks(bytes, written, random_hash_key(), names, workers);
+        in_blocks = run_in_blocks(bytes, written, random_hash_key(), names, workers);
+      }
+      if (in_blocks) {
+        result = std::move(*in_blocks);
       } else {
-        // Grown past the limit since it was opened: read as a stream.
+        // Grown past the limit since it was opened, or of long schema
+        // lines: read as a stream from its start.
         bytes.release();
         if (::lseek(input.get(), 0, SEEK_SET) != 0) return input_failure(program, input_name, errno);
         line_reader again(input.get());

@@ -2,6 +2,7 @@
 #include "cli/run_in_blocks.h"
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -58,13 +59,19 @@ class joined {
 
 }  // namespace
 
-run_result run_in_blocks(whole_input& input, output_file& output, hash_key key, const run_names& names,
-                         task_threads& threads) {
+std::optional<run_result> run_in_blocks(whole_input& input, output_file& output, hash_key key,
+                                        const run_names& names, task_threads& threads) {
   const std::string_view bytes = input.bytes();
   const task_runner run = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
     threads.run(count, task);
   };
   const block_plan plan = plan_blocks(bytes, block_starts(bytes, threads.threads(), run), run);
+  // Schemas of thousands of names a line: the blocks' merge holds some 50
+  // bytes a name beside the input, more than the memory bound leaves where
+  // nearly every byte belongs to a new name, and a line is not cut anyway.
+  const std::size_t schema_lines = plan.found > 0 ? plan.empty_number[0] - 1 : plan.total_lines;
+  const std::size_t schema_bytes = plan.found > 0 ? plan.empty_begin[0] : bytes.size();
+  if (schema_bytes > long_schema_lines * schema_lines) return std::nullopt;
   const auto fail_output = [&] {
     return run_result{run_status::io_failure, unwritable_output_message(names.program, names.output, output.error())};
   };
@@ -96,7 +103,7 @@ run_result run_in_blocks(whole_input& input, output_file& output, hash_key key, 
   input.release();
   const bool preserving = preserves_dependencies(std::move(read.read.result));
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) return fail_output();
-  return {run_status::verdict_written, {}};
+  return run_result{run_status::verdict_written, {}};
 }
 
 }  // namespace fdp

@@ -3,6 +3,7 @@
 #define FDPRESERVE_CLI_RUN_IN_BLOCKS_H
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "cli/run.h"
@@ -18,14 +19,19 @@ namespace fdp {
 // block_reading_limit.
 inline constexpr std::size_t blocks_threshold = std::size_t{256} * 1024;
 
+// Schemas whose lines are this long on average are read as a stream.
+inline constexpr std::size_t long_schema_lines = 1024;
+
 // The run of run_on on an input held in memory, read in blocks at once on
-// `threads` (input/block_reading.h): the same echo, verdict and messages.
+// `threads` (input/block_reading.h): the same echo, verdict and messages;
+// nothing, before anything is written, for an input of long schema lines
+// (see long_schema_lines), which the caller reads as a stream.
 // The echo goes out after the reading, so the output must be one that
 // nobody watches while the run goes on and that a failure leaves untouched
 // (output_target::written_whole). The input's bytes are freed once echoed,
 // before the analysis takes its memory.
-[[nodiscard]] run_result run_in_blocks(whole_input& input, output_file& output, hash_key key,
-                                       const run_names& names, task_threads& threads);
+[[nodiscard]] std::optional<run_result> run_in_blocks(whole_input& input, output_file& output, hash_key key,
+                                                      const run_names& names, task_threads& threads);
 
 }  // namespace fdp
 
