@@ -2,11 +2,11 @@
 #include "cli/run_in_blocks.h"
 
 #include <algorithm>
-#include <optional>
 #include <exception>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,8 +59,8 @@ class joined {
 
 }  // namespace
 
-std::optional<run_result> run_in_blocks(whole_input& input, output_file& output, hash_key key,
-                                        const run_names& names, task_threads& threads) {
+std::optional<run_result> run_in_blocks(whole_input& input, output_file& output, hash_key key, const run_names& names,
+                                        task_threads& threads) {
   const std::string_view bytes = input.bytes();
   const task_runner run = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
     threads.run(count, task);

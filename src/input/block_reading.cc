@@ -45,7 +45,7 @@ block_scan scan_block(std::string_view bytes, std::size_t begin, std::size_t end
 // schemas' names, merged by then (`layered`): those keep their ids, and
 // only the others are numbered within the piece, after them.
 struct piece {
-  std::size_t begin = 0;       // its bytes
+  std::size_t begin = 0;  // its bytes
   std::size_t end = 0;
   std::size_t first_line = 0;  // the number of its first line, from 1
   design local;
@@ -218,8 +218,7 @@ class name_merge final : public name_lookup {
 
 // Renames each piece's names to the merged ids, in place: the names it
 // numbered itself by the merge, those it read as known as they are.
-void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name_merge& names,
-                   const task_runner& run) {
+void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name_merge& names, const task_runner& run) {
   run(pieces.size(), [&](std::size_t j) {
     const std::vector<name_id>& ids = names.ids(first + j);
     piece& p = *pieces[j];
@@ -351,9 +350,7 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   name_merge names(merged.names, key, run);
 
   // The schemas: read, their names merged, renamed, found unique.
-  run(schema_count, [&](std::size_t j) {
-    read_piece(bytes, *schema_span[j], keep_lines, false);
-  });
+  run(schema_count, [&](std::size_t j) { read_piece(bytes, *schema_span[j], keep_lines, false); });
   names.merge(schema_span);
   rename_pieces(schema_span, 0, names, run);
   {

@@ -52,13 +52,13 @@ struct block_plan {
   std::vector<std::size_t> starts;
   std::vector<block_scan> scans;
   std::size_t total_lines = 0;
-  std::size_t found = 0;                // empty lines found, at most 2
-  std::size_t empty_number[2] = {};     // their numbers, from 1
-  std::size_t empty_begin[2] = {};      // their bytes (the end of the bytes where not found)
+  std::size_t found = 0;             // empty lines found, at most 2
+  std::size_t empty_number[2] = {};  // their numbers, from 1
+  std::size_t empty_begin[2] = {};   // their bytes (the end of the bytes where not found)
   std::size_t empty_end[2] = {};
-  std::size_t consumed = 0;             // as read_result's
-  std::size_t lines = 0;                // as read_result's
-  std::size_t ends_fed = 0;             // as blocks_read's
+  std::size_t consumed = 0;  // as read_result's
+  std::size_t lines = 0;     // as read_result's
+  std::size_t ends_fed = 0;  // as blocks_read's
 };
 
 // `starts` are the blocks' first bytes, ascending, the first 0, each one
@@ -67,8 +67,8 @@ struct block_plan {
 [[nodiscard]] block_plan plan_blocks(std::string_view bytes, std::span<const std::size_t> starts,
                                      const task_runner& run);
 // Reads the design by the plan (made for the same bytes).
-[[nodiscard]] blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_key key,
-                                       bool keep_lines, const task_runner& run);
+[[nodiscard]] blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_key key, bool keep_lines,
+                                       const task_runner& run);
 // Both.
 [[nodiscard]] blocks_read read_design_in_blocks(std::string_view bytes, std::span<const std::size_t> starts,
                                                 hash_key key, bool keep_lines, const task_runner& run);
@@ -76,8 +76,7 @@ struct block_plan {
 // Where blocks begin so that each section is cut into `count` blocks of
 // about equal size: 0, the first empty line, and cuts moved on to just
 // after the next line feed (fewer blocks where lines are long).
-[[nodiscard]] std::vector<std::size_t> block_starts(std::string_view bytes, std::size_t count,
-                                                    const task_runner& run);
+[[nodiscard]] std::vector<std::size_t> block_starts(std::string_view bytes, std::size_t count, const task_runner& run);
 
 // The largest input read in blocks: below it no name, list or line count
 // can reach the design's limits.

@@ -105,9 +105,9 @@ TEST(e2e, a_large_input_reads_the_same_on_threads_and_on_one) {
   const std::string inputs[] = {
       schemas + "\n" + dependencies + "\n",
       schemas + "\r\n" + dependencies + "\n" + schemas,  // text after the sections
-      schemas + "\n" + dependencies + "a1->b1\r",         // a CR as the last byte, no second empty line
-      schemas + "\n" + dependencies + "a1->b1",            // no line feed at the end
-      schemas + dependencies,                              // no empty line at all
+      schemas + "\n" + dependencies + "a1->b1\r",        // a CR as the last byte, no second empty line
+      schemas + "\n" + dependencies + "a1->b1",          // no line feed at the end
+      schemas + dependencies,                            // no empty line at all
       schemas + "\n" + dependencies + lost + dependencies + "\n",
       schemas + "\n" + lost + dependencies,
   };
@@ -126,11 +126,10 @@ TEST(e2e, a_large_input_reads_the_same_on_threads_and_on_one) {
       outputs[threads] = read_file(scratch.file("out"));
     }
     ::unsetenv("FDPRESERVE_THREADS");
-    EXPECT_TRUE(outputs[0] == outputs[1]) << "the outputs part at byte "
-                                          << std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[1].begin(),
-                                                           outputs[1].end())
-                                                     .first -
-                                                 outputs[0].begin();
+    EXPECT_TRUE(outputs[0] == outputs[1])
+        << "the outputs part at byte "
+        << std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[1].begin(), outputs[1].end()).first -
+               outputs[0].begin();
     EXPECT_EQ(outputs[0].substr(outputs[0].size() - not_preserving.size()) == not_preserving, k >= 5);
   }
 }

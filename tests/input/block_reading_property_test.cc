@@ -120,8 +120,8 @@ struct warning_view {
 warning_view warnings_of(std::string_view bytes, const read_result& read) {
   warning_view v;
   for (const input_warning& w : find_warnings(bytes, read)) {
-    v.lines.push_back(std::to_string(static_cast<int>(w.kind)) + " " + std::to_string(w.line) + " " + w.detail +
-                      " / " + w.other);
+    v.lines.push_back(std::to_string(static_cast<int>(w.kind)) + " " + std::to_string(w.line) + " " + w.detail + " / " +
+                      w.other);
   }
   return v;
 }
@@ -167,10 +167,20 @@ class input_maker {
   // Short names kept in their heads, long ones, a NUL, the empty name, and
   // eight bytes 0xff (the word that long names share).
   std::string name() {
-    static const std::string few[] = {"A",         "B",         "AB",          "",
-                                      " C",        "a-b",       "x>y",         "abcdefgh",
-                                      "abcdefghi", "long name", std::string("A\0", 2),
-                                      std::string("\0", 1),     std::string(8, '\xff'), "C\r"};
+    static const std::string few[] = {"A",
+                                      "B",
+                                      "AB",
+                                      "",
+                                      " C",
+                                      "a-b",
+                                      "x>y",
+                                      "abcdefgh",
+                                      "abcdefghi",
+                                      "long name",
+                                      std::string("A\0", 2),
+                                      std::string("\0", 1),
+                                      std::string(8, '\xff'),
+                                      "C\r"};
     if (pick(0, 2) != 0) return few[static_cast<std::size_t>(pick(0, static_cast<int>(std::size(few)) - 1))];
     // Many long names of one length, so that some meet in a table's slot.
     if (pick(0, 3) == 0) return "a rather long name " + std::to_string(pick(1000, 4000));
