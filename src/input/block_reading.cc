@@ -340,6 +340,7 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
     }
   }
   std::vector<piece*> all;
+  all.reserve(schema_pieces.size() + dependency_pieces.size());
   for (const auto& p : schema_pieces) all.push_back(p.get());
   const std::size_t schema_count = all.size();
   for (const auto& p : dependency_pieces) all.push_back(p.get());

@@ -39,8 +39,9 @@ class layered_names {
 
   [[nodiscard]] std::uint64_t hash(std::string_view name) const { return added_.hash(name); }
   void prefetch_slot(std::uint64_t hash) const { known_->prefetch(hash); }
-  [[nodiscard]] name_id candidate(std::uint64_t /*hash*/) const { return no_entry; }
-  void prefetch_text(name_id /*id*/) const {}
+  // No candidate: a known name is found by its partition's table alone.
+  [[nodiscard]] static name_id candidate(std::uint64_t /*hash*/) { return no_entry; }
+  static void prefetch_text(name_id /*id*/) {}
   name_id intern_hashed(std::string_view name, std::uint64_t hash, name_id /*candidate*/) {
     const name_id known = known_->find(name, hash);
     if (known != no_entry) return known;
