@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -129,7 +130,9 @@ run_result run(std::span<const std::string_view> args) {
       if (!bytes.read(input.get(), size)) return input_failure(program, input_name, bytes.error());
       std::optional<run_result> in_blocks;
       if (bytes.bytes().size() < block_reading_limit) {
-        task_threads workers(threads);
+        // A thread a half mebibyte: each costs its stack and its blocks'
+        // tables, which a small input's memory bound has no room for.
+        task_threads workers(std::min(threads, std::max<std::size_t>(2, size / bytes_a_thread)));
         output_file written(output.fd(), output.mode());
         in_blocks = run_in_blocks(bytes, written, random_hash_key(), names, workers);
       }

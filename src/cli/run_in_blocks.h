@@ -19,6 +19,9 @@ namespace fdp {
 // block_reading_limit.
 inline constexpr std::size_t blocks_threshold = std::size_t{256} * 1024;
 
+// The input bytes that justify one more thread.
+inline constexpr std::size_t bytes_a_thread = std::size_t{512} * 1024;
+
 // Schemas whose lines are this long on average are read as a stream.
 inline constexpr std::size_t long_schema_lines = 1024;
 
