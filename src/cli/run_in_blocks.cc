@@ -13,6 +13,7 @@
 #include "analysis/preservation.h"
 #include "input/block_reading.h"
 #include "io/io_messages.h"
+#include "io/memory_setup.h"
 #include "report/verdict_text.h"
 
 namespace fdp {
@@ -72,6 +73,9 @@ std::optional<run_result> run_in_blocks(whole_input& input, output_file& output,
   const std::size_t schema_lines = plan.found > 0 ? plan.empty_number[0] - 1 : plan.total_lines;
   const std::size_t schema_bytes = plan.found > 0 ? plan.empty_begin[0] : bytes.size();
   if (schema_bytes > long_schema_lines * schema_lines) return std::nullopt;
+  // Where the blocks' tables would pass the memory bound (see
+  // block_memory_estimate), the reading as a stream holds less.
+  if (block_memory_estimate(plan, bytes.size()) > 4 * bytes.size() + memory_slack) return std::nullopt;
   const auto fail_output = [&] {
     return run_result{run_status::io_failure, unwritable_output_message(names.program, names.output, output.error())};
   };
@@ -101,6 +105,7 @@ std::optional<run_result> run_in_blocks(whole_input& input, output_file& output,
   if (echo_failure) std::rethrow_exception(echo_failure);
   if (!echoed) return fail_output();
   input.release();
+  return_free_memory();
   const bool preserving = preserves_dependencies(std::move(read.read.result));
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) return fail_output();
   return run_result{run_status::verdict_written, {}};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/run.h"
+#include "input/block_reading.h"
 #include "io/output_file.h"
 #include "io/task_threads.h"
 #include "io/whole_input.h"
@@ -24,6 +25,18 @@ inline constexpr std::size_t bytes_a_thread = std::size_t{512} * 1024;
 
 // Schemas whose lines are this long on average are read as a stream.
 inline constexpr std::size_t long_schema_lines = 1024;
+
+// What reading in blocks holds at most, as measured on the benchmarks'
+// designs: the input, some 30 bytes for each name the schemas' lines can
+// hold (each piece's names, their merge, the schemas twice) and some 70
+// for each dependency line (its record in a piece and merged, their
+// indexes). An input whose names repeat holds less; one of new names on
+// short lines about this.
+[[nodiscard]] inline std::size_t block_memory_estimate(const block_plan& plan, std::size_t bytes) {
+  return bytes + 30 * plan.schema_names + 70 * plan.dependency_lines;
+}
+// The bound allows 4 times the input and this.
+inline constexpr std::size_t memory_slack = std::size_t{10} << 20U;
 
 // The run of run_on on an input held in memory, read in blocks at once on
 // `threads` (input/block_reading.h): the same echo, verdict and messages;

@@ -27,6 +27,8 @@ block_scan scan_block(std::string_view bytes, std::size_t begin, std::size_t end
   std::string_view line;
   std::size_t at = 0;
   while (lines.next(line)) {
+    if (scan.empties == 0)
+      scan.commas_before_empty += static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
     if (line.empty() && scan.empties < 2) {
       scan.empty_line[scan.empties] = scan.lines;
       scan.empty_begin[scan.empties] = begin + at;
@@ -284,6 +286,8 @@ block_plan plan_blocks(std::string_view bytes, std::span<const std::size_t> star
   }
   for (std::size_t b = 0; b < blocks; ++b) {
     const block_scan& scan = plan.scans[b];
+    if (plan.found == 0)
+      plan.schema_names += scan.commas_before_empty + (scan.empties > 0 ? scan.empty_line[0] : scan.lines);
     for (std::size_t e = 0; e < scan.empties && plan.found < 2; ++e, ++plan.found) {
       plan.empty_number[plan.found] = plan.total_lines + 1 + scan.empty_line[e];
       plan.empty_begin[plan.found] = scan.empty_begin[e];
@@ -294,6 +298,9 @@ block_plan plan_blocks(std::string_view bytes, std::span<const std::size_t> star
   plan.ends_fed = 2 - plan.found;
   plan.consumed = plan.found == 2 ? plan.empty_end[1] : bytes.size();
   plan.lines = plan.found == 2 ? plan.empty_number[1] : plan.total_lines + plan.ends_fed;
+  if (plan.found > 0) {
+    plan.dependency_lines = (plan.found == 2 ? plan.empty_number[1] - 1 : plan.total_lines) - plan.empty_number[0];
+  }
   return plan;
 }
 

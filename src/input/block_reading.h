@@ -40,9 +40,10 @@ struct blocks_read {
 struct block_scan {
   std::size_t lines = 0;
   std::size_t empties = 0;
-  std::size_t empty_line[2] = {};   // their numbers among the block's lines, from 0
-  std::size_t empty_begin[2] = {};  // their first byte
-  std::size_t empty_end[2] = {};    // one past their line feed (or the end of the bytes)
+  std::size_t empty_line[2] = {};       // their numbers among the block's lines, from 0
+  std::size_t empty_begin[2] = {};      // their first byte
+  std::size_t empty_end[2] = {};        // one past their line feed (or the end of the bytes)
+  std::size_t commas_before_empty = 0;  // commas in the lines before the first empty line
 };
 
 // The blocks' lines, scanned before anything is read: where the sections
@@ -59,6 +60,10 @@ struct block_plan {
   std::size_t consumed = 0;  // as read_result's
   std::size_t lines = 0;     // as read_result's
   std::size_t ends_fed = 0;  // as blocks_read's
+  // The names the schemas' lines can hold at most (commas and lines), and
+  // the dependencies' lines: what the reading's memory grows with.
+  std::size_t schema_names = 0;
+  std::size_t dependency_lines = 0;
 };
 
 // `starts` are the blocks' first bytes, ascending, the first 0, each one
