@@ -26,14 +26,18 @@ inline constexpr std::size_t bytes_a_thread = std::size_t{512} * 1024;
 // Schemas whose lines are this long on average are read as a stream.
 inline constexpr std::size_t long_schema_lines = 1024;
 
+// The threads' stacks and memory pools, and the tables that grow by
+// doubling, in a run of reading in blocks.
+inline constexpr std::size_t threads_and_tables = std::size_t{7} << 20U;
+
 // What reading in blocks holds at most, as measured on the benchmarks'
 // designs: the input, some 30 bytes for each name the schemas' lines can
-// hold (each piece's names, their merge, the schemas twice) and some 70
-// for each dependency line (its record in a piece and merged, their
-// indexes). An input whose names repeat holds less; one of new names on
-// short lines about this.
+// hold (each piece's names, their merge, the schemas twice), some 70 for
+// each dependency line (its record in a piece and merged, their indexes)
+// and threads_and_tables. An input whose names repeat holds less; one of
+// new names on short lines about this.
 [[nodiscard]] inline std::size_t block_memory_estimate(const block_plan& plan, std::size_t bytes) {
-  return bytes + 30 * plan.schema_names + 70 * plan.dependency_lines;
+  return bytes + 30 * plan.schema_names + 70 * plan.dependency_lines + threads_and_tables;
 }
 // The bound allows 4 times the input and this.
 inline constexpr std::size_t memory_slack = std::size_t{10} << 20U;
