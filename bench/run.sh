@@ -28,6 +28,11 @@
 # 16,000, with the growth between the last two; a run over 60 seconds is
 # shown as such and stops its family's ladder.
 #
+# fdpreserve reads a large input for a regular output file on every core
+# (FDPRESERVE_THREADS sets the count; the header line says it): the one
+# column (one_s, x_copy_1) is the same tool with FDPRESERVE_THREADS=1,
+# which reads line by line as on a machine of one core.
+#
 # FDPRESERVE_BENCH_BUILD names the build directory (default build/bench);
 # FDPRESERVE_BENCH_REPEAT how often each run is repeated, the fastest
 # counting (default 5; 1 with --smoke). FDPRESERVE_BENCH_TOOL measures
@@ -102,12 +107,16 @@ trap 'rm -rf "$work"' EXIT
 true_verdict=$(printf 'f\374gg\365s\351g\365rz\365')
 false_verdict="nem $true_verdict"
 
-# One run of the tool (or the program $3) on $1, writing $2: sets us (wall
-# clock, microseconds) and kib (peak resident set).
+threads=${FDPRESERVE_THREADS:-$(nproc)}
+echo "fdpreserve threads: $threads (one: FDPRESERVE_THREADS=1)"
+
+# One run of the tool (or the program $3) on $1, writing $2, on $threads
+# threads (or on ${4:-$threads}): sets us (wall clock, microseconds) and
+# kib (peak resident set).
 run_once() {
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -v -o "$work/time" "${3:-$tool}" "$1" "$2"
+  FDPRESERVE_THREADS=${4:-$threads} /usr/bin/time -v -o "$work/time" "${3:-$tool}" "$1" "$2"
   end=$(date +%s%N)
   us=$(( (end - start) / 1000 ))
   kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
@@ -118,11 +127,14 @@ run_once() {
 # sets tool_seconds, floor_seconds and copy_seconds (the fastest of $repeat
 # runs each) and tool_rss (KiB, the largest).
 measure() {
-  local i best_tool= best_floor=0 best_copy=
+  local i best_tool= best_floor=0 best_copy= best_one=
   tool_rss=0
   for ((i = 0; i < repeat; i++)); do
     run_once "$1" "$work/out.txt"
     if [ -z "$best_tool" ] || [ "$us" -lt "$best_tool" ]; then best_tool=$us; fi
+    if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
+    run_once "$1" "$work/one.txt" "$tool" 1
+    if [ -z "$best_one" ] || [ "$us" -lt "$best_one" ]; then best_one=$us; fi
     if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
     if [ -n "$2" ]; then
       run_once "$2" "$work/floor.out"
@@ -134,11 +146,12 @@ measure() {
   tool_seconds=$(awk -v us="$best_tool" 'BEGIN {printf "%.3f", us / 1e6}')
   floor_seconds=$(awk -v us="$best_floor" 'BEGIN {printf "%.3f", us / 1e6}')
   copy_seconds=$(awk -v us="$best_copy" 'BEGIN {printf "%.4f", us / 1e6}')
+  one_seconds=$(awk -v us="$best_one" 'BEGIN {printf "%.3f", us / 1e6}')
 }
 
 failures=0
-printf '%-14s %8s %11s %9s %9s %9s %7s %8s %7s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio copy_s x_copy \
-  verdict
+printf '%-14s %8s %11s %9s %9s %9s %7s %8s %7s %8s %8s  %s\n' family size input_bytes seconds floor_s rss_MiB ratio copy_s x_copy \
+  one_s x_copy_1 verdict
 previous=
 for entry in "${ladder[@]}" "${floods[@]}"; do
   # A size listed twice is measured once: the first is the table's size,
@@ -168,16 +181,20 @@ for entry in "${ladder[@]}" "${floods[@]}"; do
     shown="WRONG VERDICT"
     failures=$((failures + 1))
   fi
+  if ! cmp -s "$work/out.txt" "$work/one.txt"; then
+    shown="$shown, ONE THREAD DIFFERS"
+    failures=$((failures + 1))
+  fi
   if ! cmp -s <(head -c "$bytes" "$work/out.txt") "$input"; then
     shown="$shown, WRONG ECHO"
     failures=$((failures + 1))
   fi
   awk -v f="$family" -v n="$size" -v b="$bytes" -v t="$tool_seconds" -v e="$floor_seconds" -v r="$tool_rss" -v v="$shown" \
-    -v c="$copy_seconds" \
-    'BEGIN {printf "%-14s %8d %11d %9.3f %9.3f %9.1f %7.2f %8.4f %7.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0),
-            c, (c > 0 ? t / c : 0), v}'
+    -v c="$copy_seconds" -v o="$one_seconds" \
+    'BEGIN {printf "%-14s %8d %11d %9.3f %9.3f %9.1f %7.2f %8.4f %7.2f %8.3f %8.2f  %s\n", f, n, b, t, e, r / 1024, (e > 0 ? t / e : 0),
+            c, (c > 0 ? t / c : 0), o, (c > 0 ? o / c : 0), v}'
   # Kept for the growth figures below.
-  echo "$family $size $tool_seconds $bytes $tool_rss $floor_seconds $copy_seconds" >>"$work/results"
+  echo "$family $size $tool_seconds $bytes $tool_rss $floor_seconds $copy_seconds $one_seconds" >>"$work/results"
 done
 
 if [ "$smoke" = 0 ]; then
@@ -192,7 +209,7 @@ if [ "$smoke" = 0 ]; then
   echo "targets:"
   awk -v adversarial="$adversarial" \
       'function check(text, ok) { printf "  %-58s %s\n", text, (ok ? "met" : "MISSED"); missed += !ok }
-       { ratio[$1, $2] = ($6 > 0 ? $3 / $6 : 0); time[$1, $2] = $3; bytes[$1, $2] = $4; copy_ratio[$1, $2] = $3 / $7
+       { ratio[$1, $2] = ($6 > 0 ? $3 / $6 : 0); time[$1, $2] = $3; bytes[$1, $2] = $4; copy_ratio[$1, $2] = $3 / $7; one_ratio[$1, $2] = $8 / $7
          if ($5 > 4 * $4 / 1024 + 10 * 1024) over++
          count[$1]++; size[$1, count[$1]] = $2 }
        END {
@@ -234,6 +251,7 @@ if [ "$smoke" = 0 ]; then
          for (i = 1; i <= 12; i += 2) {
            f = largest[i]; n = largest[i + 1]; most = f == "random" ? 10 : 5
            check(sprintf("%s %d: %.2f x the copy, at most %d", f, n, copy_ratio[f, n], most), copy_ratio[f, n] <= most)
+           printf "  %-58s %s\n", sprintf("%s %d on one thread: %.2f x the copy", f, n, one_ratio[f, n]), "(measured)"
          }
          growth = (time["embedded", 1000000] / bytes["embedded", 1000000]) / (time["embedded", 100000] / bytes["embedded", 100000])
          check(sprintf("embedded 100000 -> 1000000: time per byte x %.2f, at most 1.15", growth), growth <= 1.15)

@@ -5,3 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --workflow --preset sanitize
+# The reading in blocks on threads, and the tool on a large input, under
+# ThreadSanitizer.
+cmake --workflow --preset tsan

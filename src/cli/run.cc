@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -13,11 +14,15 @@
 #include <vector>
 
 #include "analysis/preservation.h"
+#include "cli/run_in_blocks.h"
+#include "input/block_reading.h"
 #include "input/design_reader.h"
 #include "io/input_file.h"
 #include "io/io_messages.h"
 #include "io/output_target.h"
 #include "io/random_key.h"
+#include "io/task_threads.h"
+#include "io/whole_input.h"
 #include "report/verdict_text.h"
 
 namespace fdp {
@@ -112,8 +117,38 @@ run_result run(std::span<const std::string_view> args) {
   // Made before it is needed, since by then no memory may be left for it.
   run_result out_of_memory{run_status::io_failure, out_of_memory_message(program, input_name)};
   run_result result{run_status::io_failure, {}};
+  const run_names names{program, input_name, output_name};
   try {
-    result = run_on(reader, output.fd(), output.mode(), random_hash_key(), {program, input_name, output_name});
+    // A large regular input for an output that nobody watches and that a
+    // failure leaves untouched is read whole and in blocks, on all the
+    // cores; anything else line by line, each line echoed as it is read.
+    const auto size = static_cast<std::size_t>(input_status.st_size);
+    const std::size_t threads = thread_count();
+    if (S_ISREG(input_status.st_mode) && output.written_whole() && threads > 1 && size >= blocks_threshold &&
+        size < block_reading_limit) {
+      whole_input bytes;
+      if (!bytes.read(input.get(), size)) return input_failure(program, input_name, bytes.error());
+      std::optional<run_result> in_blocks;
+      if (bytes.bytes().size() < block_reading_limit) {
+        // A thread a half mebibyte: each costs its stack and its blocks'
+        // tables, which a small input's memory bound has no room for.
+        task_threads workers(std::min(threads, std::max<std::size_t>(2, size / bytes_a_thread)));
+        output_file written(output.fd(), output.mode());
+        in_blocks = run_in_blocks(bytes, written, random_hash_key(), names, workers);
+      }
+      if (in_blocks) {
+        result = std::move(*in_blocks);
+      } else {
+        // Grown past the limit since it was opened, or of long schema
+        // lines: read as a stream from its start.
+        bytes.release();
+        if (::lseek(input.get(), 0, SEEK_SET) != 0) return input_failure(program, input_name, errno);
+        line_reader again(input.get());
+        result = run_on(again, output.fd(), output.mode(), random_hash_key(), names);
+      }
+    } else {
+      result = run_on(reader, output.fd(), output.mode(), random_hash_key(), names);
+    }
   } catch (const std::bad_alloc&) {
     // The new file goes with `output`; the old one stays as it was.
     return out_of_memory;

@@ -28,9 +28,10 @@ line_effect effect(bool added) { return added ? line_effect::added : line_effect
 // pipeline and each line is kept, in order. Only the line being read may
 // be pending across a settle; its names already kept stay in the open
 // schema or in the scratch's sides until its end.
+template <typename Names>
 class lines_parser {
  public:
-  lines_parser(name_table& names, schema_list* schemas, dependency_list* dependencies, line_scratch& scratch,
+  lines_parser(Names& names, schema_list* schemas, dependency_list* dependencies, line_scratch& scratch,
                std::vector<line_effect>& effects)
       : names_(names), schemas_(schemas), dependencies_(dependencies), s_(scratch), effects_(effects) {}
   lines_parser(const lines_parser&) = delete;
@@ -297,7 +298,7 @@ class lines_parser {
     s_.pool.clear();
   }
 
-  name_table& names_;
+  Names& names_;
   schema_list* schemas_;
   dependency_list* dependencies_;
   line_scratch& s_;
@@ -312,12 +313,17 @@ class lines_parser {
 
 void parse_schema_lines(std::span<const std::string_view> lines, name_table& names, schema_list& schemas,
                         line_scratch& scratch, std::vector<line_effect>& effects) {
-  lines_parser(names, &schemas, nullptr, scratch, effects).run(lines);
+  lines_parser<name_table>(names, &schemas, nullptr, scratch, effects).run(lines);
 }
 
 void parse_dependency_lines(std::span<const std::string_view> lines, name_table& names, dependency_list& dependencies,
                             line_scratch& scratch, std::vector<line_effect>& effects) {
-  lines_parser(names, nullptr, &dependencies, scratch, effects).run(lines);
+  lines_parser<name_table>(names, nullptr, &dependencies, scratch, effects).run(lines);
+}
+
+void parse_dependency_lines(std::span<const std::string_view> lines, layered_names& names,
+                            dependency_list& dependencies, line_scratch& scratch, std::vector<line_effect>& effects) {
+  lines_parser<layered_names>(names, nullptr, &dependencies, scratch, effects).run(lines);
 }
 
 line_effect parse_schema_line(std::string_view line, name_table& names, schema_list& schemas, line_scratch& scratch) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/layered_names.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -69,6 +70,11 @@ void parse_schema_lines(std::span<const std::string_view> lines, name_table& nam
 // A record is appended to `dependencies` unless an equal one is listed.
 void parse_dependency_lines(std::span<const std::string_view> lines, name_table& names, dependency_list& dependencies,
                             line_scratch& scratch, std::vector<line_effect>& effects);
+
+// The same against names known already (see layered_names): a name among
+// them keeps its id.
+void parse_dependency_lines(std::span<const std::string_view> lines, layered_names& names,
+                            dependency_list& dependencies, line_scratch& scratch, std::vector<line_effect>& effects);
 
 // One line of each grammar.
 line_effect parse_schema_line(std::string_view line, name_table& names, schema_list& schemas, line_scratch& scratch);

@@ -22,4 +22,10 @@ void set_up_memory() {
   std::set_new_handler(fail_allocation);
 }
 
+void return_free_memory() {
+#ifdef __GLIBC__
+  static_cast<void>(malloc_trim(0));
+#endif
+}
+
 }  // namespace fdp

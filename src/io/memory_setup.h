@@ -21,6 +21,11 @@ namespace fdp {
 //   abort the process.
 void set_up_memory();
 
+// Hands the memory freed so far back to the system, every thread's share:
+// what the threads of the reading in blocks freed would otherwise stay
+// resident beside the analysis's arrays.
+void return_free_memory();
+
 }  // namespace fdp
 
 #endif  // FDPRESERVE_IO_MEMORY_SETUP_H

@@ -57,6 +57,18 @@ bool output_file::write_line(std::string_view text) {
   return written;
 }
 
+bool output_file::write_bytes(std::string_view bytes) {
+  if (error_ != 0) return false;
+  if (buffered_ && buffer_.size() + bytes.size() <= buffer_size) {
+    if (buffer_.capacity() < buffer_size) buffer_.reserve(buffer_size);
+    buffer_.append(bytes);
+    return true;
+  }
+  const bool written = write_all(buffer_, bytes, {});
+  buffer_.clear();
+  return written;
+}
+
 bool output_file::flush() {
   if (error_ != 0) return false;
   const bool written = write_all(buffer_, {}, {});

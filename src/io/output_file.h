@@ -25,6 +25,9 @@ class output_file {
 
   // Writes `text` followed by a line feed. Returns false on failure.
   bool write_line(std::string_view text);
+  // Writes `bytes` as they are (lines with their line feeds): a large run
+  // goes out directly, never copied. Returns false on failure.
+  bool write_bytes(std::string_view bytes);
   // Writes what is buffered. Returns false on failure.
   bool flush();
 

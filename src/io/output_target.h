@@ -60,6 +60,9 @@ class output_target {
 
   [[nodiscard]] int fd() const { return fd_; }
   [[nodiscard]] output_file::mode mode() const { return how_; }
+  // Whether the output is a new file that takes its place only at `finish`:
+  // a failed run then leaves nothing of what it wrote.
+  [[nodiscard]] bool written_whole() const { return !temporary_.empty(); }
 
   // Once everything is written and flushed: closes the descriptor and puts
   // the new file in its place. Returns 0, or the errno value of the step

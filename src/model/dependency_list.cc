@@ -26,6 +26,16 @@ bool dependency_list::add_unique(attribute_span left, attribute_span right, std:
   const auto same = [this, added](std::uint32_t other) { return same_dependency((*this)[other], added); };
   const auto hash_of = [this](std::uint32_t other) { return record_hash((*this)[other], key_); };
   if (index_.find_or_insert(hash, same, hash_of) != no_entry) return false;
+  store(left, right);
+  return true;
+}
+
+void dependency_list::append_as_is(attribute_span left, attribute_span right) {
+  index_.add_unindexed(1);
+  store(left, right);
+}
+
+void dependency_list::store(attribute_span left, attribute_span right) {
   for (const name_id name : left) names_.push(name);
   for (const name_id name : right) names_.push(name);
   names_.close_list();
@@ -35,7 +45,6 @@ bool dependency_list::add_unique(attribute_span left, attribute_span right, std:
     left_sizes_.push_back(long_left);
     long_lefts_.push_back({static_cast<std::uint32_t>(size() - 1), static_cast<std::uint32_t>(left.size())});
   }
-  return true;
 }
 
 std::size_t dependency_list::long_left_size(std::size_t i) const {

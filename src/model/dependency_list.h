@@ -33,6 +33,11 @@ class dependency_list {
   // The same when the caller has the record's `hash` at hand.
   bool add_unique(attribute_span left, attribute_span right, std::uint64_t hash);
 
+  // Appends left -> right as it is (sides repeat-free), without a lookup:
+  // for records the caller found unique elsewhere, assembled in order. The
+  // index is freed; the next add places every record in it again.
+  void append_as_is(attribute_span left, attribute_span right);
+
   // The hash under which left -> right (sides repeat-free) is indexed, and
   // a request to the memory for the index slot a lookup under `hash`
   // starts at, as schema_list has them.
@@ -69,6 +74,7 @@ class dependency_list {
     return size != long_left ? size : long_left_size(i);
   }
   [[nodiscard]] std::size_t long_left_size(std::size_t i) const;
+  void store(attribute_span left, attribute_span right);
 
   hash_key key_;
   list_store names_;                     // record i: its left names, then its right names

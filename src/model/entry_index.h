@@ -90,12 +90,29 @@ class entry_index {
     }
   }
 
+  // Makes room for `entries` entries in all before any is added, so that
+  // the table never grows (and never reads the entries again) on the way.
+  void reserve(std::size_t entries) {
+    if (count_ != 0 || !slots_.empty()) return;
+    std::size_t size = 64;
+    while (entries * 4 > size * 3) size *= 2;
+    slots_.assign(slot_bytes * size, free);
+    slot_count_ = size;
+  }
+
   // Frees the slots of a collection that is done taking entries (its
   // lookups are over): find and candidate find nothing then, and the next
   // find_or_insert places every entry again first.
   void release() {
     std::vector<std::uint8_t>().swap(slots_);  // `= {}` would keep the capacity
     slot_count_ = 0;
+  }
+  // Counts `count` more entries, added to the collection without slots (a
+  // collection assembled from parts already found unique): the slots are
+  // freed, as by release(), and the next find_or_insert places every entry.
+  void add_unindexed(std::size_t count) {
+    release();
+    count_ += count;
   }
   // Whether entries are counted that have no slots since release().
   [[nodiscard]] bool released() const { return slots_.empty() && count_ > 0; }

@@ -80,6 +80,25 @@ class name_table {
     return find_or_add(name, hash);
   }
 
+  // Appends `name`, which the caller knows the table does not hold (names
+  // found unique elsewhere, assembled in order): the next id, without a
+  // lookup. The index is freed as by release_index.
+  name_id append_new(std::string_view name) {
+    index_.add_unindexed(1);
+    return add(name);
+  }
+
+  // A word that tells name `id` from other names without their bytes: a
+  // short name's head. Two names of different words differ; two names of
+  // the word `long_word` (a long name, or eight bytes 0xff) are compared
+  // by their bytes.
+  static constexpr std::uint64_t long_word = ~std::uint64_t{0};
+  [[nodiscard]] std::uint64_t short_word(name_id id) const { return is_long(id) ? long_word : word(heads_[id]); }
+  // The same for a name given by its bytes.
+  [[nodiscard]] static std::uint64_t short_word(std::string_view name) {
+    return is_short(name) ? packed(name) : long_word;
+  }
+
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 
@@ -161,6 +180,8 @@ class name_table {
   }
 
   name_id find_or_add(std::string_view name, std::uint64_t hash);
+  // Stores `name` under the next id; the index has counted it already.
+  name_id add(std::string_view name);
 
   hash_key key_;
   flat_array<head> heads_;                // by id

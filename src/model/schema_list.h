@@ -40,6 +40,13 @@ class schema_list {
   // way takes no `add` or `close_open` (its index numbers only the schemas
   // those kept).
   void append_as_is(attribute_span schema) { store_.append(schema); }
+  // Appends `schema` (repeat-free), which the caller knows to be unlike
+  // every listed one (found unique elsewhere, assembled in order), without
+  // a lookup. The index is freed; the next add places every schema again.
+  void append_new(attribute_span schema) {
+    index_.add_unindexed(1);
+    store_.append(schema);
+  }
   void drop_open() { store_.drop_open(); }
   // Renames the names of every schema by `rename`, dropping those it maps
   // to `no_entry`; each schema keeps its number, so two may become equal.

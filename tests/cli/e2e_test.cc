@@ -3,7 +3,9 @@
 // standard error and the exit code, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -81,6 +83,55 @@ TEST(e2e, a_long_line_is_echoed_whole) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file(scratch.file("out")), input + preserving);
+}
+
+// A large input (read whole and in blocks on several threads) gives the
+// bytes that the reading line by line gives, on one thread: the echo by
+// the reading rules (CRs before line feeds and at the very end dropped, a
+// line feed after a last line without one, nothing after the sections),
+// the verdict, and nothing else.
+TEST(e2e, a_large_input_reads_the_same_on_threads_and_on_one) {
+  using namespace std::string_literals;
+  std::string schemas;
+  std::string dependencies;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string a = "a" + std::to_string(i % 9000);
+    const std::string b = i % 7 == 0 ? "a name longer than eight " + std::to_string(i % 500) : "b" + std::to_string(i);
+    schemas += a + "," + b + (i % 5 == 0 ? "\r\n" : "\n");
+    if (i % 11 == 0) schemas += "N\0"s + std::to_string(i % 13) + ",a1\n";
+    dependencies += a + "->" + b + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  const std::string lost = "A,B->never in a schema\n";
+  const std::string inputs[] = {
+      schemas + "\n" + dependencies + "\n",
+      schemas + "\r\n" + dependencies + "\n" + schemas,  // text after the sections
+      schemas + "\n" + dependencies + "a1->b1\r",        // a CR as the last byte, no second empty line
+      schemas + "\n" + dependencies + "a1->b1",          // no line feed at the end
+      schemas + dependencies,                            // no empty line at all
+      schemas + "\n" + dependencies + lost + dependencies + "\n",
+      schemas + "\n" + lost + dependencies,
+  };
+  const scratch_dir scratch;
+  for (std::size_t k = 0; k < std::size(inputs); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_GT(inputs[k].size(), 512U * 1024);
+    write_file(scratch.file("in"), inputs[k]);
+    std::string outputs[2];
+    for (int threads = 0; threads < 2; ++threads) {
+      ASSERT_EQ(::setenv("FDPRESERVE_THREADS", threads == 0 ? "1" : "4", 1), 0);
+      const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "");
+      outputs[threads] = read_file(scratch.file("out"));
+    }
+    ::unsetenv("FDPRESERVE_THREADS");
+    EXPECT_TRUE(outputs[0] == outputs[1])
+        << "the outputs part at byte "
+        << std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[1].begin(), outputs[1].end()).first -
+               outputs[0].begin();
+    EXPECT_EQ(outputs[0].substr(outputs[0].size() - not_preserving.size()) == not_preserving, k >= 5);
+  }
 }
 
 TEST(e2e, a_character_device_reads_as_its_bytes) {

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#ifndef FDPRESERVE_CLI_RUN_IN_BLOCKS_H
+#define FDPRESERVE_CLI_RUN_IN_BLOCKS_H
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "cli/run.h"
+#include "input/block_reading.h"
+#include "io/output_file.h"
+#include "io/task_threads.h"
+#include "io/whole_input.h"
+#include "model/hash.h"
+
+namespace fdp {
+
+// The inputs read in blocks on several threads: at least this many bytes
+// (below it the threads cost more than they save) and below the core's
+// block_reading_limit.
+inline constexpr std::size_t blocks_threshold = std::size_t{256} * 1024;
+
+// The input bytes that justify one more thread.
+inline constexpr std::size_t bytes_a_thread = std::size_t{512} * 1024;
+
+// Schemas whose lines are this long on average are read as a stream.
+inline constexpr std::size_t long_schema_lines = 1024;
+
+// The threads' stacks and memory pools, and the tables that grow by
+// doubling, in a run of reading in blocks.
+inline constexpr std::size_t threads_and_tables = std::size_t{7} << 20U;
+
+// What reading in blocks holds at most, as measured on the benchmarks'
+// designs: the input, some 30 bytes for each name the schemas' lines can
+// hold (each piece's names, their merge, the schemas twice), some 70 for
+// each dependency line (its record in a piece and merged, their indexes)
+// and threads_and_tables. An input whose names repeat holds less; one of
+// new names on short lines about this.
+[[nodiscard]] inline std::size_t block_memory_estimate(const block_plan& plan, std::size_t bytes) {
+  return bytes + 30 * plan.schema_names + 70 * plan.dependency_lines + threads_and_tables;
+}
+// The bound allows 4 times the input and this.
+inline constexpr std::size_t memory_slack = std::size_t{10} << 20U;
+
+// The run of run_on on an input held in memory, read in blocks at once on
+// `threads` (input/block_reading.h): the same echo, verdict and messages;
+// nothing, before anything is written, for an input of long schema lines
+// (see long_schema_lines), which the caller reads as a stream.
+// The echo goes out after the reading, so the output must be one that
+// nobody watches while the run goes on and that a failure leaves untouched
+// (output_target::written_whole). The input's bytes are freed once echoed,
+// before the analysis takes its memory.
+[[nodiscard]] std::optional<run_result> run_in_blocks(whole_input& input, output_file& output, hash_key key,
+                                                      const run_names& names, task_threads& threads);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_CLI_RUN_IN_BLOCKS_H
