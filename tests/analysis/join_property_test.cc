@@ -5,6 +5,7 @@
 // cases with their published answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,21 +81,36 @@ std::vector<std::vector<std::uint64_t>> rows_of(lossless_answer& answer) {
   return rows;
 }
 
-// The values renumbered by first appearance, row by row (0 stays 0), so
-// that two tableaux compare by which cells hold equal values.
-std::vector<std::vector<std::uint64_t>> canonical(std::vector<std::vector<std::uint64_t>> rows) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;  // (column-tagged value, number)
-  for (auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      if (row[c] == 0) continue;
-      const std::uint64_t tagged = row[c] * 64 + c;
-      std::size_t k = 0;
-      while (k < seen.size() && seen[k].first != tagged) ++k;
-      if (k == seen.size()) seen.emplace_back(tagged, k + 1);
-      row[c] = seen[k].second;
+// The rows with one dependency broken: two rows that agree on some X->A,
+// A outside the schema of one of them, given different values in A there
+// (a number no row holds), A not in X. None when no two rows agree so.
+std::vector<std::vector<std::uint64_t>> break_a_dependency(const schema_list& schemas,
+                                                           const dependency_list& dependencies,
+                                                           std::vector<std::vector<std::uint64_t>> rows) {
+  const reference::tableau start = reference::starting_tableau(schemas, dependencies);
+  const auto column = [&start](name_id name) {
+    return static_cast<std::size_t>(std::find(start.columns.begin(), start.columns.end(), name) -
+                                    start.columns.begin());
+  };
+  for (std::size_t d = 0; d < dependencies.size(); ++d) {
+    for (std::size_t a = 0; a < rows.size(); ++a) {
+      for (std::size_t b = a + 1; b < rows.size(); ++b) {
+        const attribute_span left = dependencies[d].left;
+        if (!std::all_of(left.begin(), left.end(), [&](name_id n) { return rows[a][column(n)] == rows[b][column(n)]; }))
+          continue;
+        for (const name_id name : dependencies[d].right) {
+          if (contains(left, name)) continue;  // then the rows would no longer agree on X
+          const std::size_t c = column(name);
+          for (const std::size_t r : {a, b}) {
+            if (start.rows[r][c] == 0) continue;  // the row's own schema: distinguished by rule
+            rows[r][c] = 1000000;
+            return rows;
+          }
+        }
+      }
     }
   }
-  return rows;
+  return {};
 }
 
 TEST(join_property, lossless_answers_replay_against_the_definition) {
@@ -176,9 +192,10 @@ TEST(join_property, planted_faults_fail_the_checks) {
     } else if (!answer.lossless && schemas.size() > 0) {
       std::vector<std::vector<std::uint64_t>> rows = rows_of(answer);
       const reference::tableau start = reference::starting_tableau(schemas, dependencies);
-      if (canonical(start.rows) != canonical(rows)) {
-        // The starting tableau breaks a dependency wherever the chase acted.
-        EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, start.columns, start.rows)) << design.text;
+      const std::vector<std::vector<std::uint64_t>> broken = break_a_dependency(schemas, dependencies, rows);
+      if (!broken.empty()) {
+        EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, answer.tableau.columns(), broken))
+            << design.text;
       }
       for (std::size_t c = 0; c < start.union_columns; ++c) rows[0][c] = 0;
       EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, answer.tableau.columns(), rows))

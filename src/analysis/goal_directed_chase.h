@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#ifndef FDPRESERVE_ANALYSIS_GOAL_DIRECTED_CHASE_H
+#define FDPRESERVE_ANALYSIS_GOAL_DIRECTED_CHASE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/chase_step.h"
+#include "model/relational_model.h"
+
+namespace fdp {
+
+// What the chase can be told without running it over the whole tableau.
+//
+// Only a row whose schema's closure holds the union of the schemas can
+// become distinguished in every column of it. The chase keeps, for every
+// two rows s and t and every column A: if s and t hold the same value in A,
+// A lies in the closure of both schemas, and if s holds A's distinguished
+// value, A lies in the closure of s's schema. Both hold at the start (rows
+// share only distinguished values, each in its own schema's columns), and
+// a step that applies X->Y to rows s and t that agree on X finds X in both
+// closures, so Y too, and it merges two values of a column of Y: every row
+// holding either of them held it together with s or t, or is s or t, so the
+// column lies in its closure too. So a row that ends distinguished in the
+// whole union has the union within its schema's closure. A name of the
+// union on no right side is in no closure but its own schemas', so a
+// candidate's schema must hold every such name: most rows are ruled out
+// by that count alone.
+//
+// For each candidate, in row order, the chase restricted to that row's
+// needs is tried first: the row gains a column A through a dependency X->A
+// whose X it holds already and another row t whose own schema holds X and
+// A (t is distinguished there from the start, so the two rows agree on X and
+// the step equates A in the candidate's row with t's distinguished value).
+// When that reaches the whole union the steps are the answer: each gains a
+// column of the union no other step touches, so none can be left out, and
+// each step's left side is held by the schema and the steps before it.
+struct goal_outcome {
+  enum class verdict {
+    lossy,      // no schema's closure holds the union
+    lossless,   // `row` becomes distinguished everywhere by `steps`
+    undecided,  // some closure holds the union, but no row reached it by the restricted chase
+  };
+  verdict answer = verdict::undecided;
+  std::uint32_t row = 0;
+  std::vector<chase_step> steps;
+};
+
+[[nodiscard]] goal_outcome chase_toward_goal(const schema_list& schemas, const dependency_list& dependencies);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_ANALYSIS_GOAL_DIRECTED_CHASE_H
