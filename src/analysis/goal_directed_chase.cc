@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/goal_directed_chase.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "analysis/closure.h"
@@ -164,9 +165,16 @@ bool goal_search::close_fully() {
 
 goal_outcome goal_search::run() {
   goal_outcome outcome;
-  outcome.answer = goal_outcome::verdict::lossy;
+  // The rows with the most names first: they have the fewest to gain, so
+  // their steps are the fewest to read.
+  std::vector<std::uint32_t> rows;
   for (std::uint32_t row = 0; row < schemas_.size(); ++row) {
-    if (!holds_every_root(row)) continue;
+    if (holds_every_root(row)) rows.push_back(row);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return schemas_[a].size() > schemas_[b].size();
+  });
+  for (const std::uint32_t row : rows) {
     start(row);
     if (gain_by_witnesses(row)) {
       outcome.answer = goal_outcome::verdict::lossless;
@@ -174,8 +182,11 @@ goal_outcome goal_search::run() {
       outcome.steps = std::move(steps_);
       return outcome;
     }
-    if (close_fully()) outcome.answer = goal_outcome::verdict::undecided;
+    // A candidate the restricted chase cannot complete: the full chase
+    // decides, so trying more rows would only add to its cost.
+    if (close_fully()) return outcome;
   }
+  outcome.answer = goal_outcome::verdict::lossy;
   return outcome;
 }
 

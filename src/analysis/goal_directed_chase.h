@@ -27,19 +27,22 @@ namespace fdp {
 // candidate's schema must hold every such name: most rows are ruled out
 // by that count alone.
 //
-// For each candidate, in row order, the chase restricted to that row's
-// needs is tried first: the row gains a column A through a dependency X->A
+// For each candidate, those with the most names first (ties in row order),
+// the chase restricted to that row's needs is tried first: the row gains a column A through a dependency X->A
 // whose X it holds already and another row t whose own schema holds X and
 // A (t is distinguished there from the start, so the two rows agree on X and
 // the step equates A in the candidate's row with t's distinguished value).
 // When that reaches the whole union the steps are the answer: each gains a
 // column of the union no other step touches, so none can be left out, and
 // each step's left side is held by the schema and the steps before it.
+// The first candidate it cannot complete leaves the answer undecided: the
+// full chase settles it. The cost is a closure per row that holds every
+// name on no right side, up to that candidate.
 struct goal_outcome {
   enum class verdict {
     lossy,      // no schema's closure holds the union
     lossless,   // `row` becomes distinguished everywhere by `steps`
-    undecided,  // some closure holds the union, but no row reached it by the restricted chase
+    undecided,  // a closure holds the union, but the restricted chase did not reach it
   };
   verdict answer = verdict::undecided;
   std::uint32_t row = 0;
