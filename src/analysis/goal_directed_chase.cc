@@ -136,9 +136,10 @@ std::uint32_t goal_search::witness(std::uint32_t dependency, name_id name, std::
 bool goal_search::gain_by_witnesses(std::uint32_t row) {
   if (reached_ == union_size_) return true;
   // A witness's schema is fixed, so a dependency without one for a name
-  // now has none later: each fires once.
-  for (std::size_t next = 0; next < ready_.size(); ++next) {
-    const std::uint32_t d = ready_[next];
+  // now has none later: each fires once. add() appends to ready_, so it
+  // is walked by position.
+  for (std::size_t next = 0; next < ready_.size();) {
+    const std::uint32_t d = ready_[next++];
     for (const name_id name : dependencies_[d].right) {
       if (present_[name] == generation_ || in_union_[name] == 0) continue;
       const std::uint32_t t = witness(d, name, row);
@@ -153,8 +154,9 @@ bool goal_search::gain_by_witnesses(std::uint32_t row) {
 
 bool goal_search::close_fully() {
   // Every dependency fired so far fires again, now adding each name.
-  for (std::size_t next = 0; next < ready_.size(); ++next) {
-    for (const name_id name : dependencies_[ready_[next]].right) {
+  for (std::size_t next = 0; next < ready_.size();) {
+    const std::uint32_t d = ready_[next++];
+    for (const name_id name : dependencies_[d].right) {
       if (present_[name] == generation_) continue;
       add(name);
       if (reached_ == union_size_) return true;
@@ -171,9 +173,8 @@ goal_outcome goal_search::run() {
   for (std::uint32_t row = 0; row < schemas_.size(); ++row) {
     if (holds_every_root(row)) rows.push_back(row);
   }
-  std::stable_sort(rows.begin(), rows.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return schemas_[a].size() > schemas_[b].size();
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return schemas_[a].size() > schemas_[b].size(); });
   for (const std::uint32_t row : rows) {
     start(row);
     if (gain_by_witnesses(row)) {
