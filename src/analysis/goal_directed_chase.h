@@ -28,16 +28,34 @@ namespace fdp {
 // by that count alone.
 //
 // For each candidate, those with the most names first (ties in row order),
-// the chase restricted to that row's needs is tried first: the row gains a column A through a dependency X->A
-// whose X it holds already and another row t whose own schema holds X and
-// A (t is distinguished there from the start, so the two rows agree on X and
-// the step equates A in the candidate's row with t's distinguished value).
-// When that reaches the whole union the steps are the answer: each gains a
-// column of the union no other step touches, so none can be left out, and
-// each step's left side is held by the schema and the steps before it.
-// The first candidate it cannot complete leaves the answer undecided: the
-// full chase settles it. The cost is a closure per row that holds every
-// name on no right side, up to that candidate.
+// the chase restricted to that row's needs is tried first: the row gains a
+// column A through a dependency X->A whose X it holds already and another
+// row t whose own schema holds X and A (t is distinguished there from the
+// start, so the two rows agree on X and the step equates A in the
+// candidate's row with t's distinguished value). Where no schema holds X
+// and A, a helper row t may serve once it has gained the columns of X and
+// A its schema lacks, each by one step of the same kind made for t (a
+// dependency whose left side t's schema holds, with a row whose schema
+// holds that left side and the column): those steps come first. A hub in
+// every schema (h, a_i, a_i+1) next to (h, a_i+1, b_i) is served so: the
+// row of (h, a_i, a_i+1) gains b_i from (h, a_i+1, b_i), then serves
+// h,a_i->b_i.
+//
+// When the candidate reaches the whole union the steps are the answer, and
+// none can be left out. Each step makes one cell distinguished that no
+// other step touches: the candidate's steps each a different column of
+// the union, which it must end distinguished in, and the helpers' steps
+// each a cell of a helper, kept only when a later step reads it (on the
+// left side, where the two rows must then agree, or as the value the
+// candidate takes). Left out, that cell keeps a fresh value of its own,
+// and the step that reads it no longer agrees or no longer makes the
+// candidate distinguished. Each step's left side is held, in both rows,
+// by their schemas and the steps before it.
+//
+// The first candidate this cannot complete leaves the answer undecided:
+// the full chase settles it. The cost is a closure per row that holds
+// every name on no right side, up to that candidate, and the helpers'
+// search, which stops (undecided) beyond 16 times the input's size.
 struct goal_outcome {
   enum class verdict {
     lossy,      // no schema's closure holds the union

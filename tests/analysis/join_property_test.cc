@@ -188,7 +188,8 @@ TEST(join_property, the_chase_toward_its_goal_keeps_to_the_closures) {
 // Designs shaped like the benchmark's families, longer than the ones above:
 // chains of two-name schemas and their links (some links missing, some
 // turned round, the schemas shuffled, a shortcut a0->aN), fans of spokes
-// around a hub, and synthesis-style designs with a schema per dependency
+// around a hub, a chain with a hub in every schema (whose rows must gain a
+// column before they can serve the candidate), and synthesis-style designs with a schema per dependency
 // (some left out, a key's schema sometimes added).
 small_design shaped_design(std::mt19937& random) {
   small_design design;
@@ -200,7 +201,7 @@ small_design shaped_design(std::mt19937& random) {
   };
   std::vector<attribute_list> schemas;
   std::vector<std::pair<attribute_list, attribute_list>> records;
-  const int kind = std::uniform_int_distribution<int>(0, 2)(random);
+  const int kind = std::uniform_int_distribution<int>(0, 3)(random);
   if (kind == 0) {  // a chain a_0 .. a_n
     const auto n = static_cast<name_id>(std::uniform_int_distribution<int>(3, 24)(random));
     for (name_id i = 0; i < n; ++i) {
@@ -225,6 +226,19 @@ small_design shaped_design(std::mt19937& random) {
       if (chance(50)) records.emplace_back(attribute_list{0}, attribute_list{y});
       if (chance(20)) records.emplace_back(attribute_list{y}, attribute_list{x});
     }
+  } else if (kind == 2) {  // a hub 0 in every schema along a chain a_i = i + 1, with b_i = i + 20
+    const int n = std::uniform_int_distribution<int>(2, 12)(random);
+    for (int i = 0; i < n; ++i) {
+      const auto a = static_cast<name_id>(i + 1);
+      const auto next = static_cast<name_id>(i + 2);
+      const auto b = static_cast<name_id>(i + 20);
+      if (!chance(5)) schemas.push_back({0, a, next});
+      if (!chance(10)) schemas.push_back({0, next, b});
+      if (!chance(10)) records.emplace_back(attribute_list{0, b}, attribute_list{next});
+      if (!chance(10)) records.emplace_back(attribute_list{next}, attribute_list{b});
+      if (chance(70)) records.emplace_back(attribute_list{0, a}, attribute_list{b});
+    }
+    if (chance(50)) records.emplace_back(attribute_list{0, 1}, attribute_list{static_cast<name_id>(n + 1)});
   } else {  // a schema per dependency, over a pool of names
     const int count = std::uniform_int_distribution<int>(3, 20)(random);
     const auto pool = static_cast<std::size_t>(count);
