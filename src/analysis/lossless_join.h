@@ -89,7 +89,8 @@ struct lossless_answer {
 // dependencies. First toward the goal (goal_directed_chase.h): lossy at
 // once when no schema's closure holds the union (the tableau is then
 // closure_counterexample's), lossless when a candidate row gets there by
-// steps with rows distinguished from the start. Otherwise the full chase:
+// steps with rows distinguished where the step reads them from the start
+// or after one step of their own. Otherwise the full chase:
 // values are classes of a union–find; a dependency is applied again only
 // when a column of its left side gained an equality, and then only to the
 // rows whose class there changed. Stops as soon as a row is distinguished
