@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The chase and the repair against their definitions (support/
-// join_reference.h) on thousands of seeded random small designs, the
-// checkers against answers with a fault planted in them, and the textbook
-// cases with their published answers.
+// join_reference.h) on thousands of seeded random small designs and on
+// longer ones shaped like the benchmark's families, the chase toward its
+// goal against the closures, the checkers against answers with a fault
+// planted in them, and the textbook cases with their published answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
