@@ -24,9 +24,9 @@
 #                               their -not variants; see docs/performance.md)
 #
 # The last table times the chase of fdpreserve-explain --lossless alone
-# (bench/chase_time.cc) on the six families at sizes 1,000, 4,000 and
-# 16,000, with the growth between the last two; a run over 60 seconds is
-# shown as such and stops its family's ladder.
+# (bench/chase_time.cc) on the six families at sizes 1,000 to 256,000, a
+# factor 4 apart, with the growth from each size to the next; a run over 60
+# seconds is shown as such and stops its family's ladder.
 #
 # fdpreserve reads a large input for a regular output file on every core
 # (FDPRESERVE_THREADS sets the count; the header line says it): the one
@@ -308,12 +308,12 @@ if [ "$smoke" = 0 ] && [ -f "$work/explain-results" ]; then
 fi
 
 # The chase alone, family by family: its answer, the fastest of $repeat
-# runs, the steps of a lossless answer, and the growth n^k from 4,000 to
-# 16,000 (time against input bytes).
+# runs, the steps of a lossless answer, and the growth n^k from the size
+# before (time against input bytes).
 if [ "$adversarial" = 0 ]; then
   echo
   printf '%-14s %8s %11s %9s %9s %7s\n' family size input_bytes chase_s answer steps
-  chase_sizes=(1000 4000 16000)
+  chase_sizes=(1000 4000 16000 64000 256000)
   [ "$smoke" = 1 ] && chase_sizes=(1000)
   for family in embedded chain broken wide random zigzag; do
     last_bytes= last_seconds=

@@ -8,10 +8,41 @@
 #include <utility>
 
 #include "analysis/closure.h"
+#include "analysis/goal_directed_chase.h"
 
 namespace fdp {
 
+namespace {
+
+// The tableau's columns: the union of the schemas in order of first
+// appearance, then the names only the dependencies hold; `column_of` maps a
+// name to its column (none elsewhere).
+void lay_out_columns(const schema_list& schemas, const dependency_list& dependencies, attribute_list& columns,
+                     std::size_t& union_columns, std::vector<std::uint32_t>& column_of) {
+  constexpr std::uint32_t none = 0xFFFFFFFFU;
+  column_of.assign(name_bound(schemas, dependencies), none);
+  const auto place = [&columns, &column_of](name_id name) {
+    if (column_of[name] != none) return;
+    column_of[name] = static_cast<std::uint32_t>(columns.size());
+    columns.push_back(name);
+  };
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    for (const name_id name : schemas[s]) place(name);
+  }
+  union_columns = columns.size();
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    for (const name_id name : dependencies[r].left) place(name);
+    for (const name_id name : dependencies[r].right) place(name);
+  }
+}
+
+}  // namespace
+
 void chase_tableau::read_row(std::uint32_t row, std::vector<std::uint32_t>& values) {
+  if (closures_) {
+    closures_->read_row(row, values, next_number_);
+    return;
+  }
   values.assign(columns_.size(), 0);
   for (std::uint32_t column = 0; column < columns_.size(); ++column) {
     const std::uint32_t element = element_at(row, column);
@@ -121,21 +152,7 @@ class chase_run {
 };
 
 void chase_run::lay_out() {
-  const std::size_t bound = name_bound(schemas_, dependencies_);
-  column_of_.assign(bound, none);
-  const auto place = [this](name_id name) {
-    if (column_of_[name] != none) return;
-    column_of_[name] = static_cast<std::uint32_t>(t_.columns_.size());
-    t_.columns_.push_back(name);
-  };
-  for (std::size_t s = 0; s < schemas_.size(); ++s) {
-    for (const name_id name : schemas_[s]) place(name);
-  }
-  t_.union_columns_ = t_.columns_.size();
-  for (std::size_t r = 0; r < dependencies_.size(); ++r) {
-    for (const name_id name : dependencies_[r].left) place(name);
-    for (const name_id name : dependencies_[r].right) place(name);
-  }
+  lay_out_columns(schemas_, dependencies_, t_.columns_, t_.union_columns_, column_of_);
   t_.rows_ = schemas_.size();
   const std::size_t columns = t_.columns_.size();
 
@@ -401,6 +418,21 @@ lossless_answer chase_run::run() {
 
 lossless_answer chase_lossless(const schema_list& schemas, const dependency_list& dependencies) {
   lossless_answer answer;
+  goal_outcome goal = chase_toward_goal(schemas, dependencies);
+  if (goal.answer == goal_outcome::verdict::lossless) {
+    answer.lossless = true;
+    answer.row = goal.row;
+    answer.steps = std::move(goal.steps);
+    return answer;
+  }
+  if (goal.answer == goal_outcome::verdict::lossy) {
+    chase_tableau& t = answer.tableau;
+    std::vector<std::uint32_t> column_of;
+    lay_out_columns(schemas, dependencies, t.columns_, t.union_columns_, column_of);
+    t.rows_ = schemas.size();
+    t.closures_ = std::make_unique<closure_counterexample>(schemas, dependencies, t.columns_, t.union_columns_);
+    return answer;
+  }
   chase_tableau tableau;
   {
     chase_run chase(schemas, dependencies, tableau);

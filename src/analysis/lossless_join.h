@@ -4,23 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "analysis/cell_table.h"
+#include "analysis/chase_step.h"
+#include "analysis/closure_counterexample.h"
 #include "model/relational_model.h"
 
 namespace fdp {
 
-// One equating of the chase: `dependency` applied to two rows that agree on
-// its left side made their values in `column` equal.
-struct chase_step {
-  std::uint32_t dependency;  // index into the dependency_list
-  std::uint32_t first_row;   // rows are schemas: indexes into the schema_list
-  std::uint32_t second_row;
-  name_id column;
-};
+struct lossless_answer;
 
 // The tableau as the chase left it. It has a column per name of the union
 // of the schemas, then one per name that only the dependencies hold (fresh
@@ -28,7 +24,9 @@ struct chase_step {
 // row per schema: at first the distinguished value in that schema's
 // columns, a fresh one elsewhere. Values are the classes of a union–find
 // over the cells that the chase equated; a cell it never touched keeps a
-// value of its own, which costs nothing.
+// value of its own, which costs nothing. When no schema's closure holds the
+// union, the rows are instead those of closure_counterexample, a tableau
+// of the same shape that is a counterexample too, read row by row.
 class chase_tableau {
  public:
   [[nodiscard]] const attribute_list& columns() const { return columns_; }
@@ -43,6 +41,7 @@ class chase_tableau {
 
  private:
   friend class chase_run;
+  friend lossless_answer chase_lossless(const schema_list& schemas, const dependency_list& dependencies);
   static constexpr std::uint32_t none = 0xFFFFFFFFU;
   [[nodiscard]] static std::uint64_t cell_key(std::uint32_t row, std::uint32_t column) {
     return (std::uint64_t{row} << 32) | column;
@@ -67,6 +66,7 @@ class chase_tableau {
   std::vector<std::uint8_t> distinguished_;  // by root: the class holds its column's distinguished value
   std::unordered_map<std::uint32_t, std::uint32_t> numbers_;  // read_row's numbering, by root
   std::uint32_t next_number_ = 1;
+  std::unique_ptr<closure_counterexample> closures_;  // set: the rows are read from it
 };
 
 // The chase's answer.
@@ -86,12 +86,17 @@ struct lossless_answer {
 
 // Decides by the chase whether the natural join of the projections on the
 // schemas gives back every relation over their union that satisfies the
-// dependencies. Values are classes of a union–find; a dependency is applied
-// again only when a column of its left side gained an equality, and then
-// only to the rows whose class there changed. Stops as soon as a row is
-// distinguished everywhere. A full chase may equate a cell in every row
-// and column (a chain of n two-name schemas equates n^2 / 2), so that is
-// its cost in the worst case, and a lossy answer's tableau is that large.
+// dependencies. First toward the goal (goal_directed_chase.h): lossy at
+// once when no schema's closure holds the union (the tableau is then
+// closure_counterexample's), lossless when a candidate row gets there by
+// steps with rows distinguished where the step reads them from the start
+// or after one step of their own. Otherwise the full chase:
+// values are classes of a union–find; a dependency is applied again only
+// when a column of its left side gained an equality, and then only to the
+// rows whose class there changed. Stops as soon as a row is distinguished
+// everywhere. A full chase may equate a cell in every row and column (a
+// chain of n two-name schemas equates n^2 / 2), so that is its cost in the
+// worst case.
 [[nodiscard]] lossless_answer chase_lossless(const schema_list& schemas, const dependency_list& dependencies);
 
 // The rule for two schemas R1 and R2: lossless exactly when their common

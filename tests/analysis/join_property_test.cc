@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The chase and the repair against their definitions (support/
-// join_reference.h) on thousands of seeded random small designs, the
-// checkers against answers with a fault planted in them, and the textbook
-// cases with their published answers.
+// join_reference.h) on thousands of seeded random small designs and on
+// longer ones shaped like the benchmark's families, the chase toward its
+// goal against the closures, the checkers against answers with a fault
+// planted in them, and the textbook cases with their published answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "analysis/goal_directed_chase.h"
 #include "analysis/lossless_join.h"
 #include "analysis/schema_repair.h"
 #include "input/design_reader.h"
@@ -80,21 +83,36 @@ std::vector<std::vector<std::uint64_t>> rows_of(lossless_answer& answer) {
   return rows;
 }
 
-// The values renumbered by first appearance, row by row (0 stays 0), so
-// that two tableaux compare by which cells hold equal values.
-std::vector<std::vector<std::uint64_t>> canonical(std::vector<std::vector<std::uint64_t>> rows) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;  // (column-tagged value, number)
-  for (auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      if (row[c] == 0) continue;
-      const std::uint64_t tagged = row[c] * 64 + c;
-      std::size_t k = 0;
-      while (k < seen.size() && seen[k].first != tagged) ++k;
-      if (k == seen.size()) seen.emplace_back(tagged, k + 1);
-      row[c] = seen[k].second;
+// The rows with one dependency broken: two rows that agree on some X->A,
+// A outside the schema of one of them, given different values in A there
+// (a number no row holds), A not in X. None when no two rows agree so.
+std::vector<std::vector<std::uint64_t>> break_a_dependency(const schema_list& schemas,
+                                                           const dependency_list& dependencies,
+                                                           std::vector<std::vector<std::uint64_t>> rows) {
+  const reference::tableau start = reference::starting_tableau(schemas, dependencies);
+  const auto column = [&start](name_id name) {
+    return static_cast<std::size_t>(std::find(start.columns.begin(), start.columns.end(), name) -
+                                    start.columns.begin());
+  };
+  for (std::size_t d = 0; d < dependencies.size(); ++d) {
+    for (std::size_t a = 0; a < rows.size(); ++a) {
+      for (std::size_t b = a + 1; b < rows.size(); ++b) {
+        const attribute_span left = dependencies[d].left;
+        if (!std::all_of(left.begin(), left.end(), [&](name_id n) { return rows[a][column(n)] == rows[b][column(n)]; }))
+          continue;
+        for (const name_id name : dependencies[d].right) {
+          if (contains(left, name)) continue;  // then the rows would no longer agree on X
+          const std::size_t c = column(name);
+          for (const std::size_t r : {a, b}) {
+            if (start.rows[r][c] == 0) continue;  // the row's own schema: distinguished by rule
+            rows[r][c] = 1000000;
+            return rows;
+          }
+        }
+      }
     }
   }
-  return rows;
+  return {};
 }
 
 TEST(join_property, lossless_answers_replay_against_the_definition) {
@@ -119,6 +137,156 @@ TEST(join_property, lossless_answers_replay_against_the_definition) {
   }
   EXPECT_GT(lossless, cases / 5);
   EXPECT_LT(lossless, cases - cases / 5);
+}
+
+// The chase toward its goal alone: lossy only when no schema's closure
+// holds the union (and then the answer is the definition's), lossless with
+// steps that replay and cannot be shortened, undecided only when some
+// closure holds the union. Each verdict is met often, so that
+// chase_lossless's three ways are all held to the definition above.
+TEST(join_property, the_chase_toward_its_goal_keeps_to_the_closures) {
+  std::mt19937 random(1729);
+  std::size_t verdicts[3] = {0, 0, 0};
+  constexpr std::size_t cases = 20000;
+  for (std::size_t i = 0; i < cases; ++i) {
+    const small_design design = make_design(random);
+    const goal_outcome goal = chase_toward_goal(design.schemas, design.dependencies);
+    reference::name_mask all = 0;
+    bool some_closure_holds_all = false;
+    for (std::size_t s = 0; s < design.schemas.size(); ++s) all |= reference::mask_of(design.schemas[s]);
+    for (std::size_t s = 0; s < design.schemas.size(); ++s) {
+      const reference::name_mask closed =
+          reference::closure(design.dependencies, reference::mask_of(design.schemas[s]));
+      some_closure_holds_all = some_closure_holds_all || (all & ~closed) == 0;
+    }
+    const bool lossless = reference::chase_lossless(design.schemas, design.dependencies);
+    switch (goal.answer) {
+      case goal_outcome::verdict::lossy:
+        ++verdicts[0];
+        ASSERT_FALSE(some_closure_holds_all) << design.text;
+        ASSERT_FALSE(lossless) << design.text;
+        break;
+      case goal_outcome::verdict::lossless: {
+        ++verdicts[1];
+        std::vector<reference::step> steps;
+        for (const chase_step& st : goal.steps)
+          steps.push_back({st.dependency, st.first_row, st.second_row, st.column});
+        const auto wrong = reference::check_lossless_steps(design.schemas, design.dependencies, goal.row, steps);
+        ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
+        break;
+      }
+      case goal_outcome::verdict::undecided:
+        ++verdicts[2];
+        ASSERT_TRUE(some_closure_holds_all) << design.text;
+        break;
+    }
+  }
+  EXPECT_GT(verdicts[0], cases / 10);
+  EXPECT_GT(verdicts[1], cases / 10);
+  EXPECT_GT(verdicts[2], cases / 50);
+}
+
+// Designs shaped like the benchmark's families, longer than the ones above:
+// chains of two-name schemas and their links (some links missing, some
+// turned round, the schemas shuffled, a shortcut a0->aN), fans of spokes
+// around a hub, a chain with a hub in every schema (whose rows must gain a
+// column before they can serve the candidate), and synthesis-style designs with a schema per dependency
+// (some left out, a key's schema sometimes added).
+small_design shaped_design(std::mt19937& random) {
+  small_design design;
+  const auto chance = [&random](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+  const auto text_of = [](attribute_span list) {
+    std::string text;
+    for (std::size_t i = 0; i < list.size(); ++i) text += (i == 0 ? "n" : ",n") + std::to_string(list[i]);
+    return text;
+  };
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+  if (kind == 0) {  // a chain a_0 .. a_n
+    const auto n = static_cast<name_id>(std::uniform_int_distribution<int>(3, 24)(random));
+    for (name_id i = 0; i < n; ++i) {
+      if (!chance(8)) schemas.push_back({i, static_cast<name_id>(i + 1)});
+      if (chance(8)) continue;
+      if (chance(10)) {
+        records.emplace_back(attribute_list{static_cast<name_id>(i + 1)}, attribute_list{i});
+      } else {
+        records.emplace_back(attribute_list{i}, attribute_list{static_cast<name_id>(i + 1)});
+      }
+    }
+    if (chance(50)) records.emplace_back(attribute_list{0}, attribute_list{n});
+  } else if (kind == 1) {  // a hub 0 and spokes x_i = 2i + 1 with leaves y_i = 2i + 2
+    const int spokes = std::uniform_int_distribution<int>(2, 14)(random);
+    for (int i = 0; i < spokes; ++i) {
+      const auto x = static_cast<name_id>(2 * i + 1);
+      const auto y = static_cast<name_id>(2 * i + 2);
+      if (!chance(10)) schemas.push_back({0, x});
+      if (chance(60)) schemas.push_back({x, y});
+      if (chance(80)) records.emplace_back(attribute_list{x}, attribute_list{0});
+      if (chance(70)) records.emplace_back(attribute_list{0}, attribute_list{x});
+      if (chance(50)) records.emplace_back(attribute_list{0}, attribute_list{y});
+      if (chance(20)) records.emplace_back(attribute_list{y}, attribute_list{x});
+    }
+  } else if (kind == 2) {  // a hub 0 in every schema along a chain a_i = i + 1, with b_i = i + 20
+    const int n = std::uniform_int_distribution<int>(2, 12)(random);
+    for (int i = 0; i < n; ++i) {
+      const auto a = static_cast<name_id>(i + 1);
+      const auto next = static_cast<name_id>(i + 2);
+      const auto b = static_cast<name_id>(i + 20);
+      if (!chance(5)) schemas.push_back({0, a, next});
+      if (!chance(10)) schemas.push_back({0, next, b});
+      if (!chance(10)) records.emplace_back(attribute_list{0, b}, attribute_list{next});
+      if (!chance(10)) records.emplace_back(attribute_list{next}, attribute_list{b});
+      if (chance(70)) records.emplace_back(attribute_list{0, a}, attribute_list{b});
+    }
+    if (chance(50)) records.emplace_back(attribute_list{0, 1}, attribute_list{static_cast<name_id>(n + 1)});
+  } else {  // a schema per dependency, over a pool of names
+    const int count = std::uniform_int_distribution<int>(3, 20)(random);
+    const auto pool = static_cast<std::size_t>(count);
+    for (int d = 0; d < count; ++d) {
+      attribute_list all = random_list(random, pool, 2, 4);
+      if (all.size() < 2) continue;
+      const std::size_t split = std::uniform_int_distribution<std::size_t>(1, all.size() - 1)(random);
+      records.emplace_back(attribute_list(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(split)),
+                           attribute_list(all.begin() + static_cast<std::ptrdiff_t>(split), all.end()));
+      if (!chance(15)) schemas.push_back(all);
+    }
+    if (chance(30)) schemas.push_back(random_list(random, pool, 2, 6));
+  }
+  std::shuffle(schemas.begin(), schemas.end(), random);
+  for (const attribute_list& schema : schemas) {
+    if (design.schemas.add(schema)) design.text += text_of(schema) + "\n";
+  }
+  design.text += "\n";
+  for (const auto& [left, right] : records) {
+    design.dependencies.add(left, right);
+    design.text += text_of(left) + "->" + text_of(right) + "\n";
+  }
+  return design;
+}
+
+TEST(join_property, shaped_designs_replay_against_the_definition) {
+  std::mt19937 random(16000);
+  std::size_t lossless = 0;
+  constexpr std::size_t cases = 1500;
+  for (std::size_t i = 0; i < cases; ++i) {
+    const small_design design = shaped_design(random);
+    lossless_answer answer = chase_lossless(design.schemas, design.dependencies);
+    ASSERT_EQ(answer.lossless, reference::chase_lossless(design.schemas, design.dependencies)) << "case " << i << ":\n"
+                                                                                               << design.text;
+    if (answer.lossless) {
+      ++lossless;
+      const auto wrong =
+          reference::check_lossless_steps(design.schemas, design.dependencies, answer.row, steps_of(answer));
+      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
+    } else {
+      const auto wrong = reference::check_counterexample(design.schemas, design.dependencies, answer.tableau.columns(),
+                                                         rows_of(answer));
+      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
+    }
+  }
+  EXPECT_GT(lossless, cases / 8);
+  EXPECT_LT(lossless, cases - cases / 8);
 }
 
 TEST(join_property, the_rule_for_two_schemas_agrees_with_the_chase) {
@@ -176,9 +344,10 @@ TEST(join_property, planted_faults_fail_the_checks) {
     } else if (!answer.lossless && schemas.size() > 0) {
       std::vector<std::vector<std::uint64_t>> rows = rows_of(answer);
       const reference::tableau start = reference::starting_tableau(schemas, dependencies);
-      if (canonical(start.rows) != canonical(rows)) {
-        // The starting tableau breaks a dependency wherever the chase acted.
-        EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, start.columns, start.rows)) << design.text;
+      const std::vector<std::vector<std::uint64_t>> broken = break_a_dependency(schemas, dependencies, rows);
+      if (!broken.empty()) {
+        EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, answer.tableau.columns(), broken))
+            << design.text;
       }
       for (std::size_t c = 0; c < start.union_columns; ++c) rows[0][c] = 0;
       EXPECT_TRUE(reference::check_counterexample(schemas, dependencies, answer.tableau.columns(), rows))
