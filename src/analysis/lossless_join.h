@@ -78,7 +78,8 @@ struct lossless_answer {
   // side by the steps before it; no step can be left out.
   std::uint32_t row = 0;
   std::vector<chase_step> steps;
-  // lossy: the final tableau, a counterexample: it satisfies every
+  // lossy: a counterexample (the chase's final tableau, or the tableau of
+  // closures where no schema's closure holds the union): it satisfies every
   // dependency, no row is distinguished in every column of the union, and
   // each row is distinguished in its schema's columns.
   chase_tableau tableau;

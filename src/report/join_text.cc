@@ -54,7 +54,7 @@ class join_writer {
     }
     chase_tableau& tableau = answer.tableau;
     line(words_.tr("%s: lossy join: no row of the chase becomes distinguished in every column; "
-                   "the final tableau is a counterexample"),
+                   "the tableau below is a counterexample"),
          {label_});
     line(words_.tr("%s: columns: %s"), {label_, names(tableau.columns())});
     const fresh_symbols symbols(read_.names);

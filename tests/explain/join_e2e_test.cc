@@ -164,7 +164,7 @@ TEST(ExplainJoin, TextLinesInBothLanguages) {
   EXPECT_EQ(english.exit_code, 1);
   EXPECT_EQ(english.out, plain.out +
                              "<stdin>: lossy join: no row of the chase becomes distinguished in every column; the "
-                             "final tableau is a counterexample\n"
+                             "tableau below is a counterexample\n"
                              "<stdin>: columns: A,B,C\n"
                              "<stdin>:1: A,B,_1\n"
                              "<stdin>:2: A,_2,C\n"

@@ -278,7 +278,7 @@ TEST(page_check, the_examples_words) {
   };
   const std::vector<example> examples = {
       {"Student,Course\nStudent,Grade\n\nStudent,Course->Grade\n\n",
-       "0\tlossy join: no row of the chase becomes distinguished in every column; the final tableau is a "
+       "0\tlossy join: no row of the chase becomes distinguished in every column; the tableau below is a "
        "counterexample\n\n"
        "0\ttwo schemas: their common names Student determine neither line 1 nor line 2 (they reach only Student): "
        "lossy\n\n"
