@@ -299,6 +299,21 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const report_json& more,
                                 const answer_observer& on_answer, bool with_trace) {
+  const field_writer fields = [&more](json_buffer& out) {
+    for (const auto& [key, value] : more.items()) {
+      out.text(',');
+      out.text(dump_report(key));
+      out.text(':');
+      out.text(dump_report(value));
+    }
+  };
+  return write_design_report(file, encoding, read, warnings, write, fields, on_answer, with_trace);
+}
+
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write, const field_writer& more,
+                                const answer_observer& on_answer, bool with_trace) {
   const design& design = read.result;
   name_texts names(design.names, encoding);
   const bool preserving = preserves_dependencies(design.schemas, design.dependencies);
@@ -334,12 +349,7 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
   out.number(lost);
   out.text(R"(,"warnings":)");
   entries.warnings(warnings, encoding);
-  for (const auto& [key, value] : more.items()) {
-    out.text(',');
-    out.text(dump_report(key));
-    out.text(':');
-    out.text(dump_report(value));
-  }
+  if (more) more(out);
   out.text('}');
   out.flush();
   return lost;

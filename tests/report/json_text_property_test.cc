@@ -11,6 +11,8 @@
 
 #include "analysis/explanation.h"
 #include "report/design_report.h"
+#include "report/join_answers.h"
+#include "report/join_report.h"
 #include "report/json_text.h"
 #include "support/json_reference.h"
 
@@ -216,6 +218,34 @@ TEST(JsonText, StreamedReportIsTheDumpOfItsValueOnRandomNames) {
   // Both encodings came up often.
   EXPECT_GT(latin2, 500U);
   EXPECT_LT(latin2, 2500U);
+}
+
+// The answers to --lossless and --repair, written as text, against the
+// dump of their value: lossless and lossy answers, two schemas and more,
+// repairs that leave the join lossy, in both encodings.
+TEST(JsonText, StreamedJoinFieldsAreTheDumpOfTheirValueOnRandomNames) {
+  std::mt19937 random(13);
+  std::size_t lossless = 0;
+  std::size_t lossy = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string bytes = random_design(random, i % 2 == 0);
+    const read_result read = read_design(bytes);
+    const text_encoding encoding = encoding_of(bytes);
+    join_answers for_value = answer_join_questions(read.result, {true, true});
+    const report_json fields = join_report_fields(read.result, encoding, for_value);
+    std::string expected;
+    for (const auto& [key, value] : fields.items()) expected += "," + dump_report(key) + ":" + dump_report(value);
+    join_answers for_text = answer_join_questions(read.result, {true, true});
+    std::string written;
+    const json_buffer::sink sink = [&written](std::string_view piece) { written += piece; };
+    json_buffer out(sink, 16);
+    write_join_report_fields(out, read.result, encoding, for_text);
+    out.flush();
+    ASSERT_EQ(written, expected) << testing::PrintToString(bytes);
+    if (fields.contains("lossless")) (fields["lossless"]["answer"] == "lossless" ? lossless : lossy) += 1;
+  }
+  EXPECT_GT(lossless, 100U);
+  EXPECT_GT(lossy, 100U);
 }
 
 }  // namespace
