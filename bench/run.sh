@@ -23,6 +23,11 @@
 #                               shortcuts (star .. nested, ring .. cap, and
 #                               their -not variants; see docs/performance.md)
 #
+# The table after the explanations' compares fdpreserve-explain's two
+# writers on designs whose explanations dwarf their input (fanin and
+# blocked, with plain, accented, ISO 8859-2 and escaped names), in MB/s of
+# output: the whole command and the writers alone (bench/writer_time.cc).
+#
 # The last table times the chase of fdpreserve-explain --lossless alone
 # (bench/chase_time.cc) on the six families at sizes 1,000, 4,000 and
 # 16,000, with the growth between the last two; a run over 60 seconds is
