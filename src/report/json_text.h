@@ -31,10 +31,11 @@ namespace fdp {
 // `text` as a JSON string, quotes included, appended to `out`.
 void append_json_string(std::string& out, std::string_view text);
 
-// A growing piece of JSON text that goes to a sink, in order, whenever it
-// passes `piece_size`: a report of any size costs one buffer. Writes go
-// through `room`, so that a name or a number is one copy with no check per
-// byte.
+// JSON text gathered in one buffer and handed to a sink in order, a piece
+// at a time: at each flush_if_full once `piece_size` bytes are gathered,
+// so that a report of any size costs one buffer. Writes go through `room`,
+// so that a name or a number is one copy with no check per byte; a string
+// longer than the buffer grows it.
 class json_buffer {
  public:
   using sink = std::function<void(std::string_view)>;
