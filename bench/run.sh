@@ -23,6 +23,11 @@
 #                               shortcuts (star .. nested, ring .. cap, and
 #                               their -not variants; see docs/performance.md)
 #
+# The table after the explanations' compares fdpreserve-explain's two
+# writers on designs whose explanations dwarf their input (fanin and
+# blocked, with plain, accented, ISO 8859-2 and escaped names), in MB/s of
+# output: the whole command and the writers alone (bench/writer_time.cc).
+#
 # The last table times the chase of fdpreserve-explain --lossless alone
 # (bench/chase_time.cc) on the six families at sizes 1,000 to 256,000, a
 # factor 4 apart, with the growth from each size to the next; a run over 60
@@ -51,7 +56,7 @@ repeat=${FDPRESERVE_BENCH_REPEAT:-$([ "$smoke" = 1 ] && echo 1 || echo 5)}
 
 cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target fdpreserve fdpreserve_generate fdpreserve_line_copy fdpreserve-explain \
-  fdpreserve_chase_time >/dev/null
+  fdpreserve_chase_time fdpreserve_writer_time >/dev/null
 tool=${FDPRESERVE_BENCH_TOOL:-$build/fdpreserve}
 generate=$build/bench/fdpreserve_generate
 line_copy=$build/bench/fdpreserve_line_copy
@@ -262,12 +267,15 @@ if [ "$smoke" = 0 ]; then
        }' "$work/results"
 fi
 
-# fdpreserve-explain against fdpreserve on the same inputs (text output to
-# /dev/null), the two taken in turns: the fastest of $repeat runs of each,
-# the largest peak RSS, and the exit status against the known verdict.
+# fdpreserve-explain against fdpreserve on the same inputs, text and JSON
+# each written to a regular file, as fdpreserve's output is, the three
+# taken in turns: the fastest of $repeat runs of each, the largest peak RSS
+# (of the text run), the exit status against the known verdict, and each
+# format's output in MB/s (its bytes over its whole run).
 explain=$build/fdpreserve-explain
 echo
-printf '%-14s %8s %9s %9s %7s %9s %9s %7s  %s\n' family size tool_s explain_s x_time tool_MiB expl_MiB x_rss status
+printf '%-14s %8s %9s %9s %7s %9s %7s %9s %9s %7s %7s %7s  %s\n' family size tool_s explain_s x_time json_s x_json \
+  tool_MiB expl_MiB x_rss text_MBs json_MBs status
 for entry in "${ladder[@]}"; do
   read -r family size <<<"$entry"
   # The adversarial families' certificates grow faster than their inputs
@@ -276,35 +284,100 @@ for entry in "${ladder[@]}"; do
   # only echoes the rest, while the explanation reads every dependency.
   case $family in star* | dense* | blocked* | turns* | skip* | fanin* | nested* | ring* | hub-* | far-links* | cap* | pairs-not) continue ;; esac
   input=$work/$family-$size.txt
-  best_tool= best_explain= tool_rss=0 explain_rss=0 explain_status=0
+  best_tool= best_explain= best_json= tool_rss=0 explain_rss=0 explain_status=0 json_status=0
   for ((i = 0; i < repeat; i++)); do
     run_once "$input" "$work/out.txt"
     if [ -z "$best_tool" ] || [ "$us" -lt "$best_tool" ]; then best_tool=$us; fi
     if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
     start=$(date +%s%N)
     explain_status=0
-    /usr/bin/time -v -o "$work/time" "$explain" "$input" >/dev/null 2>&1 || explain_status=$?
+    /usr/bin/time -v -o "$work/time" "$explain" "$input" >"$work/explain.txt" 2>/dev/null || explain_status=$?
     end=$(date +%s%N)
     us=$(( (end - start) / 1000 ))
     kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
     if [ -z "$best_explain" ] || [ "$us" -lt "$best_explain" ]; then best_explain=$us; fi
     if [ "$kib" -gt "$explain_rss" ]; then explain_rss=$kib; fi
+    start=$(date +%s%N)
+    json_status=0
+    "$explain" --format=json "$input" >"$work/explain.json" 2>/dev/null || json_status=$?
+    end=$(date +%s%N)
+    us=$(( (end - start) / 1000 ))
+    if [ -z "$best_json" ] || [ "$us" -lt "$best_json" ]; then best_json=$us; fi
   done
+  text_bytes=$(stat -c %s "$work/explain.txt")
+  json_bytes=$(stat -c %s "$work/explain.json")
   expected_status=$([ "$family" = broken ] && echo 1 || echo 0)
   shown=ok
-  if [ "$explain_status" != "$expected_status" ]; then
-    shown="WRONG EXIT STATUS $explain_status"
+  if [ "$explain_status" != "$expected_status" ] || [ "$json_status" != "$expected_status" ]; then
+    shown="WRONG EXIT STATUS $explain_status (JSON $json_status)"
     failures=$((failures + 1))
   fi
-  awk -v f="$family" -v n="$size" -v t="$best_tool" -v x="$best_explain" -v r="$tool_rss" -v xr="$explain_rss" -v v="$shown" \
-    'BEGIN {printf "%-14s %8d %9.3f %9.3f %7.2f %9.1f %9.1f %7.2f  %s\n", f, n, t / 1e6, x / 1e6, (t > 0 ? x / t : 0),
-            r / 1024, xr / 1024, (r > 0 ? xr / r : 0), v}'
-  echo "$family $size $best_tool $best_explain $tool_rss $explain_rss" >>"$work/explain-results"
+  awk -v f="$family" -v n="$size" -v t="$best_tool" -v x="$best_explain" -v j="$best_json" -v r="$tool_rss" \
+    -v xr="$explain_rss" -v tb="$text_bytes" -v jb="$json_bytes" -v v="$shown" \
+    'BEGIN {printf "%-14s %8d %9.3f %9.3f %7.2f %9.3f %7.2f %9.1f %9.1f %7.2f %7.1f %7.1f  %s\n", f, n, t / 1e6, x / 1e6,
+            (t > 0 ? x / t : 0), j / 1e6, (t > 0 ? j / t : 0), r / 1024, xr / 1024, (r > 0 ? xr / r : 0), tb / x, jb / j, v}'
+  echo "$family $size $best_tool $best_explain $tool_rss $explain_rss $best_json" >>"$work/explain-results"
 done
 if [ "$smoke" = 0 ] && [ -f "$work/explain-results" ]; then
-  awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 } }
+  awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 }
+         if ($7 > 2 * $3) json_slow++; if ($7 / $3 > json_worst) { json_worst = $7 / $3; json_at = $1 " " $2 } }
        END { printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x (worst %.2f x, %s)", worst, at), (slow ? "MISSED" : "met")
+             printf "  %-58s %s\n", sprintf("fdpreserve-explain --format=json time within 2 x (worst %.2f x, %s)", json_worst, json_at),
+                    (json_slow ? "MISSED" : "met")
              printf "  %-58s %s\n", "fdpreserve-explain peak memory within 2 x", (big ? "MISSED" : "met") }' "$work/explain-results"
+fi
+
+# The two writers of fdpreserve-explain on designs whose explanations are
+# far larger than their input, so that the writing is most of the work:
+# the names as generated, with an accented letter (UTF-8), the same file in
+# ISO 8859-2, and with a backslash and a quote that JSON escapes. First the
+# whole command writing a regular file, in MB/s of its output (the fastest
+# of $repeat runs, text and JSON in turns), then the writers alone
+# (bench/writer_time.cc: the analysis they hold taken out), each row's
+# JSON against its text.
+echo
+printf '%-14s %-8s %11s %11s %9s %9s %10s %10s %7s\n' family names text_bytes json_bytes text_MBs json_MBs \
+  text_w_MBs json_w_MBs json_x
+writer_sizes=("fanin 2048" "blocked 2048")
+[ "$smoke" = 1 ] && writer_sizes=("fanin 256" "blocked 256")
+for entry in "${writer_sizes[@]}"; do
+  read -r family size <<<"$entry"
+  "$generate" "$family" "$size" >"$work/writer-plain.txt"
+  sed 's/[a-z][a-z0-9]*/&\xc3\xa1/g' "$work/writer-plain.txt" >"$work/writer-utf8.txt"
+  iconv -f UTF-8 -t ISO-8859-2 "$work/writer-utf8.txt" >"$work/writer-latin2.txt"
+  sed 's/[a-z][a-z0-9]*/&\\"/g' "$work/writer-plain.txt" >"$work/writer-escaped.txt"
+  for names in plain utf8 latin2 escaped; do
+    input=$work/writer-$names.txt
+    best_text= best_json=
+    for ((i = 0; i < repeat; i++)); do
+      start=$(date +%s%N)
+      "$explain" "$input" >"$work/writer.txt" 2>/dev/null || true
+      end=$(date +%s%N)
+      us=$(( (end - start) / 1000 ))
+      if [ -z "$best_text" ] || [ "$us" -lt "$best_text" ]; then best_text=$us; fi
+      start=$(date +%s%N)
+      "$explain" --format=json "$input" >"$work/writer.json" 2>/dev/null || true
+      end=$(date +%s%N)
+      us=$(( (end - start) / 1000 ))
+      if [ -z "$best_json" ] || [ "$us" -lt "$best_json" ]; then best_json=$us; fi
+    done
+    text_bytes=$(stat -c %s "$work/writer.txt")
+    json_bytes=$(stat -c %s "$work/writer.json")
+    alone=$("$build/bench/fdpreserve_writer_time" "$input" "$repeat")
+    json_alone=$(sed 's/.*: json [0-9]* [0-9.]* s \([0-9.]*\) MB.*/\1/' <<<"$alone")
+    text_alone=$(sed 's/.*, text [0-9]* [0-9.]* s \([0-9.]*\) MB.*/\1/' <<<"$alone")
+    awk -v f="$family $size" -v k="$names" -v tb="$text_bytes" -v jb="$json_bytes" -v t="$best_text" -v j="$best_json" \
+      -v ta="$text_alone" -v ja="$json_alone" \
+      'BEGIN {printf "%-14s %-8s %11d %11d %9.1f %9.1f %10.1f %10.1f %7.2f\n", f, k, tb, jb, tb / t, jb / j, ta, ja,
+              (ta > 0 ? ja / ta : 0)}'
+    echo "$family $names $text_bytes $json_bytes $best_text $best_json $text_alone $json_alone" >>"$work/writer-results"
+  done
+done
+if [ "$smoke" = 0 ]; then
+  awk '{ if ($8 < $7) slower++; if ($4 / $6 < $3 / $5) whole_slower++ }
+       END { printf "  %-58s %s\n", sprintf("JSON writer as fast as the text one, in MB/s: %d rows slower", slower), (slower ? "MISSED" : "met")
+             printf "  %-58s %s\n", sprintf("whole command, JSON as fast as text, in MB/s: %d rows slower", whole_slower),
+                    (whole_slower ? "MISSED" : "met") }' "$work/writer-results"
 fi
 
 # The chase alone, family by family: its answer, the fastest of $repeat

@@ -74,8 +74,10 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   std::size_t lost = 0;
   join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});
   if (chosen.format == output_format::json) {
-    lost = write_design_report(file, encoding, read, warnings, out, join_report_fields(design, encoding, joins), {},
-                               chosen.trace);
+    const field_writer join_fields = [&](json_buffer& buffer) {
+      write_join_report_fields(buffer, design, encoding, joins);
+    };
+    lost = write_design_report(file, encoding, read, warnings, out, join_fields, {}, chosen.trace);
     out("\n");
   } else {
     lost = write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only, io.out_colors,

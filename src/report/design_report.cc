@@ -9,6 +9,7 @@
 #include "analysis/preservation.h"
 #include "analysis/textbook_trace.h"
 #include "report/encoding.h"
+#include "report/json_text.h"
 #include "report/message_format.h"
 #include "report/warning_text.h"
 
@@ -16,77 +17,62 @@ namespace fdp {
 
 namespace {
 
-void append_string(std::string& out, std::string_view text);
-
 // Names as JSON strings. UTF-8 files give their bytes as they are; an
 // ISO 8859-2 file's names are converted once each, as most stand in many
-// lists.
+// lists. Whether a name needs escaping is found once per name too, so that
+// the common name is one copy at each of its appearances.
 class name_texts {
  public:
   name_texts(const name_table& names, text_encoding encoding)
-      : names_(names), converter_(encoding), latin2_(encoding == text_encoding::latin2) {
-    if (latin2_) {
-      texts_.resize(names.size());
-      done_.resize(names.size(), 0);
-    }
+      : names_(names), converter_(encoding), latin2_(encoding == text_encoding::latin2), kinds_(names.size(), unknown) {
+    if (latin2_) texts_.resize(names.size());
   }
 
   // The same list as JSON text, as dump_report(list(names)) writes it,
   // appended to `out` without building the array: a schema or a reach of
   // millions of names costs its text, not a tree of strings.
-  void append_list(std::string& out, attribute_span names) {
-    out += '[';
+  void append_list(json_buffer& out, attribute_span names) {
+    // The names' bytes lie all over the table: asked for together, their
+    // fetches overlap instead of following one another.
+    for (const name_id id : names.first(std::min<std::size_t>(names.size(), 32))) names_.prefetch_text(id);
+    out.text('[');
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i != 0) out += ',';
-      append_string(out, latin2_ ? std::string_view(text(names[i])) : names_.text(names[i]));
+      if (i != 0) out.text(',');
+      const std::string_view name = text(names[i]);
+      if (kinds_[names[i]] == plain) {
+        out.plain_string(name);
+      } else {
+        out.string(name);
+      }
     }
-    out += ']';
+    out.text(']');
   }
 
   report_json list(attribute_span names) {
     report_json array = report_json::array();
-    for (const name_id name : names) {
-      if (latin2_) {
-        array.push_back(text(name));
-      } else {
-        array.push_back(std::string(names_.text(name)));
-      }
-    }
+    for (const name_id name : names) array.push_back(std::string(text(name)));
     return array;
   }
 
  private:
-  const std::string& text(name_id name) {
-    if (done_[name] == 0) {
-      texts_[name] = converter_.convert(names_.text(name));
-      done_[name] = 1;
+  // The name in UTF-8, not yet escaped; at its first appearance, also
+  // whether it needs escaping.
+  std::string_view text(name_id name) {
+    if (kinds_[name] == unknown) {
+      if (latin2_) texts_[name] = converter_.convert(names_.text(name));
+      kinds_[name] =
+          is_plain_json_string(latin2_ ? std::string_view(texts_[name]) : names_.text(name)) ? plain : escaped;
     }
-    return texts_[name];
+    return latin2_ ? std::string_view(texts_[name]) : names_.text(name);
   }
 
   const name_table& names_;
   utf8_converter converter_;
   bool latin2_;
-  std::vector<std::string> texts_;
-  std::vector<std::uint8_t> done_;
+  enum : std::uint8_t { unknown, plain, escaped };
+  std::vector<std::uint8_t> kinds_;
+  std::vector<std::string> texts_;  // an ISO 8859-2 file's names in UTF-8
 };
-
-// A JSON string as dump_report writes it. Plain ASCII, which needs no
-// escape, is copied as it is; anything else goes through the library's
-// own dump, so that both ways give the same bytes.
-void append_string(std::string& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char byte) {
-    const auto code = static_cast<unsigned char>(byte);
-    return code >= 0x20 && code < 0x80 && byte != '"' && byte != '\\';
-  });
-  if (plain) {
-    out += '"';
-    out += text;
-    out += '"';
-  } else {
-    out += dump_report(report_json(text));
-  }
-}
 
 // Streamed pieces go out once this much text is gathered.
 constexpr std::size_t piece_size = std::size_t{1} << 16;
@@ -200,87 +186,104 @@ namespace {
 // out in pieces of about piece_size as it is written.
 class entry_writer {
  public:
-  entry_writer(const design& read, name_texts& names, std::string& out,
-               const std::function<void(std::string_view)>& write)
-      : design_(read), names_(names), out_(out), write_(write) {}
+  entry_writer(const design& read, name_texts& names, json_buffer& out) : design_(read), names_(names), out_(out) {}
 
   void schema(std::size_t s) {
-    out_ += R"({"line":)";
-    append_number(out_, design_.schema_line(s));
-    out_ += R"(,"names":)";
+    out_.text(R"({"line":)");
+    out_.number(design_.schema_line(s));
+    out_.text(R"(,"names":)");
     names_.append_list(out_, design_.schemas[s]);
-    out_ += '}';
+    out_.text('}');
   }
 
   // With `trace`, the textbook's closings follow as "trace".
   void dependency(std::size_t r, const dependency_answer& answer, const dependency_trace* trace) {
     const dependency_view record = design_.dependencies[r];
-    out_ += R"({"line":)";
-    append_number(out_, design_.dependency_line(r));
-    out_ += R"(,"left":)";
+    out_.text(R"({"line":)");
+    out_.number(design_.dependency_line(r));
+    out_.text(R"(,"left":)");
     names_.append_list(out_, record.left);
-    out_ += R"(,"right":)";
+    out_.text(R"(,"right":)");
     names_.append_list(out_, record.right);
-    out_ += R"(,"status":")";
-    out_ += status_name(answer.status);
-    out_ += '"';
+    out_.text(R"(,"status":")");
+    out_.text(status_name(answer.status));
+    out_.text('"');
     switch (answer.status) {
       case dependency_status::trivial:
         break;
       case dependency_status::embedded:
-        out_ += R"(,"schema":)";
-        append_number(out_, design_.schema_line(answer.schema));
+        out_.text(R"(,"schema":)");
+        out_.number(design_.schema_line(answer.schema));
         break;
       case dependency_status::derived:
-        out_ += R"(,"steps":[)";
+        out_.text(R"(,"steps":[)");
         for (std::size_t i = 0; i < answer.steps.size(); ++i) {
-          flush_if_full();
-          out_ += i == 0 ? R"({"schema":)" : R"(,{"schema":)";
-          append_number(out_, design_.schema_line(answer.steps[i].schema));
-          out_ += R"(,"adds":)";
-          names_.append_list(out_, answer.steps[i].adds);
-          out_ += '}';
+          out_.flush_if_full();
+          if (i != 0) out_.text(',');
+          step(answer.steps[i]);
         }
-        out_ += ']';
+        out_.text(']');
         break;
       case dependency_status::lost:
-        out_ += R"(,"reached":)";
+        out_.text(R"(,"reached":)");
         names_.append_list(out_, answer.reached);
-        out_ += R"(,"missing":)";
+        out_.text(R"(,"missing":)");
         names_.append_list(out_, answer.missing);
-        out_ += R"(,"unheld":)";
+        out_.text(R"(,"unheld":)");
         names_.append_list(out_, answer.unheld);
         break;
     }
     if (trace != nullptr) {
-      out_ += R"(,"trace":[)";
+      out_.text(R"(,"trace":[)");
       for (std::size_t i = 0; i < trace->closings.size(); ++i) {
-        flush_if_full();
+        out_.flush_if_full();
         const trace_closing& closing = trace->closings[i];
-        out_ += i == 0 ? R"({"pass":)" : R"(,{"pass":)";
-        append_number(out_, closing.pass);
-        out_ += R"(,"schema":)";
-        append_number(out_, design_.schema_line(closing.schema));
-        out_ += R"(,"adds":)";
+        out_.text(i == 0 ? R"({"pass":)" : R"(,{"pass":)");
+        out_.number(closing.pass);
+        out_.text(R"(,"schema":)");
+        out_.number(design_.schema_line(closing.schema));
+        out_.text(R"(,"adds":)");
         names_.append_list(out_, closing.adds);
-        out_ += '}';
+        out_.text('}');
       }
-      out_ += ']';
+      out_.text(']');
     }
-    out_ += '}';
+    out_.text('}');
   }
 
-  void flush_if_full() {
-    if (out_.size() < piece_size) return;
-    write_(out_);
-    out_.clear();
+  // One step of a derivation, as dependency_entry makes it.
+  void step(const derivation_step& step) {
+    out_.text(R"({"schema":)");
+    out_.number(design_.schema_line(step.schema));
+    out_.text(R"(,"adds":)");
+    names_.append_list(out_, step.adds);
+    out_.text('}');
   }
+
+  // The warnings' list, as warning_entries makes it.
+  void warnings(const std::vector<input_warning>& warnings, text_encoding encoding) {
+    utf8_converter converter(encoding);
+    out_.text('[');
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      out_.flush_if_full();
+      const input_warning& warning = warnings[i];
+      out_.text(i == 0 ? R"({"line":)" : R"(,{"line":)");
+      out_.number(warning.line);
+      out_.text(R"(,"kind":)");
+      out_.string(warning_kind_name(warning.kind));
+      out_.text(R"(,"message":)");
+      out_.string(converter.convert(warning_message(warning)));
+      out_.text('}');
+    }
+    out_.text(']');
+  }
+
+  void flush_if_full() { out_.flush_if_full(); }
 
  private:
   const design& design_;
   name_texts& names_;
-  std::string& out_;
-  const std::function<void(std::string_view)>& write_;
+  json_buffer& out_;
 };
 
 }  // namespace
@@ -296,21 +299,38 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const report_json& more,
                                 const answer_observer& on_answer, bool with_trace) {
+  const field_writer fields = [&more](json_buffer& out) {
+    for (const auto& [key, value] : more.items()) {
+      out.text(',');
+      out.text(dump_report(key));
+      out.text(':');
+      out.text(dump_report(value));
+    }
+  };
+  return write_design_report(file, encoding, read, warnings, write, fields, on_answer, with_trace);
+}
+
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write, const field_writer& more,
+                                const answer_observer& on_answer, bool with_trace) {
   const design& design = read.result;
   name_texts names(design.names, encoding);
   const bool preserving = preserves_dependencies(design.schemas, design.dependencies);
 
+  json_buffer out(write, piece_size);
   // The head dumped as an object, its closing brace held back.
-  std::string out = dump_report(report_head(file, encoding, preserving));
-  out.pop_back();
-  out += R"(,"schemas":[)";
-  entry_writer entries(design, names, out, write);
+  std::string head = dump_report(report_head(file, encoding, preserving));
+  head.pop_back();
+  out.text(head);
+  out.text(R"(,"schemas":[)");
+  entry_writer entries(design, names, out);
   for (std::size_t s = 0; s < design.schemas.size(); ++s) {
-    if (s != 0) out += ',';
+    if (s != 0) out.text(',');
     entries.schema(s);
     entries.flush_if_full();
   }
-  out += R"(],"dependencies":[)";
+  out.text(R"(],"dependencies":[)");
   std::size_t lost = 0;
   dependency_explainer explainer(design.schemas, design.dependencies);
   std::optional<trace_maker> traces;
@@ -318,25 +338,20 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
   for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
     const dependency_answer answer = explainer.explain(r);
     lost += answer.status == dependency_status::lost ? 1 : 0;
-    if (r != 0) out += ',';
+    if (r != 0) out.text(',');
     std::optional<dependency_trace> trace;
     if (traces && answer.status != dependency_status::trivial) trace = traces->trace(r);
     entries.dependency(r, answer, trace ? &*trace : nullptr);
     entries.flush_if_full();
     if (on_answer) on_answer(r, answer);
   }
-  out += R"(],"lost":)";
-  out += std::to_string(lost);
-  out += R"(,"warnings":)";
-  out += dump_report(warning_entries(warnings, encoding));
-  for (const auto& [key, value] : more.items()) {
-    out += ",";
-    out += dump_report(key);
-    out += ":";
-    out += dump_report(value);
-  }
-  out += "}";
-  write(out);
+  out.text(R"(],"lost":)");
+  out.number(lost);
+  out.text(R"(,"warnings":)");
+  entries.warnings(warnings, encoding);
+  if (more) more(out);
+  out.text('}');
+  out.flush();
   return lost;
 }
 

@@ -34,6 +34,7 @@
 #include "input/design_reader.h"
 #include "input/warnings.h"
 #include "report/encoding.h"
+#include "report/json_text.h"
 
 namespace fdp {
 
@@ -65,6 +66,13 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
                                 const std::function<void(std::string_view)>& write,
                                 const report_json& more = report_json::object(), const answer_observer& on_answer = {},
                                 bool with_trace = false);
+// The same with the fields after the warnings written by `more` straight
+// into the report's buffer, each with the comma before it.
+using field_writer = std::function<void(json_buffer& out)>;
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write, const field_writer& more,
+                                const answer_observer& on_answer = {}, bool with_trace = false);
 
 // The English message of a warning, in the encoding of the file's bytes.
 [[nodiscard]] std::string warning_message(const input_warning& warning);

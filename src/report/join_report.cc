@@ -58,6 +58,100 @@ report_json lossless_field(const design& read, lossless_answer& answer, json_nam
   return {{"answer", "lossy"}, {"instance", std::move(instance)}};
 }
 
+// The same fields written into the report's buffer, with no tree: a lossy
+// answer's instance holds a value per schema and name.
+class join_writer {
+ public:
+  join_writer(const design& read, json_buffer& out, json_names& names) : read_(read), out_(out), names_(names) {}
+
+  void list(attribute_span ids) {
+    out_.text('[');
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i != 0) out_.text(',');
+      out_.string(names_.name(ids[i]));
+    }
+    out_.text(']');
+  }
+
+  void lossless(lossless_answer& answer) {
+    if (answer.lossless) {
+      out_.text(R"({"answer":"lossless","row":)");
+      out_.number(line_at(read_.schema_lines, answer.row));
+      out_.text(R"(,"steps":[)");
+      for (std::size_t i = 0; i < answer.steps.size(); ++i) {
+        out_.flush_if_full();
+        const chase_step& step = answer.steps[i];
+        out_.text(i == 0 ? R"({"dependency":)" : R"(,{"dependency":)");
+        out_.number(line_at(read_.dependency_lines, step.dependency));
+        out_.text(R"(,"rows":[)");
+        out_.number(line_at(read_.schema_lines, step.first_row));
+        out_.text(',');
+        out_.number(line_at(read_.schema_lines, step.second_row));
+        out_.text(R"(],"column":)");
+        out_.string(names_.name(step.column));
+        out_.text('}');
+      }
+      out_.text(']');
+      return;
+    }
+    chase_tableau& tableau = answer.tableau;
+    const fresh_symbols symbols(read_.names);
+    std::vector<std::string> column_names;
+    for (const name_id column : tableau.columns()) column_names.push_back(names_.name(column));
+    out_.text(R"({"answer":"lossy","instance":{"names":[)");
+    for (std::size_t c = 0; c < column_names.size(); ++c) {
+      if (c != 0) out_.text(',');
+      out_.string(column_names[c]);
+    }
+    out_.text(R"(],"rows":[)");
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t row = 0; row < tableau.rows(); ++row) {
+      out_.flush_if_full();
+      tableau.read_row(row, values);
+      out_.text(row == 0 ? "[" : ",[");
+      for (std::size_t c = 0; c < values.size(); ++c) {
+        if (c != 0) out_.text(',');
+        out_.string(values[c] == 0 ? column_names[c] : symbols.symbol(values[c]));
+      }
+      out_.text(']');
+    }
+    out_.text("]}");
+  }
+
+  void two_schemas(const two_schema_rule& rule) {
+    out_.text(R"(,"two_schemas":{"common":)");
+    list(rule.common);
+    out_.text(R"(,"reached":)");
+    list(rule.reached);
+    out_.text(R"(,"determines":)");
+    if (rule.determined) {
+      out_.number(line_at(read_.schema_lines, *rule.determined));
+    } else {
+      out_.text("null");
+    }
+    out_.text('}');
+  }
+
+  void repair(const repair_answer& repair) {
+    out_.text(R"({"add":[)");
+    for (std::size_t i = 0; i < repair.added.size(); ++i) {
+      if (i != 0) out_.text(',');
+      list(repair.added[i]);
+    }
+    out_.text(repair.lossless ? R"(],"lossless":true)" : R"(],"lossless":false)");
+    if (!repair.lossless) {
+      out_.text(R"(,"key":)");
+      list(repair.key);
+    }
+    out_.text('}');
+  }
+
+ private:
+  const design& read_;
+  json_buffer& out_;
+  json_names& names_;
+};
+
 }  // namespace
 
 report_json join_report_fields(const design& read, text_encoding encoding, join_answers& answers) {
@@ -83,6 +177,25 @@ report_json join_report_fields(const design& read, text_encoding encoding, join_
     fields["repair"] = std::move(entry);
   }
   return fields;
+}
+
+}  // namespace fdp
+
+namespace fdp {
+
+void write_join_report_fields(json_buffer& out, const design& read, text_encoding encoding, join_answers& answers) {
+  json_names names(read.names, encoding);
+  join_writer fields(read, out, names);
+  if (answers.lossless) {
+    out.text(R"(,"lossless":)");
+    fields.lossless(*answers.lossless);
+    if (answers.rule) fields.two_schemas(*answers.rule);
+    out.text('}');
+  }
+  if (answers.repair && answers.repair->preserving) {
+    out.text(R"(,"repair":)");
+    fields.repair(*answers.repair);
+  }
 }
 
 }  // namespace fdp

@@ -22,11 +22,16 @@
 #include "model/design.h"
 #include "report/design_report.h"
 #include "report/join_answers.h"
+#include "report/json_text.h"
 
 namespace fdp {
 
 // The fields as an object; `bytes` are the file's, for the names' encoding.
 [[nodiscard]] report_json join_report_fields(const design& read, text_encoding encoding, join_answers& answers);
+// The same fields as JSON text, each with the comma before it, appended to
+// `out` without building them (a lossy instance holds a value per schema
+// and name): the bytes that the dump of join_report_fields' items gives.
+void write_join_report_fields(json_buffer& out, const design& read, text_encoding encoding, join_answers& answers);
 
 }  // namespace fdp
 
