@@ -2,6 +2,7 @@
 #include "analysis/preservation_engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "analysis/name_order.h"
 
@@ -43,7 +44,8 @@ void preservation_engine::build_closures() {
     if ((*dependencies_)[r].left.empty()) closure_->queue(static_cast<std::uint32_t>(r));
   }
   closure_->run([](name_id) { return false; });
-  closure_->keep_as_base();
+  // Only C0 is wanted of it: the closings go by watched closures.
+  closure_->keep_base_alone();
   all_records_.assign(dependencies_->size(), 1);
   for (std::size_t n = 0; n < names_; ++n) {
     const auto name = static_cast<name_id>(n);
@@ -449,8 +451,8 @@ void preservation_engine::keep_completed() {
     component_closures_.emplace_back();
     closure_checked_.push_back(0);
   }
-  component_closures_[at] = completed_;
-  completed_.clear();
+  // Handed over, not copied: the test's list goes with it.
+  component_closures_[at] = std::exchange(completed_, {});
 }
 
 void preservation_engine::keep_hot_closure(name_id name) {
