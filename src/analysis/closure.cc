@@ -135,9 +135,14 @@ std::shared_ptr<const name_index> records_by_rarest(const dependency_index& inde
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
     : index_(&index), own_by_rarest_(records_by_rarest(index, base)) {
   // Records wait on a name only when a left side has more than one.
-  if (own_by_rarest_) {
-    records_.resize(index.dependencies().size());
-    stride_ = 2;
+  if (own_by_rarest_) stride_ = 2;
+  std::vector<std::uint32_t> long_records;
+  for (std::size_t r = 0; r < index.dependencies().size(); ++r) {
+    if (index.dependencies()[r].left.size() > long_left) long_records.push_back(static_cast<std::uint32_t>(r));
+  }
+  if (!long_records.empty()) {
+    records_.resize(long_records.size());
+    long_records_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(long_records));
   }
   names_.assign(index.name_count() * stride_, 0);
   for (std::size_t n = 0; n < index.name_count(); ++n) {
@@ -157,17 +162,23 @@ void watched_closure::clear() {
   ++generation_;
 }
 
-void watched_closure::wake(std::uint32_t record) {
-  const attribute_span left = index_->dependencies()[record].left;
-  record_state& state = records_[record];
+std::uint32_t& watched_closure::cursor_of(std::uint32_t record) {
+  const auto at = std::lower_bound(long_records_->begin(), long_records_->end(), record);
+  record_state& state = records_[static_cast<std::size_t>(at - long_records_->begin())];
   if (state.generation != generation_) {
     state.generation = generation_;
     state.cursor = 0;
   }
+  return state.cursor;
+}
+
+void watched_closure::wake(std::uint32_t record) {
+  const attribute_span left = index_->dependencies()[record].left;
   // Names before the cursor are present, and stay so.
-  std::uint32_t at = state.cursor;
+  std::uint32_t* const cursor = left.size() > long_left ? &cursor_of(record) : nullptr;
+  std::uint32_t at = cursor != nullptr ? *cursor : 0;
   while (at < left.size() && is_present(left[at])) ++at;
-  state.cursor = at;
+  if (cursor != nullptr) *cursor = at;
   if (at == left.size()) {
     ready_.push_back(record);
     return;
@@ -196,7 +207,7 @@ bool watched_closure::add(name_id name, const std::vector<std::uint8_t>& enabled
   const bool watched = stamp(name) == (generation_ | watched_bit);
   stamp(name) = generation_;
   for (const std::uint32_t record : by_rarest().of(name)) {
-    if (enabled[record] != 0 && records_[record].generation != generation_) wake(record);
+    if (enabled[record] != 0) wake(record);
   }
   if (watched) {
     std::uint32_t w = first_watcher(name);

@@ -196,10 +196,20 @@ class watched_closure {
   static constexpr std::uint32_t watched_bit = 0x40000000U;
   [[nodiscard]] std::uint32_t& stamp(name_id name) { return names_[name * stride_]; }
   [[nodiscard]] std::uint32_t& first_watcher(name_id name) { return names_[name * stride_ + 1]; }
+  // A record waits at the first name of its left side that is not
+  // present: each time one it waits on arrives, it looks again from the
+  // start, which for a left side of up to long_left names costs as much as
+  // a kept position would. Only longer left sides keep their position, so
+  // that a record of thousands of names is not looked through again at
+  // every arrival: a record a closure wakes first at its rarest name, then
+  // only at names it waits on, so it needs no state to be woken once each.
+  static constexpr std::size_t long_left = 8;
   struct record_state {
     std::uint32_t generation = 0;
     std::uint32_t cursor = 0;  // the position in the left side the record waits at
   };
+  // The position to start looking from, kept for a long left side.
+  [[nodiscard]] std::uint32_t& cursor_of(std::uint32_t record);
 
   const dependency_index* index_;
   // For each name, the records whose rarest left-side name it is: its own
@@ -210,7 +220,10 @@ class watched_closure {
   std::uint32_t generation_ = 1;
   std::size_t stride_ = 1;  // 2 when records wait on names: the stamp, then the first watcher
   std::vector<std::uint32_t> names_;
-  std::vector<record_state> records_;  // none when every left side has one name
+  // The records of long left sides, ascending, shared by the copies; the
+  // state of the i-th is records_[i].
+  std::shared_ptr<const std::vector<std::uint32_t>> long_records_;
+  std::vector<record_state> records_;
   struct watcher {
     std::uint32_t record;
     std::uint32_t next;

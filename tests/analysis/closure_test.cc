@@ -113,8 +113,9 @@ TEST(attribute_closure, name_bound_is_one_past_the_largest_id) {
 }
 
 // The watched closure against the definition: on random records (left
-// sides of one name only, where a name is its stamp alone, and of up to
-// three, where records wait on names), one state closes many random starts
+// sides of one name only, where a name is its stamp alone, of up to three,
+// where records wait on names, and of up to fourteen, past the length from
+// which a record keeps its position), one state closes many random starts
 // in turn, each under its own random choice of enabled records and with
 // some names refused; a copy made between closures goes on as the
 // original would. Every closure must hold exactly the closure of its start
@@ -126,8 +127,8 @@ TEST(watched_closure, matches_the_definition_on_random_records) {
   };
   for (int trial = 0; trial < 3000; ++trial) {
     SCOPED_TRACE(trial);
-    const std::size_t names = 1 + draw(16);
-    const std::size_t most_left = trial % 2 == 0 ? 1 : 3;
+    const std::size_t most_left = std::vector<std::size_t>{1, 3, 14}[static_cast<std::size_t>(trial % 3)];
+    const std::size_t names = 1 + draw(most_left > 3 ? 24 : 16);
     dependency_list dependencies;
     const std::size_t records = draw(12);
     for (std::size_t r = 0; r < records; ++r) {
@@ -162,7 +163,9 @@ TEST(watched_closure, matches_the_definition_on_random_records) {
       reference::name_mask refused = 0;
       for (std::size_t n = 0; n < names; ++n) refused |= draw(5) == 0 ? reference::name_mask{1} << n : 0;
       reference::name_mask start = 0;
-      for (std::size_t n = 0; n < names; ++n) start |= draw(3) == 0 ? reference::name_mask{1} << n : 0;
+      // Long left sides are complete only from large starts.
+      const std::size_t in_start = most_left > 3 ? 2 : 1;
+      for (std::size_t n = 0; n < names; ++n) start |= draw(3) < in_start ? reference::name_mask{1} << n : 0;
 
       state.clear();
       for (std::size_t n = 0; n < names; ++n) {
