@@ -39,6 +39,12 @@ void preservation_engine::build_closures() {
   gained_inside_.assign(schema_count, 0);
   first_gained_.assign(schema_count, no_entry);
   queued_.assign(schema_count, 0);
+  // The lists of one test, reserved for the most they can hold (each
+  // schema is touched once and waits once, each name is gained once): a
+  // list grown by copies would hold the old and the new one at once.
+  touched_.reserve(schema_count);
+  work_.reserve(schema_count);
+  unqueued_.reserve(most_unqueued_);
   closure_->clear();
   for (std::size_t r = 0; r < dependencies_->size(); ++r) {
     if ((*dependencies_)[r].left.empty()) closure_->queue(static_cast<std::uint32_t>(r));
@@ -151,6 +157,7 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
       return largest;
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
+    keyed.reserve(pending_.size() - next_pending_);
     for (std::size_t i = next_pending_; i < pending_.size(); ++i) keyed.emplace_back(key(pending_[i]), pending_[i]);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) pending_[next_pending_ + i] = keyed[i].second;
