@@ -37,7 +37,8 @@ void preservation_engine::build_closures() {
   index_.emplace(*dependencies_, names_);
   closure_.emplace(*index_);
   gained_inside_.assign(schema_count, 0);
-  first_gained_.assign(schema_count, no_entry);
+  wide_numbers_ = wide_schemas(schema_count, [this](std::size_t s) { return is_wide(static_cast<std::uint32_t>(s)); });
+  wide_.assign(wide_numbers_.size(), wide_schema{0, no_entry, 0});
   queued_.assign(schema_count, 0);
   // The lists of one test, reserved for the most they can hold (each
   // schema is touched once and waits once, each name is gained once): a
@@ -99,10 +100,13 @@ void preservation_engine::build_layers() {
   for (std::size_t n = 0; n < names_; ++n) {
     if (determined[n] == 0) layer_[n] = undetermined;
   }
-  wide_limit_.assign(schema_count, 0);
   for (std::size_t s = 0; s < schema_count; ++s) {
+    const auto schema = static_cast<std::uint32_t>(s);
+    if (!is_wide(schema)) continue;
+    std::uint32_t& limit = wide(schema).limit;
+    limit = 0;
     for (const name_id name : (*schemas_)[s]) {
-      if (layer_[name] != undetermined) wide_limit_[s] = std::max(wide_limit_[s], layer_[name]);
+      if (layer_[name] != undetermined) limit = std::max(limit, layer_[name]);
     }
   }
 }
@@ -621,14 +625,17 @@ void preservation_engine::queue_unqueued() {
 void preservation_engine::queue_holders(name_id name, std::uint32_t closing_schema) {
   work_done_ += holders_.holding(name).size();
   for (const std::uint32_t schema : holders_.holding(name)) {
-    if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
     if (is_wide(schema)) {
+      wide_schema& counted = wide(schema);
+      if (counted.gained_inside++ == 0) touched_.push_back(schema);
       // Room for all that one test can gain, reserved at once and touched
       // only as far as it is used: chains of millions that grew by copies
       // would hold the old and the new one at once.
       if (gained_.capacity() == 0) gained_.reserve(wide_entries_);
-      gained_.push_back({name, first_gained_[schema]});
-      first_gained_[schema] = static_cast<std::uint32_t>(gained_.size() - 1);
+      gained_.push_back({name, counted.first_gained});
+      counted.first_gained = static_cast<std::uint32_t>(gained_.size() - 1);
+    } else if (gained_inside_[schema]++ == 0) {
+      touched_.push_back(schema);
     }
     // The schema being closed already sees the names its own closure adds.
     if (schema != closing_schema && queued_[schema] == 0) {
@@ -696,7 +703,7 @@ std::size_t preservation_engine::hubs_inside(std::uint32_t schema) const {
 }
 
 void preservation_engine::close(std::uint32_t schema) {
-  std::size_t inside = (base_inside_.empty() ? 0 : base_inside_[schema]) + gained_inside_[schema];
+  std::size_t inside = (base_inside_.empty() ? 0 : base_inside_[schema]) + gained_inside(schema);
   if (!hubs_.empty()) inside += hubs_inside(schema);
   if (inside == (*schemas_)[schema].size()) return;  // z covers the schema: nothing to gain
   if (is_wide(schema)) {
@@ -734,7 +741,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   }
   if (kept != nullptr) {
     // Only the names gained since: the chain is newest first.
-    for (std::uint32_t e = first_gained_[schema]; e != kept->chain_seen; e = gained_[e].next) {
+    for (std::uint32_t e = wide(schema).first_gained; e != kept->chain_seen; e = gained_[e].next) {
       kept->state.add(gained_[e].name, all_records_);
     }
   } else {
@@ -750,7 +757,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
     }
     watched_closure& state = kept == nullptr ? closing() : kept->state;
     state.clear();
-    for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
+    for (std::uint32_t e = wide(schema).first_gained; e != no_entry; e = gained_[e].next) {
       state.add(gained_[e].name, all_records_);
     }
     for (const name_id hub : hubs_) {
@@ -759,7 +766,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   }
   // The same limit at every closing of R within a test, as a kept closure
   // needs: a name once refused stays refused.
-  const std::uint32_t limit = use_layers() ? std::min(wide_limit_[schema], limit_) : undetermined;
+  const std::uint32_t limit = use_layers() ? std::min(wide(schema).limit, limit_) : undetermined;
   if (kept == nullptr) {
     run_closure(closing(), schema, inside, limit);
     return;
@@ -767,13 +774,17 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   kept->used = ++uses_;
   run_closure(kept->state, schema, inside, limit);
   // Taken in: the names it gained itself are in the closure already.
-  kept->chain_seen = first_gained_[schema];
+  kept->chain_seen = wide(schema).first_gained;
 }
 
 void preservation_engine::reset() {
   for (const std::uint32_t schema : touched_) {
-    first_gained_[schema] = no_entry;
-    gained_inside_[schema] = 0;
+    if (is_wide(schema)) {
+      wide(schema).first_gained = no_entry;
+      wide(schema).gained_inside = 0;
+    } else {
+      gained_inside_[schema] = 0;
+    }
   }
   for (const std::uint32_t schema : work_) queued_[schema] = 0;
   touched_.clear();
