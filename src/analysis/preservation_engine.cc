@@ -2,6 +2,7 @@
 #include "analysis/preservation_engine.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "analysis/name_order.h"
@@ -174,8 +175,7 @@ void preservation_engine::build_unit_components() {
   const auto unit = [&](std::size_t r) { return enabled_[r] != 0 && dependencies[r].left.size() == 1; };
   // The names in the order their components complete, so grouped by
   // component.
-  std::vector<name_id> members;
-  members.reserve(names_);
+  std::unique_ptr<name_id[]> members;
   {
     // The graph of the shortcuts with one left-side name, as arrays, filled
     // from the end so that each name's range needs no cursor of its own;
@@ -191,10 +191,11 @@ void preservation_engine::build_unit_components() {
       const attribute_span right = dependencies[r].right;
       for (std::size_t i = right.size(); i-- > 0;) targets[--begin[dependencies[r].left[0]]] = right[i];
     }
-    unit_component_ = strong_components(
+    ordered_components ordered = strong_components_in_order(
         names_, [&](std::uint32_t v) { return begin[v + 1] - begin[v]; },
-        [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; },
-        [&members](std::uint32_t v) { members.push_back(v); });
+        [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; });
+    unit_component_ = std::move(ordered.component);
+    members = std::move(ordered.members);
   }
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
@@ -217,10 +218,10 @@ void preservation_engine::build_unit_components() {
     std::uint32_t size;
   };
   std::vector<group> largest;
-  for (std::size_t m = 0; m < members.size();) {
+  for (std::size_t m = 0; m < names_;) {
     const std::uint32_t c = unit_component_[members[m]];
     std::size_t end = m + 1;
-    while (end < members.size() && unit_component_[members[end]] == c) ++end;
+    while (end < names_ && unit_component_[members[end]] == c) ++end;
     if (end - m >= 2) largest.push_back({c, static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(end - m)});
     m = end;
   }
@@ -229,8 +230,8 @@ void preservation_engine::build_unit_components() {
   // Twice the names in all: a few words a name.
   std::size_t budget = 2 * names_ + 1024;
   for (const group& g : largest) {
-    const auto first = members.begin() + static_cast<std::ptrdiff_t>(g.begin);
-    std::vector<name_id> closed(first, first + static_cast<std::ptrdiff_t>(g.size));
+    const name_id* const first = members.get() + g.begin;
+    std::vector<name_id> closed(first, first + g.size);
     if (closed.size() > budget) break;
     shortcut_->clear();
     for (const name_id name : closed) shortcut_->add(name, enabled_);
