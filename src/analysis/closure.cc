@@ -136,14 +136,6 @@ watched_closure::watched_closure(const dependency_index& index, const closure_st
     : index_(&index), own_by_rarest_(records_by_rarest(index, base)) {
   // Records wait on a name only when a left side has more than one.
   if (own_by_rarest_) stride_ = 2;
-  std::vector<std::uint32_t> long_records;
-  for (std::size_t r = 0; r < index.dependencies().size(); ++r) {
-    if (index.dependencies()[r].left.size() > long_left) long_records.push_back(static_cast<std::uint32_t>(r));
-  }
-  if (!long_records.empty()) {
-    records_.resize(long_records.size());
-    long_records_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(long_records));
-  }
   names_.assign(index.name_count() * stride_, 0);
   for (std::size_t n = 0; n < index.name_count(); ++n) {
     if (base.in_base(static_cast<name_id>(n))) stamp(static_cast<name_id>(n)) = in_base_bit;
@@ -168,29 +160,15 @@ void watched_closure::clear() {
   if (generation_ == watched_bit - 1) {
     // The stamps wrap below the watched bit: forget them all once.
     for (std::size_t n = 0; n < names_.size(); n += stride_) names_[n] &= in_base_bit;
-    for (record_state& state : records_) state = {};
     generation_ = 0;
   }
   ++generation_;
 }
 
-std::uint32_t& watched_closure::cursor_of(std::uint32_t record) {
-  const auto at = std::lower_bound(long_records_->begin(), long_records_->end(), record);
-  record_state& state = records_[static_cast<std::size_t>(at - long_records_->begin())];
-  if (state.generation != generation_) {
-    state.generation = generation_;
-    state.cursor = 0;
-  }
-  return state.cursor;
-}
-
-void watched_closure::wake(std::uint32_t record) {
+void watched_closure::wake(std::uint32_t record, std::uint32_t from) {
   const attribute_span left = index_->dependencies()[record].left;
-  // Names before the cursor are present, and stay so.
-  std::uint32_t* const cursor = left.size() > long_left ? &cursor_of(record) : nullptr;
-  std::uint32_t at = cursor != nullptr ? *cursor : 0;
+  std::uint32_t at = from;
   while (at < left.size() && is_present(left[at])) ++at;
-  if (cursor != nullptr) *cursor = at;
   if (at == left.size()) {
     ready_.push_back(record);
     return;
@@ -201,7 +179,7 @@ void watched_closure::wake(std::uint32_t record) {
     missing_stamp = generation_ | watched_bit;
     first_watcher(missing) = no_watcher;
   }
-  watchers_.push_back({record, first_watcher(missing)});
+  watchers_.push_back({record, first_watcher(missing), at});
   first_watcher(missing) = static_cast<std::uint32_t>(watchers_.size() - 1);
 }
 
@@ -219,13 +197,13 @@ bool watched_closure::add(name_id name, const std::vector<std::uint8_t>& enabled
   const bool watched = stamp(name) == (generation_ | watched_bit);
   stamp(name) = generation_;
   for (const std::uint32_t record : by_rarest().of(name)) {
-    if (enabled[record] != 0) wake(record);
+    if (enabled[record] != 0) wake(record, 0);
   }
   if (watched) {
     std::uint32_t w = first_watcher(name);
     while (w != no_watcher) {
       const std::uint32_t next = watchers_[w].next;
-      wake(watchers_[w].record);
+      wake(watchers_[w].record, watchers_[w].at);
       w = next;
     }
   }

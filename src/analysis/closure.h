@@ -179,9 +179,10 @@ class watched_closure {
 
  private:
   void prefetch_state(name_id name) const { prefetch(names_.data() + name * stride_); }
-  // Moves `record` on to a left-side name still missing from its cursor,
-  // or queues it when none is.
-  void wake(std::uint32_t record);
+  // Moves `record` on to a left-side name still missing from position
+  // `from` of its left side on (those before it are present), or queues it
+  // when none is.
+  void wake(std::uint32_t record, std::uint32_t from);
 
   // A closure touches a few names and records at random among millions,
   // each a cache miss: what it keeps of one lies together. A name's stamp
@@ -196,21 +197,6 @@ class watched_closure {
   static constexpr std::uint32_t watched_bit = 0x40000000U;
   [[nodiscard]] std::uint32_t& stamp(name_id name) { return names_[name * stride_]; }
   [[nodiscard]] std::uint32_t& first_watcher(name_id name) { return names_[name * stride_ + 1]; }
-  // A record waits at the first name of its left side that is not
-  // present: each time one it waits on arrives, it looks again from the
-  // start, which for a left side of up to long_left names costs as much as
-  // a kept position would. Only longer left sides keep their position, so
-  // that a record of thousands of names is not looked through again at
-  // every arrival: a record a closure wakes first at its rarest name, then
-  // only at names it waits on, so it needs no state to be woken once each.
-  static constexpr std::size_t long_left = 8;
-  struct record_state {
-    std::uint32_t generation = 0;
-    std::uint32_t cursor = 0;  // the position in the left side the record waits at
-  };
-  // The position to start looking from, kept for a long left side.
-  [[nodiscard]] std::uint32_t& cursor_of(std::uint32_t record);
-
   const dependency_index* index_;
   // For each name, the records whose rarest left-side name it is: its own
   // index, shared by the copies of a closure, or the index's left sides when
@@ -220,13 +206,17 @@ class watched_closure {
   std::uint32_t generation_ = 1;
   std::size_t stride_ = 1;  // 2 when records wait on names: the stamp, then the first watcher
   std::vector<std::uint32_t> names_;
-  // The records of long left sides, ascending, shared by the copies; the
-  // state of the i-th is records_[i].
-  std::shared_ptr<const std::vector<std::uint32_t>> long_records_;
-  std::vector<record_state> records_;
+  // A record waits at the first name of its left side that is not
+  // present, and the position it waits at goes with its entry in that
+  // name's list of watchers: when the name arrives, the record looks on
+  // from there. A closure wakes a record first at its rarest name, from the
+  // start, then only at the names it waits on, one at a time, so a record
+  // needs no state of its own (two words a record for each copy of a
+  // closure, before).
   struct watcher {
     std::uint32_t record;
     std::uint32_t next;
+    std::uint32_t at;  // the position in the record's left side of the name it waits on
   };
   std::vector<watcher> watchers_;
   std::vector<std::uint32_t> ready_;

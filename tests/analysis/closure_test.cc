@@ -114,8 +114,8 @@ TEST(attribute_closure, name_bound_is_one_past_the_largest_id) {
 
 // The watched closure against the definition: on random records (left
 // sides of one name only, where a name is its stamp alone, of up to three,
-// where records wait on names, and of up to fourteen, past the length from
-// which a record keeps its position), one state closes many random starts
+// where records wait on names, and of up to fourteen, where a record waits
+// on many names in turn), one state closes many random starts
 // in turn, each under its own random choice of enabled records and with
 // some names refused; a copy made between closures goes on as the
 // original would. Every closure must hold exactly the closure of its start
