@@ -44,7 +44,9 @@ void preservation_engine::build_closures() {
   // The lists of one test, reserved for the most they can hold (each
   // schema is touched once and waits once, each name is gained once): a
   // list grown by copies would hold the old and the new one at once.
-  touched_.reserve(schema_count);
+  // Eager engines list one, so that small tests reach the whole clearing.
+  most_touched_ = eager_ ? 1 : schema_count / 16 + 64;
+  touched_.reserve(most_touched_);
   work_.reserve(schema_count);
   unqueued_.reserve(most_unqueued_);
   closure_->clear();
@@ -199,7 +201,6 @@ void preservation_engine::build_unit_components() {
   }
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
-  component_mark_.assign(count, 0);
   // Components of one name are never kept whole: a left side within one
   // is a single name, whose tests the start memos serve.
   component_state_.assign(count, single_name);
@@ -513,9 +514,14 @@ void preservation_engine::check_component_closure(name_id name) {
 }
 
 bool preservation_engine::within_left_components(dependency_view record) {
-  for (const name_id name : record.left) component_mark_[unit_component_[name]] = generation_;
+  // The left side's components, sorted: a word for each of its names, not
+  // one for every component.
+  left_components_.clear();
+  for (const name_id name : record.left) left_components_.push_back(unit_component_[name]);
+  std::sort(left_components_.begin(), left_components_.end());
   return std::all_of(record.right.begin(), record.right.end(), [&](name_id name) {
-    return marks_[name] != wanted_mark() || component_mark_[unit_component_[name]] == generation_;
+    return marks_[name] != wanted_mark() ||
+           std::binary_search(left_components_.begin(), left_components_.end(), unit_component_[name]);
   });
 }
 
@@ -628,7 +634,7 @@ void preservation_engine::queue_holders(name_id name, std::uint32_t closing_sche
   for (const std::uint32_t schema : holders_.holding(name)) {
     if (is_wide(schema)) {
       wide_schema& counted = wide(schema);
-      if (counted.gained_inside++ == 0) touched_.push_back(schema);
+      if (counted.gained_inside++ == 0) touch(schema);
       // Room for all that one test can gain, reserved at once and touched
       // only as far as it is used: chains of millions that grew by copies
       // would hold the old and the new one at once.
@@ -636,7 +642,7 @@ void preservation_engine::queue_holders(name_id name, std::uint32_t closing_sche
       gained_.push_back({name, counted.first_gained});
       counted.first_gained = static_cast<std::uint32_t>(gained_.size() - 1);
     } else if (gained_inside_[schema]++ == 0) {
-      touched_.push_back(schema);
+      touch(schema);
     }
     // The schema being closed already sees the names its own closure adds.
     if (schema != closing_schema && queued_[schema] == 0) {
@@ -778,13 +784,28 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   kept->chain_seen = wide(schema).first_gained;
 }
 
+void preservation_engine::touch(std::uint32_t schema) {
+  if (touched_.size() < most_touched_) {
+    touched_.push_back(schema);
+  } else {
+    touched_all_ = true;
+  }
+}
+
 void preservation_engine::reset() {
-  for (const std::uint32_t schema : touched_) {
-    if (is_wide(schema)) {
-      wide(schema).first_gained = no_entry;
-      wide(schema).gained_inside = 0;
-    } else {
-      gained_inside_[schema] = 0;
+  if (touched_all_) {
+    // A byte a schema, cleared whole: cheaper than the list by then.
+    std::fill(gained_inside_.begin(), gained_inside_.end(), 0);
+    for (wide_schema& counted : wide_) counted = {0, no_entry, counted.limit};
+    touched_all_ = false;
+  } else {
+    for (const std::uint32_t schema : touched_) {
+      if (is_wide(schema)) {
+        wide(schema).first_gained = no_entry;
+        wide(schema).gained_inside = 0;
+      } else {
+        gained_inside_[schema] = 0;
+      }
     }
   }
   for (const std::uint32_t schema : work_) queued_[schema] = 0;
@@ -855,7 +876,6 @@ void preservation_engine::grow() {
 void preservation_engine::next_generation() {
   if (in_z_mark() == 0xffffffffU) {
     std::fill(marks_.begin(), marks_.end(), 0);
-    std::fill(component_mark_.begin(), component_mark_.end(), 0);
     std::fill(closure_checked_.begin(), closure_checked_.end(), 0);
     closings_.clear();
     for (kept_closure& kept : kept_) kept.test = 0;

@@ -229,7 +229,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   bool shortcuts_wanted_ = false;  // the verdict's tests take shortcuts, made at the first that needs them
   bool empty_left_ = false;        // some dependency has an empty left side: C0 may not be empty
   std::vector<std::uint32_t> unit_component_;
-  std::vector<std::uint32_t> component_mark_;
+  std::vector<std::uint32_t> left_components_;  // scratch of within_left_components
   // For the largest components (within a budget of names), the closure of
   // their names under the shortcuts, sorted: a test whose z gains a name
   // of one is over when the closure holds every wanted name. So a large
@@ -424,7 +424,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // hold only a couple, so that small tests reach the flush that a full
   // list takes.
   std::size_t most_unqueued_ = 0;
+  // The schemas whose counts the test changed, to reset them; past a
+  // sixteenth of the schemas the counts are cleared whole instead, so the
+  // list never holds a word for every schema.
   std::vector<std::uint32_t> touched_;
+  std::size_t most_touched_ = 0;
+  bool touched_all_ = false;
+  void touch(std::uint32_t schema);
 
   // The record of a recorded test: its steps, their names, and for each
   // name of z the step that gained it (valid where marks_ says in z).
