@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "analysis/name_layers.h"
 #include "analysis/name_order.h"
 
 namespace fdp {
@@ -38,7 +39,8 @@ void preservation_engine::build_closures() {
   index_.emplace(*dependencies_, names_);
   closure_.emplace(*index_);
   gained_inside_.assign(schema_count, 0);
-  wide_numbers_ = wide_schemas(schema_count, [this](std::size_t s) { return is_wide(static_cast<std::uint32_t>(s)); });
+  wide_numbers_ =
+      marked_numbering(schema_count, [this](std::size_t s) { return is_wide(static_cast<std::uint32_t>(s)); });
   wide_.assign(wide_numbers_.size(), wide_schema{0, no_entry, 0});
   queued_.assign(schema_count, 0);
   // The lists of one test, reserved for the most they can hold (each
@@ -82,20 +84,8 @@ void preservation_engine::build_closures() {
 
 void preservation_engine::build_layers() {
   const std::size_t schema_count = schemas_->size();
-  // Nodes 0..names-1 are the names, names + r is record r.
-  const auto names = static_cast<std::uint32_t>(names_);
   const dependency_list& dependencies = *dependencies_;
-  const dependency_index& index = *index_;
-  const auto degree = [&](std::uint32_t v) {
-    return static_cast<std::uint32_t>(v < names ? index.started_by(v).size() : dependencies[v - names].right.size());
-  };
-  const auto successor = [&](std::uint32_t v, std::uint32_t i) {
-    return v < names ? names + index.started_by(v)[i] : dependencies[v - names].right[i];
-  };
-  layer_ = layers(names_ + dependencies.size(), degree, successor);
-  // Only the names' layers stay: the records' would hold a word each for the whole run.
-  layer_.resize(names_);
-  layer_.shrink_to_fit();
+  layer_ = name_layers(*index_, names_);
   std::vector<std::uint8_t> determined(names_, 0);
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
     for (const name_id name : dependencies[r].right) determined[name] = 1;

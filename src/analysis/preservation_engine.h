@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "analysis/closure.h"
+#include "analysis/marked_numbering.h"
 #include "analysis/name_index.h"
-#include "analysis/wide_schemas.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -357,7 +357,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
     std::uint32_t first_gained = 0;   // head of R's chain in gained_, or no_entry
     std::uint32_t limit = 0;          // with the layers: the largest layer of a name of R that can be gained
   };
-  wide_schemas wide_numbers_;
+  marked_numbering wide_numbers_;
   std::vector<wide_schema> wide_;
   [[nodiscard]] wide_schema& wide(std::uint32_t schema) { return wide_[wide_numbers_.number(schema)]; }
   [[nodiscard]] std::size_t gained_inside(std::uint32_t schema) {
