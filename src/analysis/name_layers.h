@@ -11,7 +11,7 @@
 
 namespace fdp {
 
-// The layers (name_order.h) of the names, below `names`, in the graph of
+// The layers (name_order.h) of the names, below `name_count`, in the graph of
 // left-side names to records to right-side names: each name's is what
 // layers() gives it on that graph, and no derivation of a name passes a
 // name of a larger layer.
@@ -21,7 +21,7 @@ namespace fdp {
 // the record, the record to the name) or, when the record lies on a cycle
 // through a (one of its names reaches a), one. On designs of one-name left
 // sides that halves the nodes, the walk's depth and its memory.
-[[nodiscard]] std::vector<std::uint32_t> name_layers(const dependency_index& index, std::size_t names);
+[[nodiscard]] std::vector<std::uint32_t> name_layers(const dependency_index& index, std::size_t name_count);
 
 }  // namespace fdp
 
