@@ -145,18 +145,11 @@ watched_closure::watched_closure(const dependency_index& index, const closure_st
 void watched_closure::clear() {
   ready_.clear();
   watchers_.clear();
-  if (ready_.capacity() == 0) {
-    // Room for the most one closure can queue: each record fires once, and
-    // waits at most once on each of its left-side names. Reserved, the
-    // lists are touched only as far as they fill, and never held twice by
-    // a growth that copies them (hundreds of thousands of records fire in
-    // one closure from a hub).
-    const dependency_list& dependencies = index_->dependencies();
-    std::size_t waits = 0;
-    for (std::size_t r = 0; own_by_rarest_ && r < dependencies.size(); ++r) waits += dependencies[r].left.size();
-    ready_.reserve(dependencies.size());
-    watchers_.reserve(waits);
-  }
+  // Room for the most one closure can queue, each record once: reserved,
+  // the list is touched only as far as it fills, and never held twice by a
+  // growth that copies it (hundreds of thousands of records fire in one
+  // closure from a hub).
+  if (ready_.capacity() == 0) ready_.reserve(index_->dependencies().size());
   if (generation_ == watched_bit - 1) {
     // The stamps wrap below the watched bit: forget them all once.
     for (std::size_t n = 0; n < names_.size(); n += stride_) names_[n] &= in_base_bit;
