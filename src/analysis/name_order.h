@@ -37,9 +37,9 @@ template <typename Degree, typename Successor, typename OnMember>
                                                     bool keep_order) {
   constexpr std::uint32_t unvisited = 0;
   std::vector<std::uint32_t> rank(nodes, unvisited);
-  // Made without its words being touched: only as much as the walk uses
-  // is ever in memory.
-  order = std::make_unique_for_overwrite<std::uint32_t[]>(nodes);
+  // Made without its words being touched (make_unique would clear them):
+  // only as much as the walk uses is ever in memory.
+  order = std::unique_ptr<std::uint32_t[]>(new std::uint32_t[nodes]);
   std::size_t open = nodes;  // order[open..nodes): walked, waiting for the root of their component, last on top
   std::size_t done = 0;      // order[0..done): the members so far, with keep_order
   struct call {
