@@ -85,6 +85,15 @@ void closure_state::keep_as_base() {
   clear();
 }
 
+void closure_state::keep_base_alone() {
+  keep_as_base();
+  name_generation_ = std::vector<std::uint32_t>();
+  counter_generation_ = std::vector<std::uint32_t>();
+  counters_ = std::vector<std::int32_t>();
+  base_counters_ = std::vector<std::int32_t>();
+  ready_ = std::vector<std::uint32_t>();
+}
+
 namespace {
 
 constexpr std::uint32_t no_watcher = 0xffffffffU;
@@ -124,70 +133,70 @@ std::shared_ptr<const name_index> records_by_rarest(const dependency_index& inde
 }  // namespace
 
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
-    : index_(&index), own_by_rarest_(records_by_rarest(index, base)), names_(index.name_count()) {
+    : index_(&index), own_by_rarest_(records_by_rarest(index, base)) {
   // Records wait on a name only when a left side has more than one.
-  if (own_by_rarest_) records_.resize(index.dependencies().size());
-  for (std::size_t n = 0; n < names_.size(); ++n) {
-    if (base.in_base(static_cast<name_id>(n))) names_[n].generation = in_base_bit;
+  if (own_by_rarest_) stride_ = 2;
+  names_.assign(index.name_count() * stride_, 0);
+  for (std::size_t n = 0; n < index.name_count(); ++n) {
+    if (base.in_base(static_cast<name_id>(n))) stamp(static_cast<name_id>(n)) = in_base_bit;
   }
 }
 
 void watched_closure::clear() {
   ready_.clear();
   watchers_.clear();
-  if (generation_ == in_base_bit - 1) {
-    // The stamps wrap below the base's bit: forget them all once.
-    for (name_state& state : names_) state = {state.generation & in_base_bit, 0, 0};
-    for (record_state& state : records_) state = {};
+  // Room for the most one closure can queue, each record once: reserved,
+  // the list is touched only as far as it fills, and never held twice by a
+  // growth that copies it (hundreds of thousands of records fire in one
+  // closure from a hub).
+  if (ready_.capacity() == 0) ready_.reserve(index_->dependencies().size());
+  if (generation_ == watched_bit - 1) {
+    // The stamps wrap below the watched bit: forget them all once.
+    for (std::size_t n = 0; n < names_.size(); n += stride_) names_[n] &= in_base_bit;
     generation_ = 0;
   }
   ++generation_;
 }
 
-void watched_closure::wake(std::uint32_t record) {
+void watched_closure::wake(std::uint32_t record, std::uint32_t from) {
   const attribute_span left = index_->dependencies()[record].left;
-  record_state& state = records_[record];
-  if (state.generation != generation_) {
-    state.generation = generation_;
-    state.cursor = 0;
-  }
-  // Names before the cursor are present, and stay so.
-  std::uint32_t at = state.cursor;
+  std::uint32_t at = from;
   while (at < left.size() && is_present(left[at])) ++at;
-  state.cursor = at;
   if (at == left.size()) {
     ready_.push_back(record);
     return;
   }
-  name_state& missing = names_[left[at]];
-  if (missing.watch_generation != generation_) {
-    missing.watch_generation = generation_;
-    missing.first_watcher = no_watcher;
+  const name_id missing = left[at];
+  std::uint32_t& missing_stamp = stamp(missing);
+  if (missing_stamp != (generation_ | watched_bit)) {
+    missing_stamp = generation_ | watched_bit;
+    first_watcher(missing) = no_watcher;
   }
-  watchers_.push_back({record, missing.first_watcher});
-  missing.first_watcher = static_cast<std::uint32_t>(watchers_.size() - 1);
+  watchers_.push_back({record, first_watcher(missing), at});
+  first_watcher(missing) = static_cast<std::uint32_t>(watchers_.size() - 1);
 }
 
 bool watched_closure::add(name_id name, const std::vector<std::uint8_t>& enabled) {
   if (is_present(name)) return false;
-  names_[name].generation = generation_;
   // A record not enabled now is not enabled within this closure either.
   if (!own_by_rarest_) {
+    stamp(name) = generation_;
     // Every left side has one name: a name completes each record it starts.
     for (const std::uint32_t record : index_->left_sides().of(name)) {
       if (enabled[record] != 0) ready_.push_back(record);
     }
     return true;
   }
+  const bool watched = stamp(name) == (generation_ | watched_bit);
+  stamp(name) = generation_;
   for (const std::uint32_t record : by_rarest().of(name)) {
-    if (enabled[record] != 0 && records_[record].generation != generation_) wake(record);
+    if (enabled[record] != 0) wake(record, 0);
   }
-  if (names_[name].watch_generation == generation_) {
-    std::uint32_t w = names_[name].first_watcher;
-    names_[name].first_watcher = no_watcher;
+  if (watched) {
+    std::uint32_t w = first_watcher(name);
     while (w != no_watcher) {
       const std::uint32_t next = watchers_[w].next;
-      wake(watchers_[w].record);
+      wake(watchers_[w].record, watchers_[w].at);
       w = next;
     }
   }

@@ -108,6 +108,11 @@ class closure_state {
 
   // The present names and the counters become the base of later closures.
   void keep_as_base();
+  // The same, where the state serves from then on only as a base: as
+  // in_base() and as the base of watched closures. The stamps of the names
+  // and the counters go (a word a name, three a record); it runs no closure
+  // again.
+  void keep_base_alone();
 
  private:
   std::int32_t& counter(std::uint32_t record);
@@ -137,7 +142,7 @@ class watched_closure {
 
   void clear();
   [[nodiscard]] bool is_present(name_id name) const {
-    const std::uint32_t stamp = names_[name].generation;
+    const std::uint32_t stamp = names_[name * stride_];
     return stamp == generation_ || (stamp & in_base_bit) != 0;
   }
   // Makes `name` present; the enabled records it completes are queued.
@@ -173,26 +178,25 @@ class watched_closure {
   }
 
  private:
-  void prefetch_state(name_id name) const { prefetch(names_.data() + name); }
-  // Moves `record` on to a left-side name still missing from its cursor,
-  // or queues it when none is.
-  void wake(std::uint32_t record);
+  void prefetch_state(name_id name) const { prefetch(names_.data() + name * stride_); }
+  // Moves `record` on to a left-side name still missing from position
+  // `from` of its left side on (those before it are present), or queues it
+  // when none is.
+  void wake(std::uint32_t record, std::uint32_t from);
 
   // A closure touches a few names and records at random among millions,
-  // each a cache miss: what it keeps of one lies together. Generations
-  // count up to in_base_bit; that bit marks the base's names, present in
-  // every closure.
+  // each a cache miss: what it keeps of one lies together. A name's stamp
+  // says what the closure knows of it: the closure's generation when it is
+  // present, the generation with watched_bit when records wait on it and
+  // it is not present (its list of watchers follows the stamp), anything
+  // else when neither; in_base_bit marks the base's names, present in every
+  // closure. Generations count up to watched_bit. When every left side has
+  // one name no record waits, and a name is its stamp alone: 4 bytes a name
+  // instead of 8.
   static constexpr std::uint32_t in_base_bit = 0x80000000U;
-  struct name_state {
-    std::uint32_t generation = 0;  // present when it is the closure's, or with in_base_bit
-    std::uint32_t watch_generation = 0;
-    std::uint32_t first_watcher = 0;  // into watchers_, valid in the watch generation
-  };
-  struct record_state {
-    std::uint32_t generation = 0;
-    std::uint32_t cursor = 0;  // the position in the left side the record waits at
-  };
-
+  static constexpr std::uint32_t watched_bit = 0x40000000U;
+  [[nodiscard]] std::uint32_t& stamp(name_id name) { return names_[name * stride_]; }
+  [[nodiscard]] std::uint32_t& first_watcher(name_id name) { return names_[name * stride_ + 1]; }
   const dependency_index* index_;
   // For each name, the records whose rarest left-side name it is: its own
   // index, shared by the copies of a closure, or the index's left sides when
@@ -200,11 +204,19 @@ class watched_closure {
   std::shared_ptr<const name_index> own_by_rarest_;
   [[nodiscard]] const name_index& by_rarest() const { return own_by_rarest_ ? *own_by_rarest_ : index_->left_sides(); }
   std::uint32_t generation_ = 1;
-  std::vector<name_state> names_;
-  std::vector<record_state> records_;  // none when every left side has one name
+  std::size_t stride_ = 1;  // 2 when records wait on names: the stamp, then the first watcher
+  std::vector<std::uint32_t> names_;
+  // A record waits at the first name of its left side that is not
+  // present, and the position it waits at goes with its entry in that
+  // name's list of watchers: when the name arrives, the record looks on
+  // from there. A closure wakes a record first at its rarest name, from the
+  // start, then only at the names it waits on, one at a time, so a record
+  // needs no state of its own (two words a record for each copy of a
+  // closure, before).
   struct watcher {
     std::uint32_t record;
     std::uint32_t next;
+    std::uint32_t at;  // the position in the record's left side of the name it waits on
   };
   std::vector<watcher> watchers_;
   std::vector<std::uint32_t> ready_;

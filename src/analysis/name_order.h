@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,23 @@ namespace fdp {
 // one. Without recursion: a chain of millions of names must not exhaust
 // the call stack. On designs of millions of entries this is the analysis's
 // largest moment, so every word a node counts.
+namespace name_order_detail {
+
+// strong_components, with `order` made to hold `nodes` entries: the open
+// nodes lie at its end, and with `keep_order` the nodes in the order their
+// components complete at its start. A node is open or done, never both,
+// so the two never meet: one word a node for both.
 template <typename Degree, typename Successor, typename OnMember>
-[[nodiscard]] std::vector<std::uint32_t> strong_components(std::size_t nodes, Degree degree, Successor successor,
-                                                           OnMember on_member) {
+[[nodiscard]] std::vector<std::uint32_t> components(std::size_t nodes, Degree degree, Successor successor,
+                                                    OnMember on_member, std::unique_ptr<std::uint32_t[]>& order,
+                                                    bool keep_order) {
   constexpr std::uint32_t unvisited = 0;
   std::vector<std::uint32_t> rank(nodes, unvisited);
-  std::vector<std::uint32_t> open;  // walked, waiting for the root of their component
+  // Made without its words being touched (make_unique would clear them):
+  // only as much as the walk uses is ever in memory.
+  order = std::unique_ptr<std::uint32_t[]>(new std::uint32_t[nodes]);
+  std::size_t open = nodes;  // order[open..nodes): walked, waiting for the root of their component, last on top
+  std::size_t done = 0;      // order[0..done): the members so far, with keep_order
   struct call {
     std::uint32_t node;
     std::uint32_t next;   // its next edge
@@ -39,7 +51,6 @@ template <typename Degree, typename Successor, typename OnMember>
   // Room for the deepest walk, reserved but touched only as deep as the
   // walk goes: a stack of millions of frames that grew by copies would
   // hold the old and the new one at once.
-  open.reserve(nodes);
   calls.reserve(nodes);
   std::uint32_t visit = 1;
   auto component = static_cast<std::uint32_t>(nodes);
@@ -68,18 +79,19 @@ template <typename Degree, typename Successor, typename OnMember>
       if (roots) {
         // v and the open nodes visited after it form its component.
         --visit;
-        while (!open.empty() && rank[v] <= rank[open.back()]) {
-          const std::uint32_t w = open.back();
-          open.pop_back();
+        while (open < nodes && rank[v] <= rank[order[open]]) {
+          const std::uint32_t w = order[open++];
           rank[w] = component;
           --visit;
+          if (keep_order) order[done++] = w;
           on_member(w);
         }
         rank[v] = component;
+        if (keep_order) order[done++] = v;
         on_member(v);
         --component;
       } else {
-        open.push_back(v);
+        order[--open] = v;
       }
       if (!calls.empty() && rank[v] < rank[calls.back().node]) rank[calls.back().node] = rank[v];
     }
@@ -87,6 +99,30 @@ template <typename Degree, typename Successor, typename OnMember>
   // Numbers from 0 in the order of completion.
   for (std::uint32_t& c : rank) c = static_cast<std::uint32_t>(nodes) - c;
   return rank;
+}
+
+}  // namespace name_order_detail
+
+template <typename Degree, typename Successor, typename OnMember>
+[[nodiscard]] std::vector<std::uint32_t> strong_components(std::size_t nodes, Degree degree, Successor successor,
+                                                           OnMember on_member) {
+  std::unique_ptr<std::uint32_t[]> order;
+  return name_order_detail::components(nodes, degree, successor, on_member, order, false);
+}
+
+// The components, and the nodes in the order their components complete
+// (grouped by component, the components' numbers ascending), in one word
+// a node besides the components (the open nodes of the walk share it).
+struct ordered_components {
+  std::vector<std::uint32_t> component;
+  std::unique_ptr<std::uint32_t[]> members;  // as many as the nodes
+};
+template <typename Degree, typename Successor>
+[[nodiscard]] ordered_components strong_components_in_order(std::size_t nodes, Degree degree, Successor successor) {
+  ordered_components result;
+  result.component = name_order_detail::components(
+      nodes, degree, successor, [](std::uint32_t) {}, result.members, true);
+  return result;
 }
 
 template <typename Degree, typename Successor>
@@ -102,10 +138,9 @@ template <typename Degree, typename Successor>
 [[nodiscard]] std::vector<std::uint32_t> layers(std::size_t nodes, Degree degree, Successor successor) {
   // The nodes in the order their components complete, so grouped by
   // component: the components' numbers ascend along it.
-  std::vector<std::uint32_t> members;
-  members.reserve(nodes);
-  std::vector<std::uint32_t> component =
-      strong_components(nodes, degree, successor, [&members](std::uint32_t v) { members.push_back(v); });
+  ordered_components ordered = strong_components_in_order(nodes, degree, successor);
+  std::vector<std::uint32_t> component = std::move(ordered.component);
+  const std::unique_ptr<std::uint32_t[]> members = std::move(ordered.members);
   std::uint32_t count = 0;
   for (const std::uint32_t c : component) count = std::max(count, c + 1);
   std::vector<std::uint32_t> depth(count, 0);

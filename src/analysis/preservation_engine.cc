@@ -2,7 +2,10 @@
 #include "analysis/preservation_engine.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
+#include "analysis/name_layers.h"
 #include "analysis/name_order.h"
 
 namespace fdp {
@@ -36,14 +39,25 @@ void preservation_engine::build_closures() {
   index_.emplace(*dependencies_, names_);
   closure_.emplace(*index_);
   gained_inside_.assign(schema_count, 0);
-  first_gained_.assign(schema_count, no_entry);
+  wide_numbers_ =
+      marked_numbering(schema_count, [this](std::size_t s) { return is_wide(static_cast<std::uint32_t>(s)); });
+  wide_.assign(wide_numbers_.size(), wide_schema{0, no_entry, 0});
   queued_.assign(schema_count, 0);
+  // The lists of one test, reserved for the most they can hold (each
+  // schema is touched once and waits once, each name is gained once): a
+  // list grown by copies would hold the old and the new one at once.
+  // Eager engines list one, so that small tests reach the whole clearing.
+  most_touched_ = eager_ ? 1 : schema_count / 16 + 64;
+  touched_.reserve(most_touched_);
+  work_.reserve(schema_count);
+  unqueued_.reserve(most_unqueued_);
   closure_->clear();
   for (std::size_t r = 0; r < dependencies_->size(); ++r) {
     if ((*dependencies_)[r].left.empty()) closure_->queue(static_cast<std::uint32_t>(r));
   }
   closure_->run([](name_id) { return false; });
-  closure_->keep_as_base();
+  // Only C0 is wanted of it: the closings go by watched closures.
+  closure_->keep_base_alone();
   all_records_.assign(dependencies_->size(), 1);
   for (std::size_t n = 0; n < names_; ++n) {
     const auto name = static_cast<name_id>(n);
@@ -70,20 +84,8 @@ void preservation_engine::build_closures() {
 
 void preservation_engine::build_layers() {
   const std::size_t schema_count = schemas_->size();
-  // Nodes 0..names-1 are the names, names + r is record r.
-  const auto names = static_cast<std::uint32_t>(names_);
   const dependency_list& dependencies = *dependencies_;
-  const dependency_index& index = *index_;
-  const auto degree = [&](std::uint32_t v) {
-    return static_cast<std::uint32_t>(v < names ? index.started_by(v).size() : dependencies[v - names].right.size());
-  };
-  const auto successor = [&](std::uint32_t v, std::uint32_t i) {
-    return v < names ? names + index.started_by(v)[i] : dependencies[v - names].right[i];
-  };
-  layer_ = layers(names_ + dependencies.size(), degree, successor);
-  // Only the names' layers stay: the records' would hold a word each for the whole run.
-  layer_.resize(names_);
-  layer_.shrink_to_fit();
+  layer_ = name_layers(*index_, names_);
   std::vector<std::uint8_t> determined(names_, 0);
   for (std::size_t r = 0; r < dependencies.size(); ++r) {
     for (const name_id name : dependencies[r].right) determined[name] = 1;
@@ -91,10 +93,13 @@ void preservation_engine::build_layers() {
   for (std::size_t n = 0; n < names_; ++n) {
     if (determined[n] == 0) layer_[n] = undetermined;
   }
-  wide_limit_.assign(schema_count, 0);
   for (std::size_t s = 0; s < schema_count; ++s) {
+    const auto schema = static_cast<std::uint32_t>(s);
+    if (!is_wide(schema)) continue;
+    std::uint32_t& limit = wide(schema).limit;
+    limit = 0;
     for (const name_id name : (*schemas_)[s]) {
-      if (layer_[name] != undetermined) wide_limit_[s] = std::max(wide_limit_[s], layer_[name]);
+      if (layer_[name] != undetermined) limit = std::max(limit, layer_[name]);
     }
   }
 }
@@ -149,6 +154,7 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
       return largest;
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
+    keyed.reserve(pending_.size() - next_pending_);
     for (std::size_t i = next_pending_; i < pending_.size(); ++i) keyed.emplace_back(key(pending_[i]), pending_[i]);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) pending_[next_pending_ + i] = keyed[i].second;
@@ -161,8 +167,7 @@ void preservation_engine::build_unit_components() {
   const auto unit = [&](std::size_t r) { return enabled_[r] != 0 && dependencies[r].left.size() == 1; };
   // The names in the order their components complete, so grouped by
   // component.
-  std::vector<name_id> members;
-  members.reserve(names_);
+  std::unique_ptr<name_id[]> members;
   {
     // The graph of the shortcuts with one left-side name, as arrays, filled
     // from the end so that each name's range needs no cursor of its own;
@@ -178,14 +183,14 @@ void preservation_engine::build_unit_components() {
       const attribute_span right = dependencies[r].right;
       for (std::size_t i = right.size(); i-- > 0;) targets[--begin[dependencies[r].left[0]]] = right[i];
     }
-    unit_component_ = strong_components(
+    ordered_components ordered = strong_components_in_order(
         names_, [&](std::uint32_t v) { return begin[v + 1] - begin[v]; },
-        [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; },
-        [&members](std::uint32_t v) { members.push_back(v); });
+        [&](std::uint32_t v, std::uint32_t i) { return targets[begin[v] + i]; });
+    unit_component_ = std::move(ordered.component);
+    members = std::move(ordered.members);
   }
   std::uint32_t count = 0;
   for (const std::uint32_t c : unit_component_) count = std::max(count, c + 1);
-  component_mark_.assign(count, 0);
   // Components of one name are never kept whole: a left side within one
   // is a single name, whose tests the start memos serve.
   component_state_.assign(count, single_name);
@@ -204,10 +209,10 @@ void preservation_engine::build_unit_components() {
     std::uint32_t size;
   };
   std::vector<group> largest;
-  for (std::size_t m = 0; m < members.size();) {
+  for (std::size_t m = 0; m < names_;) {
     const std::uint32_t c = unit_component_[members[m]];
     std::size_t end = m + 1;
-    while (end < members.size() && unit_component_[members[end]] == c) ++end;
+    while (end < names_ && unit_component_[members[end]] == c) ++end;
     if (end - m >= 2) largest.push_back({c, static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(end - m)});
     m = end;
   }
@@ -216,8 +221,8 @@ void preservation_engine::build_unit_components() {
   // Twice the names in all: a few words a name.
   std::size_t budget = 2 * names_ + 1024;
   for (const group& g : largest) {
-    const auto first = members.begin() + static_cast<std::ptrdiff_t>(g.begin);
-    std::vector<name_id> closed(first, first + static_cast<std::ptrdiff_t>(g.size));
+    const name_id* const first = members.get() + g.begin;
+    std::vector<name_id> closed(first, first + g.size);
     if (closed.size() > budget) break;
     shortcut_->clear();
     for (const name_id name : closed) shortcut_->add(name, enabled_);
@@ -449,8 +454,8 @@ void preservation_engine::keep_completed() {
     component_closures_.emplace_back();
     closure_checked_.push_back(0);
   }
-  component_closures_[at] = completed_;
-  completed_.clear();
+  // Handed over, not copied: the test's list goes with it.
+  component_closures_[at] = std::exchange(completed_, {});
 }
 
 void preservation_engine::keep_hot_closure(name_id name) {
@@ -499,9 +504,14 @@ void preservation_engine::check_component_closure(name_id name) {
 }
 
 bool preservation_engine::within_left_components(dependency_view record) {
-  for (const name_id name : record.left) component_mark_[unit_component_[name]] = generation_;
+  // The left side's components, sorted: a word for each of its names, not
+  // one for every component.
+  left_components_.clear();
+  for (const name_id name : record.left) left_components_.push_back(unit_component_[name]);
+  std::sort(left_components_.begin(), left_components_.end());
   return std::all_of(record.right.begin(), record.right.end(), [&](name_id name) {
-    return marks_[name] != wanted_mark() || component_mark_[unit_component_[name]] == generation_;
+    return marks_[name] != wanted_mark() ||
+           std::binary_search(left_components_.begin(), left_components_.end(), unit_component_[name]);
   });
 }
 
@@ -612,14 +622,17 @@ void preservation_engine::queue_unqueued() {
 void preservation_engine::queue_holders(name_id name, std::uint32_t closing_schema) {
   work_done_ += holders_.holding(name).size();
   for (const std::uint32_t schema : holders_.holding(name)) {
-    if (gained_inside_[schema]++ == 0) touched_.push_back(schema);
     if (is_wide(schema)) {
+      wide_schema& counted = wide(schema);
+      if (counted.gained_inside++ == 0) touch(schema);
       // Room for all that one test can gain, reserved at once and touched
       // only as far as it is used: chains of millions that grew by copies
       // would hold the old and the new one at once.
       if (gained_.capacity() == 0) gained_.reserve(wide_entries_);
-      gained_.push_back({name, first_gained_[schema]});
-      first_gained_[schema] = static_cast<std::uint32_t>(gained_.size() - 1);
+      gained_.push_back({name, counted.first_gained});
+      counted.first_gained = static_cast<std::uint32_t>(gained_.size() - 1);
+    } else if (gained_inside_[schema]++ == 0) {
+      touch(schema);
     }
     // The schema being closed already sees the names its own closure adds.
     if (schema != closing_schema && queued_[schema] == 0) {
@@ -687,7 +700,7 @@ std::size_t preservation_engine::hubs_inside(std::uint32_t schema) const {
 }
 
 void preservation_engine::close(std::uint32_t schema) {
-  std::size_t inside = (base_inside_.empty() ? 0 : base_inside_[schema]) + gained_inside_[schema];
+  std::size_t inside = (base_inside_.empty() ? 0 : base_inside_[schema]) + gained_inside(schema);
   if (!hubs_.empty()) inside += hubs_inside(schema);
   if (inside == (*schemas_)[schema].size()) return;  // z covers the schema: nothing to gain
   if (is_wide(schema)) {
@@ -725,7 +738,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   }
   if (kept != nullptr) {
     // Only the names gained since: the chain is newest first.
-    for (std::uint32_t e = first_gained_[schema]; e != kept->chain_seen; e = gained_[e].next) {
+    for (std::uint32_t e = wide(schema).first_gained; e != kept->chain_seen; e = gained_[e].next) {
       kept->state.add(gained_[e].name, all_records_);
     }
   } else {
@@ -741,7 +754,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
     }
     watched_closure& state = kept == nullptr ? closing() : kept->state;
     state.clear();
-    for (std::uint32_t e = first_gained_[schema]; e != no_entry; e = gained_[e].next) {
+    for (std::uint32_t e = wide(schema).first_gained; e != no_entry; e = gained_[e].next) {
       state.add(gained_[e].name, all_records_);
     }
     for (const name_id hub : hubs_) {
@@ -750,7 +763,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   }
   // The same limit at every closing of R within a test, as a kept closure
   // needs: a name once refused stays refused.
-  const std::uint32_t limit = use_layers() ? std::min(wide_limit_[schema], limit_) : undetermined;
+  const std::uint32_t limit = use_layers() ? std::min(wide(schema).limit, limit_) : undetermined;
   if (kept == nullptr) {
     run_closure(closing(), schema, inside, limit);
     return;
@@ -758,13 +771,32 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
   kept->used = ++uses_;
   run_closure(kept->state, schema, inside, limit);
   // Taken in: the names it gained itself are in the closure already.
-  kept->chain_seen = first_gained_[schema];
+  kept->chain_seen = wide(schema).first_gained;
+}
+
+void preservation_engine::touch(std::uint32_t schema) {
+  if (touched_.size() < most_touched_) {
+    touched_.push_back(schema);
+  } else {
+    touched_all_ = true;
+  }
 }
 
 void preservation_engine::reset() {
-  for (const std::uint32_t schema : touched_) {
-    first_gained_[schema] = no_entry;
-    gained_inside_[schema] = 0;
+  if (touched_all_) {
+    // A byte a schema, cleared whole: cheaper than the list by then.
+    std::fill(gained_inside_.begin(), gained_inside_.end(), 0);
+    for (wide_schema& counted : wide_) counted = {0, no_entry, counted.limit};
+    touched_all_ = false;
+  } else {
+    for (const std::uint32_t schema : touched_) {
+      if (is_wide(schema)) {
+        wide(schema).first_gained = no_entry;
+        wide(schema).gained_inside = 0;
+      } else {
+        gained_inside_[schema] = 0;
+      }
+    }
   }
   for (const std::uint32_t schema : work_) queued_[schema] = 0;
   touched_.clear();
@@ -834,7 +866,6 @@ void preservation_engine::grow() {
 void preservation_engine::next_generation() {
   if (in_z_mark() == 0xffffffffU) {
     std::fill(marks_.begin(), marks_.end(), 0);
-    std::fill(component_mark_.begin(), component_mark_.end(), 0);
     std::fill(closure_checked_.begin(), closure_checked_.end(), 0);
     closings_.clear();
     for (kept_closure& kept : kept_) kept.test = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/closure.h"
+#include "analysis/marked_numbering.h"
 #include "analysis/name_index.h"
 #include "model/relational_model.h"
 
@@ -199,11 +200,10 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // The layers of the names (name_order.h) in the graph of left-side names
   // to dependencies to right-side names: no derivation of a name passes a
   // name of a larger layer. A name on no right side is never gained
-  // (undetermined). wide_limit_[R]: the largest layer of a name of R that
-  // can be gained.
+  // (undetermined). A wide schema's `limit`: the largest layer of a name
+  // of it that can be gained.
   static constexpr std::uint32_t undetermined = 0xffffffffU;
   std::vector<std::uint32_t> layer_;
-  std::vector<std::uint32_t> wide_limit_;
   // The largest layer the current test may need: that of the right side's
   // names still wanted (none above it can lead to them), or no limit.
   std::uint32_t limit_ = undetermined;
@@ -229,7 +229,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   bool shortcuts_wanted_ = false;  // the verdict's tests take shortcuts, made at the first that needs them
   bool empty_left_ = false;        // some dependency has an empty left side: C0 may not be empty
   std::vector<std::uint32_t> unit_component_;
-  std::vector<std::uint32_t> component_mark_;
+  std::vector<std::uint32_t> left_components_;  // scratch of within_left_components
   // For the largest components (within a budget of names), the closure of
   // their names under the shortcuts, sorted: a test whose z gains a name
   // of one is over when the closure holds every wanted name. So a large
@@ -345,10 +345,24 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   [[nodiscard]] std::uint32_t wanted_mark() const { return 2 * generation_; }
   [[nodiscard]] std::uint32_t in_z_mark() const { return 2 * generation_ + 1; }
   std::vector<std::uint32_t> marks_;
-  std::size_t missing_ = 0;                   // right-side names not yet in z
-  std::vector<std::uint32_t> base_inside_;    // |C0 ∩ R|, fixed, or none when all 0; these four with the closures
-  std::vector<std::uint32_t> gained_inside_;  // |(z \ C0) ∩ R|
-  std::vector<std::uint32_t> first_gained_;   // head of R's chain in gained_
+  std::size_t missing_ = 0;                 // right-side names not yet in z
+  std::vector<std::uint32_t> base_inside_;  // |C0 ∩ R|, fixed, or none when all 0; these with the closures
+  // |(z \ C0) ∩ R| of a schema of at most scan_limit names, which a byte
+  // holds; a wide schema keeps its count with the rest of what only wide
+  // schemas keep, by its number among them (a word or three for every
+  // schema would cost as much as the lists on designs of short schemas).
+  std::vector<std::uint8_t> gained_inside_;
+  struct wide_schema {
+    std::uint32_t gained_inside = 0;  // |(z \ C0) ∩ R|
+    std::uint32_t first_gained = 0;   // head of R's chain in gained_, or no_entry
+    std::uint32_t limit = 0;          // with the layers: the largest layer of a name of R that can be gained
+  };
+  marked_numbering wide_numbers_;
+  std::vector<wide_schema> wide_;
+  [[nodiscard]] wide_schema& wide(std::uint32_t schema) { return wide_[wide_numbers_.number(schema)]; }
+  [[nodiscard]] std::size_t gained_inside(std::uint32_t schema) {
+    return is_wide(schema) ? wide(schema).gained_inside : gained_inside_[schema];
+  }
   struct gained_name {
     name_id name;
     std::uint32_t next;
@@ -410,7 +424,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // hold only a couple, so that small tests reach the flush that a full
   // list takes.
   std::size_t most_unqueued_ = 0;
+  // The schemas whose counts the test changed, to reset them; past a
+  // sixteenth of the schemas the counts are cleared whole instead, so the
+  // list never holds a word for every schema.
   std::vector<std::uint32_t> touched_;
+  std::size_t most_touched_ = 0;
+  bool touched_all_ = false;
+  void touch(std::uint32_t schema);
 
   // The record of a recorded test: its steps, their names, and for each
   // name of z the step that gained it (valid where marks_ says in z).

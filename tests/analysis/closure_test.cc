@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/relational_model.h"
 #include "support/named_lists.h"
+#include "support/reference.h"
 
 namespace fdp {
 namespace {
@@ -107,6 +110,98 @@ TEST(attribute_closure, name_bound_is_one_past_the_largest_id) {
   dependencies.add(attribute_list{3}, attribute_list{1});
   dependencies.add(attribute_list{}, attribute_list{7, 2});
   EXPECT_EQ(name_bound(dependencies), 8U);
+}
+
+// The watched closure against the definition: on random records (left
+// sides of one name only, where a name is its stamp alone, of up to three,
+// where records wait on names, and of up to fourteen, where a record waits
+// on many names in turn), one state closes many random starts
+// in turn, each under its own random choice of enabled records and with
+// some names refused; a copy made between closures goes on as the
+// original would. Every closure must hold exactly the closure of its start
+// and C0 under the enabled records, with refused names never added.
+TEST(watched_closure, matches_the_definition_on_random_records) {
+  std::mt19937 random(20261221);
+  const auto draw = [&random](std::size_t below) {
+    return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(trial);
+    const std::size_t most_left = std::vector<std::size_t>{1, 3, 14}[static_cast<std::size_t>(trial % 3)];
+    const std::size_t names = 1 + draw(most_left > 3 ? 24 : 16);
+    dependency_list dependencies;
+    const std::size_t records = draw(12);
+    for (std::size_t r = 0; r < records; ++r) {
+      attribute_list left(draw(most_left + 1));
+      for (name_id& name : left) name = static_cast<name_id>(draw(names));
+      // Few empty left sides, so that C0 is mostly empty but not always.
+      if (left.empty() && draw(4) != 0) left.push_back(static_cast<name_id>(draw(names)));
+      attribute_list right(draw(4));
+      for (name_id& name : right) name = static_cast<name_id>(draw(names));
+      dependencies.add(left, right);
+    }
+    const dependency_index index(dependencies, names);
+    closure_state base(index);
+    base.clear();
+    for (std::size_t r = 0; r < dependencies.size(); ++r) {
+      if (dependencies[r].left.empty()) base.queue(static_cast<std::uint32_t>(r));
+    }
+    base.run([](name_id) { return false; });
+    base.keep_base_alone();
+    const reference::name_mask c0 = reference::closure(dependencies, 0);
+    for (std::size_t n = 0; n < names; ++n) {
+      EXPECT_EQ(base.in_base(static_cast<name_id>(n)), (c0 >> n & 1U) != 0);
+    }
+
+    std::vector<watched_closure> states{watched_closure(index, base)};
+    for (int closure = 0; closure < 8; ++closure) {
+      SCOPED_TRACE(closure);
+      if (draw(4) == 0) states.push_back(states.back());  // a copy goes on from here
+      watched_closure& state = states.back();
+      std::vector<std::uint8_t> enabled(dependencies.size());
+      for (std::uint8_t& on : enabled) on = draw(3) == 0 ? 0 : 1;
+      reference::name_mask refused = 0;
+      for (std::size_t n = 0; n < names; ++n) refused |= draw(5) == 0 ? reference::name_mask{1} << n : 0;
+      reference::name_mask start = 0;
+      // Long left sides are complete only from large starts.
+      const std::size_t in_start = most_left > 3 ? 2 : 1;
+      for (std::size_t n = 0; n < names; ++n) start |= draw(3) < in_start ? reference::name_mask{1} << n : 0;
+
+      state.clear();
+      for (std::size_t n = 0; n < names; ++n) {
+        if ((start >> n & 1U) != 0) {
+          EXPECT_EQ(state.add(static_cast<name_id>(n), enabled), (c0 >> n & 1U) == 0);
+        }
+      }
+      reference::name_mask added = 0;
+      state.run([&](name_id name) { return (refused >> name & 1U) == 0; },
+                [&](name_id name, std::uint32_t record) {
+                  EXPECT_EQ(added >> name & 1U, 0U) << "added twice";
+                  EXPECT_NE(enabled[record], 0) << "by a record not enabled";
+                  added |= reference::name_mask{1} << name;
+                  return false;
+                },
+                enabled);
+
+      // The definition: the enabled records with the refused names taken
+      // off their right sides, from the start and C0.
+      dependency_list allowed;
+      for (std::size_t r = 0; r < dependencies.size(); ++r) {
+        if (enabled[r] == 0) continue;
+        attribute_list right;
+        for (const name_id name : dependencies[r].right) {
+          if ((refused >> name & 1U) == 0) right.push_back(name);
+        }
+        allowed.add(attribute_list(dependencies[r].left.begin(), dependencies[r].left.end()), right);
+      }
+      const reference::name_mask expected = reference::closure(allowed, start | c0);
+      EXPECT_EQ(start | c0 | added, expected);
+      EXPECT_EQ(added & (start | c0), 0U);
+      for (std::size_t n = 0; n < names; ++n) {
+        EXPECT_EQ(state.is_present(static_cast<name_id>(n)), (expected >> n & 1U) != 0) << "name " << n;
+      }
+    }
+  }
 }
 
 }  // namespace
