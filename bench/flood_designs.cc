@@ -23,7 +23,12 @@ class random_stream {
  public:
   explicit random_stream(std::uint64_t seed) : state_(seed) {}
   std::uint64_t next() { return finaliser(state_ += 0x9e3779b97f4a7c15ULL); }
-  std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
+  // 0 for an empty range, where there is nothing to choose.
+  std::size_t below(std::size_t bound) {
+    if (bound == 0) return 0;
+    // The analyzer loses the test above across the call of next().
+    return static_cast<std::size_t>(next() % bound);  // NOLINT(clang-analyzer-core.DivideZero)
+  }
 
  private:
   std::uint64_t state_;

@@ -33,4 +33,7 @@ tidy build/style "${sources[@]}"
 cmake --preset fuzz -B build/style-fuzz >/dev/null
 mapfile -t fuzz_sources < <(git ls-files 'fuzz/*.cc')
 tidy build/style-fuzz "${fuzz_sources[@]}"
-echo "10-style: formatted, and clang-tidy clean on ${#sources[@]} sources and ${#fuzz_sources[@]} fuzzers"
+cmake --preset bench -B build/style-bench >/dev/null
+mapfile -t bench_sources < <(git ls-files 'bench/*.cc')
+tidy build/style-bench "${bench_sources[@]}"
+echo "10-style: formatted, and clang-tidy clean on ${#sources[@]} sources, ${#fuzz_sources[@]} fuzzers and ${#bench_sources[@]} benchmarks"
