@@ -26,7 +26,9 @@ tidy() {
   }
 }
 cmake --preset test -B build/style >/dev/null
-mapfile -t sources < <(git ls-files 'src/*.cc')
+# The page's check is built natively for its test, so it is read here too;
+# the page's other sources build only with emscripten.
+mapfile -t sources < <(git ls-files 'src/*.cc' 'web/page_check.cc')
 tidy build/style "${sources[@]}"
 # The fuzzers build only with clang, in a tree of their own: configured
 # alone, for their compile commands.
