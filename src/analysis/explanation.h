@@ -73,18 +73,30 @@ class step_names {
   std::unique_ptr<name_id[]> away_;  // NOLINT(modernize-avoid-c-arrays): one block, no size of its own
 };
 
+// One step of a derivation: the closing of a schema, or a citation of a
+// record shown preserved before, which adds names of its right side once
+// its left side lies within z. A citation is sound because a preserved
+// record follows from the dependencies that hold within the schemas.
 struct derivation_step {
-  std::uint32_t schema;  // index into the schema_list
-  step_names adds;       // names of that schema this step adds to z
+  static constexpr std::uint32_t none = 0xffffffffU;
+  std::uint32_t schema;      // a closing: index into the schema_list; none for a citation
+  step_names adds;           // names this step adds to z
+  std::uint32_t cited = none;  // a citation: index into the dependency_list
+  [[nodiscard]] bool cites() const { return cited != none; }
 };
 
 struct dependency_answer {
   dependency_status status = dependency_status::trivial;
   // embedded: a schema holding all its names.
   std::uint32_t schema = 0;
-  // derived: replayed in order from z = left side, each step's adds lie in
-  // closure(z ∩ R) ∩ R (closure under the whole list), and after the last
-  // step the right side lies in z. Irredundant: leaving out any step, or
+  // derived: replayed in order from z = left side, each closing's adds lie
+  // in closure(z ∩ R) ∩ R (closure under the whole list), each citation's
+  // record has its left side within z and its right side holds the adds,
+  // and after the last step the right side lies in z. A cited record is
+  // derived itself, and was established before the one citing it in one
+  // order of the design's records, so citations form no cycle (and none
+  // cites a record whose left side meets C0, which z holds only implicitly).
+  // Irredundant: leaving out any step, or
   // any name of a step's adds, breaks that replay; so are all a design's
   // derivations while the work of making them so stays within its bound
   // (see the constructor), the later ones of a larger design only pruned.
@@ -100,6 +112,12 @@ struct dependency_answer {
 // The answers of one design's records, sharing the indexes and scratch of
 // the same engine as preserves_dependencies. Holds pointers into the two
 // lists, which must outlive it; neither copyable nor movable.
+//
+// Derivations cite what is proven: the constructor establishes every
+// preserved record's derivation in the order of the verdict's tests, each
+// citing records established before it (which keeps a chain's or a fan's
+// certificates linear in all), and keeps them; explain() of a lost record
+// runs its test then.
 class dependency_explainer {
  public:
   dependency_explainer(const schema_list& schemas, const dependency_list& dependencies);
@@ -115,7 +133,14 @@ class dependency_explainer {
  private:
   // The answer in the view's names.
   [[nodiscard]] dependency_answer explain_in_view(std::size_t record);
-  void derive(dependency_view dependency, dependency_answer& answer);
+  // Marks the left side of record `record` for a new answer; whether the
+  // record is trivial.
+  bool begin_answer(dependency_view dependency);
+  // Derives and keeps record `record`'s derivation, shown preserved by the
+  // verdict, and lets later derivations cite it.
+  void establish(std::uint32_t record);
+  [[nodiscard]] bool citable(dependency_view dependency) const;
+  void derive(dependency_view dependency, std::vector<derivation_step>& steps);
   void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
   [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
   closure_state& closing();
@@ -143,6 +168,24 @@ class dependency_explainer {
   std::size_t left_size_ = 0;  // the left side of the record explained
   attribute_span left_names_;
   std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
+  // Names a kept citation after the step being pruned needs (stamped).
+  std::vector<std::uint32_t> cited_left_;
+
+  // The established derivations, flat: a record's range of kept_steps_
+  // (empty when it has none), each step's range of kept_names_ ending
+  // where the next begins.
+  struct kept_range {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  struct kept_step {
+    std::uint32_t schema;
+    std::uint32_t cited;
+    std::size_t names_end;
+  };
+  std::vector<kept_range> derivation_of_;
+  std::vector<kept_step> kept_steps_;
+  std::vector<name_id> kept_names_;
 };
 
 // Every record's answer, in list order.

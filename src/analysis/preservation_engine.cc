@@ -790,12 +790,15 @@ void preservation_engine::run_shortcuts() {
                    gain(name, from_shortcut);
                    if (recording_ && log_.size() > logged) {
                      // An embedded record adds its names as a closing of its
-                     // schema would: the step of that schema.
+                     // schema would: the step of that schema. Any other was
+                     // let in as shown preserved: a step that cites it.
                      const std::uint32_t schema = embedding_of_[record];
-                     if (!steps_.empty() && steps_.back().schema == schema && steps_.back().end == logged) {
+                     const std::uint32_t cited = schema == no_entry ? record : no_entry;
+                     if (!steps_.empty() && steps_.back().schema == schema && steps_.back().cited == cited &&
+                         steps_.back().end == logged) {
                        steps_.back().end = static_cast<std::uint32_t>(log_.size());
                      } else {
-                       steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+                       steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), cited});
                      }
                      gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
                    }
@@ -826,7 +829,7 @@ void preservation_engine::grow() {
     queued_[schema] = 0;
     close(schema);
     if (recording_ && log_.size() > (steps_.empty() ? 0 : steps_.back().end)) {
-      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), no_entry});
     }
   }
 }

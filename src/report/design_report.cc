@@ -132,7 +132,11 @@ report_json dependency_entry(const design& design, std::size_t r, const dependen
     case dependency_status::derived: {
       report_json steps = report_json::array();
       for (const derivation_step& step : answer.steps) {
-        steps.push_back({{"schema", design.schema_line(step.schema)}, {"adds", names.list(step.adds)}});
+        if (step.cites()) {
+          steps.push_back({{"dependency", design.dependency_line(step.cited)}, {"adds", names.list(step.adds)}});
+        } else {
+          steps.push_back({{"schema", design.schema_line(step.schema)}, {"adds", names.list(step.adds)}});
+        }
       }
       entry["steps"] = std::move(steps);
       break;
@@ -235,10 +239,12 @@ class entry_writer {
         out_ += R"(,"steps":[)";
         for (std::size_t i = 0; i < answer.steps.size(); ++i) {
           flush_if_full();
-          out_ += i == 0 ? R"({"schema":)" : R"(,{"schema":)";
-          append_number(out_, design_.schema_line(answer.steps[i].schema));
+          const derivation_step& step = answer.steps[i];
+          if (i != 0) out_ += ',';
+          out_ += step.cites() ? R"({"dependency":)" : R"({"schema":)";
+          append_number(out_, step.cites() ? design_.dependency_line(step.cited) : design_.schema_line(step.schema));
           out_ += R"(,"adds":)";
-          names_.append_list(out_, answer.steps[i].adds);
+          names_.append_list(out_, step.adds);
           out_ += '}';
         }
         out_ += ']';
