@@ -35,7 +35,7 @@ const std::string statuses_out =
     "statuses.txt:5: B->C: embedded in line 2 (B,C)\n"
     "statuses.txt:6: C->A: preserved: line 2 (B,C) gives B; line 1 (A,B) gives A\n"
     "statuses.txt:7: A,B->A: trivial: the right side lies within the left side\n"
-    "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
+    "statuses.txt:8: C->D: lost: from C the schemas reach only C,A,B; D is missing\n"
     "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n";
 const std::string statuses_err =
     "statuses.txt:8: warning: no schema holds the name \"D\", so no schema's closing can add it: a dependency with it "
@@ -59,7 +59,7 @@ const std::vector<output_case> output_cases = {
      {"--lost", "statuses.txt"},
      {},
      1,
-     "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
+     "statuses.txt:8: C->D: lost: from C the schemas reach only C,A,B; D is missing\n"
      "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n",
      statuses_err},
     {"-q prints nothing", {"-q", "statuses.txt"}, {}, 1, "", ""},
@@ -383,7 +383,7 @@ TEST(ExplainCommand, JsonLinesOnePerFile) {
   EXPECT_EQ(lines[0]["file"], "statuses.txt");
   EXPECT_EQ(lines[0]["verdict"], "not-preserving");
   EXPECT_EQ(lines[0]["dependencies"][2]["steps"].dump(), R"([{"adds":["B"],"schema":2},{"adds":["A"],"schema":1}])");
-  EXPECT_EQ(lines[0]["dependencies"][4]["reached"].dump(), R"(["C","B","A"])");
+  EXPECT_EQ(lines[0]["dependencies"][4]["reached"].dump(), R"(["C","A","B"])");
   EXPECT_EQ(lines[0]["warnings"][0]["kind"], "unheld-name");
   EXPECT_EQ(lines[1]["verdict"], "preserving");
   EXPECT_EQ(lines[1]["encoding"], "ISO-8859-2");
