@@ -493,5 +493,28 @@ TEST(ExplainCommand, HungarianWarningsHelpAndErrors) {
             "bbi tudnival\xC3\xB3kat a 'fdpreserve-explain --help' parancs \xC3\xADr ki.\n");
 }
 
+// A derivation cites a dependency shown preserved before it: A->D goes
+// through line 8's A->C instead of closing lines 1 and 2 again. Each
+// language names the cited line, its dependency and the names it adds.
+TEST(ExplainCommand, DerivationsCiteDependenciesShownPreserved) {
+  const std::string chain = "A,B\nB,C\nC,D\n\nA->B\nB->C\nC->D\nA->C\nA->D\n\n";
+  const command_result text = run_in_data({"-"}, chain, {{"LC_ALL", "C"}});
+  EXPECT_NE(text.out.find("<stdin>:8: A->C: preserved: line 1 (A,B) gives B; line 2 (B,C) gives C\n"
+                          "<stdin>:9: A->D: preserved: line 8 (A->C), preserved, gives C; line 3 (C,D) gives D\n"),
+            std::string::npos)
+      << text.out;
+  const command_result json = run_in_data({"--format=json", "-"}, chain, {{"LC_ALL", "C"}});
+  EXPECT_NE(json.out.find(R"({"line":9,"left":["A"],"right":["D"],"status":"derived",)"
+                          R"("steps":[{"dependency":8,"adds":["C"]},{"schema":3,"adds":["D"]}]})"),
+            std::string::npos)
+      << json.out;
+  if (!locale_available("hu_HU.UTF-8")) GTEST_SKIP() << "hu_HU.UTF-8 is not generated here: run .ci/steps/25-locale.sh";
+  const command_result hungarian = run_in_data({"-"}, chain, {{"LANG", "hu_HU.UTF-8"}});
+  EXPECT_NE(hungarian.out.find("<stdin>:9: A->D: megmarad: 8. sor (A->C), amely megmarad: ezt adja hozz\xC3\xA1: C; "
+                               "3. sor (C,D): ezt adja hozz\xC3\xA1: D\n"),
+            std::string::npos)
+      << hungarian.out;
+}
+
 }  // namespace
 }  // namespace fdp::testing
