@@ -312,7 +312,7 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
     work_left_ = work < work_left_ ? work_left_ - work : 0;
     return work_left_ > 0;
   };
-  closure_state& state = closing();
+  watched_closure& state = closing();
   state.clear();
   const auto in_z_before = [&](name_id name) {
     if (name == without) return false;
@@ -328,15 +328,15 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   if (!charge(std::min(names.size(), z_size))) return false;
   if (names.size() <= z_size) {
     for (const name_id name : names) {
-      if (in_z_before(name)) state.add(name, true);
+      if (in_z_before(name)) state.add(name, every_record_);
     }
   } else {
     for (const name_id name : left_names_) {
-      if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+      if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
     }
     for (std::size_t k = 0; k < step; ++k) {
       for (const name_id name : steps[k].adds) {
-        if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+        if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
       }
     }
   }
@@ -348,18 +348,20 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   // name it adds is charged, and one that spends what is left stops and
   // keeps the name.
   bool spent = false;
-  state.run([&](name_id name) {
-    if (!charge(1)) {
-      spent = true;
-      return true;
-    }
-    return wanted(name) && --missing == 0;
-  });
+  state.run([](name_id) { return true; },
+            [&](name_id name, std::uint32_t) {
+              if (!charge(1)) {
+                spent = true;
+                return true;
+              }
+              return wanted(name) && --missing == 0;
+            },
+            every_record_);
   return !spent && missing == 0;
 }
 
-closure_state& dependency_explainer::closing() {
-  if (!closing_) {
+watched_closure& dependency_explainer::closing() {
+  if (!watching_) {
     index_ = std::make_unique<dependency_index>(*dependencies_, engine_->name_count());
     closing_ = std::make_unique<closure_state>(*index_);
     // The records with an empty left side fire in every closure: once, as the base.
@@ -369,8 +371,13 @@ closure_state& dependency_explainer::closing() {
     }
     closing_->run([](name_id) { return false; });
     closing_->keep_as_base();
+    // Closed by watched names: a name in every left side (a hub) costs
+    // nothing when a closure adds it, where the counters would count it
+    // off every record it starts, in every closure.
+    watching_ = std::make_unique<watched_closure>(*index_, *closing_);
+    every_record_.assign(dependencies_->size(), 1);
   }
-  return *closing_;
+  return *watching_;
 }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {

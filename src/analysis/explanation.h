@@ -143,7 +143,7 @@ class dependency_explainer {
   void derive(dependency_view dependency, std::vector<derivation_step>& steps);
   void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
   [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
-  closure_state& closing();
+  watched_closure& closing();
   void report_loss(dependency_view dependency, dependency_answer& answer);
 
   relevant_design view_;  // the engine's names and records; answers are restored from it
@@ -163,7 +163,9 @@ class dependency_explainer {
   std::vector<std::uint32_t> added_stamp_;
   std::vector<std::uint32_t> right_;
   std::unique_ptr<dependency_index> index_;
-  std::unique_ptr<closure_state> closing_;
+  std::unique_ptr<closure_state> closing_;  // the base: C0
+  std::unique_ptr<watched_closure> watching_;
+  std::vector<std::uint8_t> every_record_;
   std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
   std::size_t left_size_ = 0;  // the left side of the record explained
   attribute_span left_names_;

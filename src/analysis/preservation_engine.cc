@@ -579,7 +579,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   // A quiet hub of the left side is in z from the start, before any
   // closing, and a closing of R from it alone gains nothing: its schemas
   // wait for another name of theirs, which queues them with the hub in z.
-  if (closing_schema == no_entry && !recording_ && hubs_.size() < most_hubs && quiet_hub(name)) {
+  if (closing_schema == no_entry && hubs_.size() < most_hubs && quiet_hub(name)) {
     hubs_.push_back(name);
     return;
   }
