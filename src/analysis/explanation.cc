@@ -55,7 +55,8 @@ name_id* step_names::erase(const name_id* at) {
   return begin() + index;
 }
 
-dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
+dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies,
+                                           bool eager)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
       left_(view_.name_bound(), 0),
@@ -86,12 +87,12 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // is made, so that only one is held at a time.
   std::vector<std::uint32_t> preserved_in_order;
   {
-    preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound());
+    preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
     while (const std::optional<std::uint32_t> record = verdict.next_record()) {
       if (verdict.preserved(*record)) preserved_in_order.push_back(*record);
     }
   }
-  engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound());
+  engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
   engine_->prepare_explanations();
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
   for (const std::uint32_t record : preserved_in_order) establish(record);

@@ -120,7 +120,9 @@ struct dependency_answer {
 // runs its test then.
 class dependency_explainer {
  public:
-  dependency_explainer(const schema_list& schemas, const dependency_list& dependencies);
+  // `eager`: both engines take every cut from the first test on (see
+  // preservation_engine), as tests use it to reach them on small designs.
+  dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager = false);
   dependency_explainer(const dependency_explainer&) = delete;
   dependency_explainer& operator=(const dependency_explainer&) = delete;
   dependency_explainer(dependency_explainer&&) = delete;

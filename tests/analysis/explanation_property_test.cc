@@ -374,16 +374,27 @@ bool eager_verdict(const mask_design& design) {
 // checks each answer, the per-record verdicts given by `verdicts`. Each of
 // the four statuses must turn up at least `least` times, so that every
 // check above is exercised, and at least `least_citations` steps cite.
+// Every record's answer from an explainer whose engines take every cut
+// from the first test on: quiet hubs, the closings by the closures of the
+// records' components, the layers.
+std::vector<dependency_answer> explain_eagerly(const mask_design& design) {
+  dependency_explainer explainer(design.schemas, design.dependencies, true);
+  std::vector<dependency_answer> answers;
+  for (std::size_t r = 0; r < design.dependencies.size(); ++r) answers.push_back(explainer.explain(r));
+  return answers;
+}
+
 template <typename Make, typename Verdicts>
 void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verdicts verdicts, std::size_t least,
-                          std::size_t least_citations = 0) {
+                          std::size_t least_citations = 0, bool eager = false) {
   std::mt19937 random(seed);
   std::vector<std::size_t> seen(4, 0);
   std::size_t citations = 0;
   for (std::size_t i = 0; i < cases; ++i) {
     const mask_design design = make(random);
     const std::vector<bool> preserved = verdicts(design);
-    const std::vector<dependency_answer> answers = explain_dependencies(design.schemas, design.dependencies);
+    const std::vector<dependency_answer> answers =
+        eager ? explain_eagerly(design) : explain_dependencies(design.schemas, design.dependencies);
     ASSERT_EQ(answers.size(), design.dependencies.size());
     bool none_lost = true;
     for (std::size_t r = 0; r < answers.size(); ++r) {
@@ -441,6 +452,12 @@ TEST(explanation_property, family_shaped_designs_replay_against_the_definition) 
 
 TEST(explanation_property, chains_of_tests_replay_their_citations_against_the_definition) {
   expect_sound_answers(1357, 20000, make_cited_design, by_definition, 50, 5000);
+}
+
+TEST(explanation_property, eager_engines_replay_against_the_definition) {
+  expect_sound_answers(2468, 20000, make_shaped_design, by_definition, 2000, 100, true);
+  expect_sound_answers(3579, 20000, make_cited_design, by_definition, 50, 5000, true);
+  expect_sound_answers(4680, 1500, make_wide_design, by_passes, 100, 0, true);
 }
 
 // What is wrong with the textbook trace of record `r`, or "": it must be
