@@ -64,8 +64,9 @@ void replay(const fdp::design& design, const std::vector<fdp::dependency_answer>
         if (step.cites()) {
           check(step.cited < design.dependencies.size(), "a step cites no record");
           const fdp::dependency_view cited = design.dependencies[step.cited];
-          check(subset(mask_of(cited.right), reached_by_passes(design.schemas, design.dependencies, mask_of(cited.left))),
-                "a step cites a lost record");
+          check(
+              subset(mask_of(cited.right), reached_by_passes(design.schemas, design.dependencies, mask_of(cited.left))),
+              "a step cites a lost record");
           check(subset(mask_of(cited.left), z), "a step cites a record whose left side z does not hold");
           check(subset(mask_of(step.adds), mask_of(cited.right)), "a citation adds a name outside its right side");
         } else {

@@ -55,8 +55,7 @@ name_id* step_names::erase(const name_id* at) {
   return begin() + index;
 }
 
-dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies,
-                                           bool eager)
+dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
       left_(view_.name_bound(), 0),

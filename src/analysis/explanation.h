@@ -79,8 +79,8 @@ class step_names {
 // record follows from the dependencies that hold within the schemas.
 struct derivation_step {
   static constexpr std::uint32_t none = 0xffffffffU;
-  std::uint32_t schema;      // a closing: index into the schema_list; none for a citation
-  step_names adds;           // names this step adds to z
+  std::uint32_t schema;        // a closing: index into the schema_list; none for a citation
+  step_names adds;             // names this step adds to z
   std::uint32_t cited = none;  // a citation: index into the dependency_list
   [[nodiscard]] bool cites() const { return cited != none; }
 };
@@ -142,7 +142,7 @@ class dependency_explainer {
   // verdict, and lets later derivations cite it.
   void establish(std::uint32_t record);
   [[nodiscard]] bool citable(dependency_view dependency) const;
-  void derive(dependency_view dependency, std::vector<derivation_step>& steps);
+  void derive(dependency_view dependency, std::vector<derivation_step>& derivation);
   void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
   [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
   watched_closure& closing();

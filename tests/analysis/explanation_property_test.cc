@@ -399,7 +399,7 @@ void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verd
     bool none_lost = true;
     for (std::size_t r = 0; r < answers.size(); ++r) {
       ASSERT_EQ(answer_fault(design, r, answers[r], preserved), "") << "case " << i << ", record " << r << ":\n"
-                                                                       << design_text(design);
+                                                                    << design_text(design);
       ++seen[static_cast<std::size_t>(answers[r].status)];
       none_lost = none_lost && answers[r].status != dependency_status::lost;
       for (const derivation_step& step : answers[r].steps) citations += step.cites() ? 1U : 0U;
