@@ -135,8 +135,8 @@ class dependency_explainer {
  private:
   // The answer in the view's names.
   [[nodiscard]] dependency_answer explain_in_view(std::size_t record);
-  // Marks the left side of record `record` for a new answer; whether the
-  // record is trivial.
+  // Marks the left side of `dependency` for a new answer; whether it is
+  // trivial.
   bool begin_answer(dependency_view dependency);
   // Derives and keeps record `record`'s derivation, shown preserved by the
   // verdict, and lets later derivations cite it.
