@@ -84,15 +84,19 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // before it): the derivations are established in that order, each citing
   // those before it. The verdict's engine is gone before the explanations'
   // is made, so that only one is held at a time.
+  // Each record's embedding is looked up once, by the verdict's engine.
   std::vector<std::uint32_t> preserved_in_order;
+  std::vector<std::uint32_t> embeddings;
   {
     preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+    verdict.keep_embeddings();
     while (const std::optional<std::uint32_t> record = verdict.next_record()) {
       if (verdict.preserved(*record)) preserved_in_order.push_back(*record);
     }
+    embeddings = verdict.taken_embeddings();
   }
   engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
-  engine_->prepare_explanations();
+  engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
   for (const std::uint32_t record : preserved_in_order) establish(record);
 }

@@ -102,14 +102,21 @@ void preservation_engine::build_layers() {
 void preservation_engine::prepare_explanations() {
   const dependency_list& dependencies = *dependencies_;
   if (!enabled_.empty() || dependencies.empty()) return;
+  std::vector<std::uint32_t> embeddings(dependencies.size(), no_entry);
+  for_each_embedding([&](std::size_t r, std::uint32_t schema) { embeddings[r] = schema; });
+  prepare_explanations(std::move(embeddings));
+}
+
+void preservation_engine::prepare_explanations(std::vector<std::uint32_t>&& embeddings) {
+  const dependency_list& dependencies = *dependencies_;
+  if (!enabled_.empty() || dependencies.empty()) return;
+  embedding_of_ = std::move(embeddings);
   enabled_.assign(dependencies.size(), 0);
-  embedding_of_.assign(dependencies.size(), no_entry);
   bool tested = false;
-  for_each_embedding([&](std::size_t r, std::uint32_t schema) {
-    embedding_of_[r] = schema;
-    enabled_[r] = schema != no_entry ? 1 : 0;
-    tested = tested || schema == no_entry;
-  });
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    enabled_[r] = embedding_of_[r] != no_entry ? 1 : 0;
+    tested = tested || embedding_of_[r] == no_entry;
+  }
   if (tested) build_shortcuts();
 }
 
@@ -117,7 +124,9 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
   const dependency_list& dependencies = *dependencies_;
   if (enabled_.empty() && !dependencies.empty()) {
     enabled_.assign(dependencies.size(), 0);
+    if (keep_embeddings_) embedding_of_.assign(dependencies.size(), no_entry);
     for_each_embedding([&](std::size_t r, std::uint32_t schema) {
+      if (keep_embeddings_) embedding_of_[r] = schema;
       if (schema != no_entry) {
         enabled_[r] = 1;
       } else {

@@ -104,6 +104,14 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // recorded as a step of its schema. Not to be mixed with preserved():
   // the records it shows preserved have no schema to stand for them.
   void prepare_explanations();
+  // The same from `embeddings`, embedding_schema of every record as another
+  // engine over the same lists found it (taken_embeddings), instead of
+  // looking each up again.
+  void prepare_explanations(std::vector<std::uint32_t>&& embeddings);
+  // Before the first next_record(): keep embedding_schema of every record
+  // as the verdict's tests find it, for taken_embeddings().
+  void keep_embeddings() { keep_embeddings_ = true; }
+  [[nodiscard]] std::vector<std::uint32_t> taken_embeddings() { return std::move(embedding_of_); }
   // After prepare_explanations: lets recorded tests grow z by record
   // `record` too, which the caller has shown preserved, each firing
   // recorded as a step that cites it. Its left side must meet no name of
@@ -225,7 +233,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // shortcuts with one left-side name, whose names determine each other.
   std::vector<std::uint8_t> enabled_;
   std::vector<std::uint32_t> embedding_of_;  // with prepare_explanations(): each record's schema, or no_entry
-  std::vector<std::uint32_t> pending_;       // the records next_record() hands out
+  bool keep_embeddings_ = false;
+  std::vector<std::uint32_t> pending_;  // the records next_record() hands out
   std::size_t next_pending_ = 0;
   bool ordered_ = false;  // the rest of pending_ sorted, the unit components built
   // Names added by closures so far, against the entries of the design.
