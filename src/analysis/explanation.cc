@@ -79,6 +79,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
     size += view_.dependencies()[r].left.size() + view_.dependencies()[r].right.size();
   }
   work_left_ = (std::size_t{1} << 16) + 4 * size;
+  // The derivations kept for citing hold at most a few times the design's
+  // names: a design whose certificates cannot share (each link of a chain
+  // with long links far along it derived by the whole chain under it)
+  // would else hold all its output at once. The records after that are
+  // derived when asked, as a lost one is, and never cited.
+  // An eager explainer keeps a few, so that tests reach both kinds.
+  const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
   // The verdict's own tests say which records are preserved, in the order
   // whose shortcuts make them fast (a record's test may use those found
   // before it): the derivations are established in that order, each citing
@@ -98,7 +105,10 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
   engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
-  for (const std::uint32_t record : preserved_in_order) establish(record);
+  for (const std::uint32_t record : preserved_in_order) {
+    if (kept_names_.size() > keep_at_most) break;
+    establish(record);
+  }
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -134,7 +144,9 @@ void dependency_explainer::establish(std::uint32_t record) {
   const dependency_view dependency = (*dependencies_)[record];
   if (begin_answer(dependency) || engine_->embedding_of(record) != preservation_engine::no_entry) return;
   // The engine's recorded test agrees with the verdict: should it not,
-  // explain() answers the record as it finds it, uncited.
+  // explain() answers the record as it finds it, uncited. A record derived
+  // when asked is never cited, so that it may cite any record kept: a
+  // record kept cites only records kept before it, and none cites it.
   if (!engine_->preserved_recording(record)) return;
   std::vector<derivation_step> steps;
   derive(dependency, steps);

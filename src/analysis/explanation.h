@@ -116,12 +116,15 @@ struct dependency_answer {
 // Derivations cite what is proven: the constructor establishes every
 // preserved record's derivation in the order of the verdict's tests, each
 // citing records established before it (which keeps a chain's or a fan's
-// certificates linear in all), and keeps them; explain() of a lost record
-// runs its test then.
+// certificates linear in all), and keeps them, within a few times the
+// design's names; explain() of a lost record, or of one past that bound,
+// runs its test then (such a record is never cited).
 class dependency_explainer {
  public:
   // `eager`: both engines take every cut from the first test on (see
-  // preservation_engine), as tests use it to reach them on small designs.
+  // preservation_engine), and only a few derivations are kept, so that
+  // tests reach the cuts and the derivations made when asked on small
+  // designs.
   dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager = false);
   dependency_explainer(const dependency_explainer&) = delete;
   dependency_explainer& operator=(const dependency_explainer&) = delete;
