@@ -90,8 +90,8 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // whose shortcuts make them fast (a record's test may use those found
   // before it): the derivations are established in that order, each citing
   // those before it. The verdict's engine is gone before the explanations'
-  // is made, so that only one is held at a time.
-  // Each record's embedding is looked up once, by the verdict's engine.
+  // is made, so that only one is held at a time, and hands it each
+  // record's embedding, looked up once.
   std::vector<std::uint32_t> preserved_in_order;
   std::vector<std::uint32_t> embeddings;
   {
