@@ -267,64 +267,93 @@ if [ "$smoke" = 0 ]; then
        }' "$work/results"
 fi
 
-# fdpreserve-explain against fdpreserve on the same inputs, text and JSON
-# each written to a regular file, as fdpreserve's output is, the three
-# taken in turns: the fastest of $repeat runs of each, the largest peak RSS
-# (of the text run), the exit status against the known verdict, and each
-# format's output in MB/s (its bytes over its whole run).
+# fdpreserve-explain, text and JSON, against fdpreserve on the same inputs,
+# the three taken in turns: the fastest of $repeat runs of each (one run
+# when the first takes over 10 s), the largest peak RSS, each ratio to
+# fdpreserve, the output's size over the input's, and the exit status
+# against the known verdict. A run over 60 seconds is shown as such.
+# pairs-not: the command settles the verdict at its first dependency and
+# only echoes the rest, while the explanation reads every dependency.
 explain=$build/fdpreserve-explain
+# One run of fdpreserve-explain $2 on $1 into $work/explained: sets us, kib
+# and status (124 when it ran out of time).
+explain_once() {
+  local start end
+  start=$(date +%s%N)
+  status=0
+  /usr/bin/time -v -o "$work/time" timeout 60 "$explain" $2 "$1" >"$work/explained" 2>/dev/null || status=$?
+  end=$(date +%s%N)
+  us=$(( (end - start) / 1000 ))
+  kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+}
 echo
-printf '%-14s %8s %9s %9s %7s %9s %7s %9s %9s %7s %7s %7s  %s\n' family size tool_s explain_s x_time json_s x_json \
-  tool_MiB expl_MiB x_rss text_MBs json_MBs status
+printf '%-14s %8s %8s %8s %6s %8s %6s %8s %8s %6s %8s %6s %6s %6s  %s\n' family size tool_s text_s x_time json_s x_time \
+  tool_MiB text_MiB x_rss json_MiB x_rss out_x json_x status
 for entry in "${ladder[@]}"; do
   read -r family size <<<"$entry"
-  # The adversarial families' certificates grow faster than their inputs
-  # (fanin: a chain of N - j steps for each a_j->a_N): not compared here.
-  # pairs-not: the command settles the verdict at its first dependency and
-  # only echoes the rest, while the explanation reads every dependency.
-  case $family in star* | dense* | blocked* | turns* | skip* | fanin* | nested* | ring* | hub-* | far-links* | cap* | pairs-not) continue ;; esac
+  case $family in pairs-not) continue ;; esac
   input=$work/$family-$size.txt
-  best_tool= best_explain= best_json= tool_rss=0 explain_rss=0 explain_status=0 json_status=0
+  [ -f "$input" ] || "$generate" "$family" "$size" >"$input"
+  bytes=$(stat -c %s "$input")
+  best_tool= tool_rss=0
+  best_text= text_rss=0 text_status=0 text_bytes=0
+  best_json= json_rss=0 json_status=0 json_bytes=0
   for ((i = 0; i < repeat; i++)); do
     run_once "$input" "$work/out.txt"
     if [ -z "$best_tool" ] || [ "$us" -lt "$best_tool" ]; then best_tool=$us; fi
     if [ "$kib" -gt "$tool_rss" ]; then tool_rss=$kib; fi
-    start=$(date +%s%N)
-    explain_status=0
-    /usr/bin/time -v -o "$work/time" "$explain" "$input" >"$work/explain.txt" 2>/dev/null || explain_status=$?
-    end=$(date +%s%N)
-    us=$(( (end - start) / 1000 ))
-    kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    if [ -z "$best_explain" ] || [ "$us" -lt "$best_explain" ]; then best_explain=$us; fi
-    if [ "$kib" -gt "$explain_rss" ]; then explain_rss=$kib; fi
-    start=$(date +%s%N)
-    json_status=0
-    "$explain" --format=json "$input" >"$work/explain.json" 2>/dev/null || json_status=$?
-    end=$(date +%s%N)
-    us=$(( (end - start) / 1000 ))
-    if [ -z "$best_json" ] || [ "$us" -lt "$best_json" ]; then best_json=$us; fi
+    for format in text json; do
+      explain_once "$input" "--format=$format"
+      declare "${format}_status=$status"
+      declare "${format}_bytes=$(stat -c %s "$work/explained")"
+      best=best_$format rss=${format}_rss
+      if [ -z "${!best}" ] || [ "$us" -lt "${!best}" ]; then declare "$best=$us"; fi
+      if [ "$kib" -gt "${!rss}" ]; then declare "$rss=$kib"; fi
+    done
+    if [ "$best_text" -gt 10000000 ] || [ "$best_json" -gt 10000000 ]; then break; fi
   done
-  text_bytes=$(stat -c %s "$work/explain.txt")
-  json_bytes=$(stat -c %s "$work/explain.json")
-  expected_status=$([ "$family" = broken ] && echo 1 || echo 0)
+  expected_status=$([[ $family == broken || $family == *-not ]] && echo 1 || echo 0)
   shown=ok
-  if [ "$explain_status" != "$expected_status" ] || [ "$json_status" != "$expected_status" ]; then
-    shown="WRONG EXIT STATUS $explain_status (JSON $json_status)"
-    failures=$((failures + 1))
-  fi
-  awk -v f="$family" -v n="$size" -v t="$best_tool" -v x="$best_explain" -v j="$best_json" -v r="$tool_rss" \
-    -v xr="$explain_rss" -v tb="$text_bytes" -v jb="$json_bytes" -v v="$shown" \
-    'BEGIN {printf "%-14s %8d %9.3f %9.3f %7.2f %9.3f %7.2f %9.1f %9.1f %7.2f %7.1f %7.1f  %s\n", f, n, t / 1e6, x / 1e6,
-            (t > 0 ? x / t : 0), j / 1e6, (t > 0 ? j / t : 0), r / 1024, xr / 1024, (r > 0 ? xr / r : 0), tb / x, jb / j, v}'
-  echo "$family $size $best_tool $best_explain $tool_rss $explain_rss $best_json" >>"$work/explain-results"
+  for format in text json; do
+    status=${format}_status
+    if [ "${!status}" = 124 ]; then
+      shown="$shown, $format over 60 s"
+    elif [ "${!status}" != "$expected_status" ]; then
+      shown="WRONG $format EXIT STATUS ${!status}"
+      failures=$((failures + 1))
+    fi
+  done
+  awk -v f="$family" -v n="$size" -v t="$best_tool" -v x="$best_text" -v j="$best_json" -v r="$tool_rss" -v xr="$text_rss" \
+    -v jr="$json_rss" -v b="$bytes" -v xb="$text_bytes" -v jb="$json_bytes" -v v="$shown" \
+    'BEGIN {printf "%-14s %8d %8.3f %8.3f %6.2f %8.3f %6.2f %8.1f %8.1f %6.2f %8.1f %6.2f %6.2f %6.2f  %s\n", f, n, t / 1e6,
+            x / 1e6, (t > 0 ? x / t : 0), j / 1e6, (t > 0 ? j / t : 0), r / 1024, xr / 1024, (r > 0 ? xr / r : 0),
+            jr / 1024, (r > 0 ? jr / r : 0), xb / b, jb / b, v}'
+  echo "$family $size $best_tool $best_text $best_json $tool_rss $text_rss $json_rss $bytes $text_bytes $json_bytes" \
+    >>"$work/explain-results"
 done
 if [ "$smoke" = 0 ] && [ -f "$work/explain-results" ]; then
-  awk '{ if ($4 > 2 * $3) slow++; if ($6 > 2 * $5) big++; if ($4 / $3 > worst) { worst = $4 / $3; at = $1 " " $2 }
-         if ($7 > 2 * $3) json_slow++; if ($7 / $3 > json_worst) { json_worst = $7 / $3; json_at = $1 " " $2 } }
-       END { printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x (worst %.2f x, %s)", worst, at), (slow ? "MISSED" : "met")
-             printf "  %-58s %s\n", sprintf("fdpreserve-explain --format=json time within 2 x (worst %.2f x, %s)", json_worst, json_at),
-                    (json_slow ? "MISSED" : "met")
-             printf "  %-58s %s\n", "fdpreserve-explain peak memory within 2 x", (big ? "MISSED" : "met") }' "$work/explain-results"
+  # The targets at each family's largest size: the last row of each.
+  awk '{ last[$1] = $0 } END {
+         for (f in last) {
+           split(last[f], v, " "); tool = v[3]; rss = v[6]
+           for (k = 0; k < 2; k++) {
+             t = v[4 + k]; m = v[7 + k]; format = k == 0 ? "text" : "json"
+             if (t > 2 * tool) { slow++; slow_list = slow_list " " f "/" format }
+             if (m > 2 * rss) { big++; big_list = big_list " " f "/" format }
+             if (t / tool > worst) { worst = t / tool; at = f " " v[2] " " format }
+           }
+         }
+         printf "  %-58s %s\n", sprintf("fdpreserve-explain time within 2 x at the largest sizes (worst %.2f x, %s)", worst, at),
+           (slow ? "MISSED:" slow_list : "met")
+         printf "  %-58s %s\n", "fdpreserve-explain peak memory within 2 x at the largest sizes", (big ? "MISSED:" big_list : "met") }' \
+    "$work/explain-results"
+  # Output linear in the input: chain, fanin and star, the output over the
+  # input at the largest size against the smallest.
+  awk '$1 == "chain" || $1 == "fanin" || $1 == "star" {
+         if (!($1 in first)) first[$1] = $10 / $9; last[$1] = $10 / $9; lastj[$1] = $11 / $9; if (!($1 in firstj)) firstj[$1] = $11 / $9 }
+       END { for (f in first) printf "  %-58s %s\n", sprintf("%s: output per input byte %.2f -> %.2f (JSON %.2f -> %.2f), at most 1.5 x", f,
+               first[f], last[f], firstj[f], lastj[f]), (last[f] <= 1.5 * first[f] && lastj[f] <= 1.5 * firstj[f] ? "met" : "MISSED") }' \
+    "$work/explain-results"
 fi
 
 # The two writers of fdpreserve-explain on designs whose explanations are

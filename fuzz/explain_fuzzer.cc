@@ -9,13 +9,16 @@
 // itself, with the verdict of the answers, and written in pieces gives the
 // same bytes; and, when the names are few
 // enough for masks, every derived step and every lost set is replayed
-// against the textbook closure (tests/support).
+// against the textbook closure (tests/support): a citation's record
+// preserved by the definition, its left side within z, its adds within its
+// right side; and the citations form no cycle.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/explanation.h"
@@ -48,6 +51,7 @@ bool subset(fdp::reference::name_mask a, fdp::reference::name_mask b) { return (
 void replay(const fdp::design& design, const std::vector<fdp::dependency_answer>& answers) {
   using fdp::reference::closure;
   using fdp::reference::mask_of;
+  using fdp::reference::reached_by_passes;
   for (std::size_t r = 0; r < answers.size(); ++r) {
     const fdp::dependency_view record = design.dependencies[r];
     const fdp::dependency_answer& answer = answers[r];
@@ -56,9 +60,20 @@ void replay(const fdp::design& design, const std::vector<fdp::dependency_answer>
     if (answer.status == fdp::dependency_status::derived) {
       auto z = left;
       for (const fdp::derivation_step& step : answer.steps) {
-        const auto schema = mask_of(design.schemas[step.schema]);
-        check(subset(mask_of(step.adds), closure(design.dependencies, z & schema) & schema),
-              "a derived step adds a name outside closure(z ∩ R) ∩ R");
+        check((mask_of(step.adds) & z) == 0, "a derived step adds a name z holds");
+        if (step.cites()) {
+          check(step.cited < design.dependencies.size(), "a step cites no record");
+          const fdp::dependency_view cited = design.dependencies[step.cited];
+          check(
+              subset(mask_of(cited.right), reached_by_passes(design.schemas, design.dependencies, mask_of(cited.left))),
+              "a step cites a lost record");
+          check(subset(mask_of(cited.left), z), "a step cites a record whose left side z does not hold");
+          check(subset(mask_of(step.adds), mask_of(cited.right)), "a citation adds a name outside its right side");
+        } else {
+          const auto schema = mask_of(design.schemas[step.schema]);
+          check(subset(mask_of(step.adds), closure(design.dependencies, z & schema) & schema),
+                "a derived step adds a name outside closure(z ∩ R) ∩ R");
+        }
         z |= mask_of(step.adds);
       }
       check(subset(right, z), "the derived steps miss the right side");
@@ -72,6 +87,34 @@ void replay(const fdp::design& design, const std::vector<fdp::dependency_answer>
       }
     }
   }
+}
+
+// Whether the citations of `answers` form a cycle: a walk along them from
+// each record, marking the records on its path.
+bool citations_cycle(const std::vector<fdp::dependency_answer>& answers) {
+  std::vector<int> state(answers.size(), 0);  // 0 unseen, 1 on the path, 2 done
+  std::vector<std::pair<std::size_t, std::size_t>> path;
+  for (std::size_t start = 0; start < answers.size(); ++start) {
+    if (state[start] != 0) continue;
+    state[start] = 1;
+    path.emplace_back(start, 0);
+    while (!path.empty()) {
+      auto& [record, next] = path.back();
+      if (next == answers[record].steps.size()) {
+        state[record] = 2;
+        path.pop_back();
+        continue;
+      }
+      const fdp::derivation_step& step = answers[record].steps[next++];
+      if (!step.cites()) continue;
+      if (state[step.cited] == 1) return true;
+      if (state[step.cited] == 0) {
+        state[step.cited] = 1;
+        path.emplace_back(step.cited, 0);
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -103,6 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(any_lost == !fdp::preserves_dependencies(design.schemas, design.dependencies),
         "the answers disagree with fdpreserve's verdict");
   if (design.names.size() < 64) replay(design, answers);
+  for (const fdp::dependency_answer& answer : answers) {
+    for (const fdp::derivation_step& step : answer.steps) {
+      check(!step.cites() || step.cited < answers.size(), "a step cites no record");
+    }
+  }
+  check(!citations_cycle(answers), "the citations form a cycle");
 
   const fdp::report_json report = fdp::design_report("fuzz.txt", bytes, read, answers, warnings);
   const std::string line = fdp::dump_report(report);

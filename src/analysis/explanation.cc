@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "analysis/preservation_engine.h"
@@ -54,30 +55,60 @@ name_id* step_names::erase(const name_id* at) {
   return begin() + index;
 }
 
-dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies)
+dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
-      engine_(std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound())),
-      left_(engine_->name_count(), 0),
-      needed_(engine_->name_count(), 0),
+      left_(view_.name_bound(), 0),
+      needed_(view_.name_bound(), 0),
       kept_(schemas.size(), 0),
-      added_by_(engine_->name_count(), 0),
-      added_stamp_(engine_->name_count(), 0),
-      right_(engine_->name_count(), 0) {
-  engine_->prepare_explanations();
+      added_by_(view_.name_bound(), 0),
+      added_stamp_(view_.name_bound(), 0),
+      right_(view_.name_bound(), 0),
+      cited_left_(view_.name_bound(), 0) {
   // The work the minimizing of derivations may do, in names touched, over
   // all the answers of the design: a floor that every design of the
   // property tests stays far within, and a multiple of the design's size,
   // so that the answers of a large design cost a bounded multiple of its
   // reading. Once it is spent, derivations keep the steps the walk back
   // from the right side keeps (each adds a name a later step's schema held
-  // before it or the right side wants), without the further pruning.
+  // before it, a later citation's left side holds, or the right side
+  // wants), without the further pruning.
   std::size_t size = 0;
   for (std::size_t s = 0; s < view_.schemas().size(); ++s) size += view_.schemas()[s].size();
   for (std::size_t r = 0; r < view_.dependencies().size(); ++r) {
     size += view_.dependencies()[r].left.size() + view_.dependencies()[r].right.size();
   }
   work_left_ = (std::size_t{1} << 16) + 4 * size;
+  // The derivations kept for citing hold at most a few times the design's
+  // names: a design whose certificates cannot share (each link of a chain
+  // with long links far along it derived by the whole chain under it)
+  // would else hold all its output at once. The records after that are
+  // derived when asked, as a lost one is, and never cited.
+  // An eager explainer keeps a few, so that tests reach both kinds.
+  const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
+  // The verdict's own tests say which records are preserved, in the order
+  // whose shortcuts make them fast (a record's test may use those found
+  // before it): the derivations are established in that order, each citing
+  // those before it. The verdict's engine is gone before the explanations'
+  // is made, so that only one is held at a time, and hands it each
+  // record's embedding, looked up once.
+  std::vector<std::uint32_t> preserved_in_order;
+  std::vector<std::uint32_t> embeddings;
+  {
+    preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+    verdict.keep_embeddings();
+    while (const std::optional<std::uint32_t> record = verdict.next_record()) {
+      if (verdict.preserved(*record)) preserved_in_order.push_back(*record);
+    }
+    embeddings = verdict.taken_embeddings();
+  }
+  engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+  engine_->prepare_explanations(std::move(embeddings));
+  derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
+  for (const std::uint32_t record : preserved_in_order) {
+    if (kept_names_.size() > keep_at_most) break;
+    establish(record);
+  }
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -89,21 +120,51 @@ dependency_answer dependency_explainer::explain(std::size_t record) {
   return answer;
 }
 
-dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
-  const dependency_view dependency = (*dependencies_)[record];
-  dependency_answer answer;
+bool dependency_explainer::begin_answer(dependency_view dependency) {
   if (stamp_ == std::numeric_limits<std::uint32_t>::max()) {
-    std::fill(left_.begin(), left_.end(), 0);
-    std::fill(needed_.begin(), needed_.end(), 0);
-    std::fill(kept_.begin(), kept_.end(), 0);
-    std::fill(added_stamp_.begin(), added_stamp_.end(), 0);
-    std::fill(right_.begin(), right_.end(), 0);
+    for (std::vector<std::uint32_t>* marks : {&left_, &needed_, &kept_, &added_stamp_, &right_, &cited_left_}) {
+      std::fill(marks->begin(), marks->end(), 0);
+    }
     stamp_ = 0;
   }
   ++stamp_;
   for (const name_id name : dependency.left) left_[name] = stamp_;
-  if (std::all_of(dependency.right.begin(), dependency.right.end(),
-                  [this](name_id name) { return left_[name] == stamp_; })) {
+  return std::all_of(dependency.right.begin(), dependency.right.end(),
+                     [this](name_id name) { return left_[name] == stamp_; });
+}
+
+bool dependency_explainer::citable(dependency_view dependency) const {
+  // A record of an empty left side is in C0 already, and one whose left
+  // side meets C0 could fire before z holds that name.
+  return !dependency.left.empty() && std::none_of(dependency.left.begin(), dependency.left.end(),
+                                                  [this](name_id name) { return engine_->in_base(name); });
+}
+
+void dependency_explainer::establish(std::uint32_t record) {
+  const dependency_view dependency = (*dependencies_)[record];
+  if (begin_answer(dependency) || engine_->embedding_of(record) != preservation_engine::no_entry) return;
+  // The engine's recorded test agrees with the verdict: should it not,
+  // explain() answers the record as it finds it, uncited. A record derived
+  // when asked is never cited, so that it may cite any record kept: a
+  // record kept cites only records kept before it, and none cites it.
+  if (!engine_->preserved_recording(record)) return;
+  std::vector<derivation_step> steps;
+  derive(dependency, steps);
+  drop_redundant_names(dependency, steps);
+  kept_range& range = derivation_of_[record];
+  range.begin = static_cast<std::uint32_t>(kept_steps_.size());
+  for (const derivation_step& step : steps) {
+    kept_names_.insert(kept_names_.end(), step.adds.begin(), step.adds.end());
+    kept_steps_.push_back({step.schema, step.cited, kept_names_.size()});
+  }
+  range.end = static_cast<std::uint32_t>(kept_steps_.size());
+  if (citable(dependency)) engine_->enable_citation(record);
+}
+
+dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
+  const dependency_view dependency = (*dependencies_)[record];
+  dependency_answer answer;
+  if (begin_answer(dependency)) {
     answer.status = dependency_status::trivial;
     return answer;
   }
@@ -112,9 +173,21 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
     answer.schema = schema;
     return answer;
   }
+  if (!derivation_of_.empty() && derivation_of_[record].end > derivation_of_[record].begin) {
+    answer.status = dependency_status::derived;
+    const kept_range range = derivation_of_[record];
+    answer.steps.reserve(range.end - range.begin);
+    std::size_t names = range.begin == 0 ? 0 : kept_steps_[range.begin - 1].names_end;
+    for (std::uint32_t k = range.begin; k < range.end; ++k) {
+      const kept_step& kept = kept_steps_[k];
+      derivation_step& step = answer.steps.emplace_back(derivation_step{kept.schema, {}, kept.cited});
+      for (; names < kept.names_end; ++names) step.adds.push_back(kept_names_[names]);
+    }
+    return answer;
+  }
   if (engine_->preserved_recording(record)) {
     answer.status = dependency_status::derived;
-    derive(dependency, answer);
+    derive(dependency, answer.steps);
     drop_redundant_names(dependency, answer.steps);
   } else {
     answer.status = dependency_status::lost;
@@ -123,14 +196,16 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
   return answer;
 }
 
-// Prunes the recorded steps, walking back from the right side. A kept step
-// needs every name of its schema that z held before it: those its closure
-// may have started from. Names of C0 are in every closure, so no step needs
-// them; a later step of the same schema needs a superset of what an
-// earlier one needs, so marking the schemas of kept steps is enough: a
-// name is needed when the right side wants it or a schema holding it has a
-// kept step after the one that gained it.
-void dependency_explainer::derive(dependency_view dependency, dependency_answer& answer) {
+// Prunes the recorded steps, walking back from the right side. A kept
+// closing needs every name of its schema that z held before it: those its
+// closure may have started from; a kept citation needs its record's left
+// side. Names of C0 are in every closure, so no closing needs them (and no
+// cited record holds one); a later closing of the same schema needs a
+// superset of what an earlier one needs, so marking the schemas of kept
+// closings is enough: a name is needed when the right side or a kept
+// citation wants it, or a schema holding it has a kept closing after the
+// one that gained it.
+void dependency_explainer::derive(dependency_view dependency, std::vector<derivation_step>& derivation) {
   const preservation_engine& engine = *engine_;
   std::vector<derivation_step> from_base;
   for (const name_id name : dependency.right) {
@@ -156,7 +231,7 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
   // The kept steps are gathered last to first, then turned around, and the
   // steps for names of C0 go before them: all in the one vector, reserved
   // once, so that a derivation of millions of steps is never copied.
-  answer.steps.reserve(steps.size() + from_base.size());
+  derivation.reserve(steps.size() + from_base.size());
   for (std::size_t k = steps.size(); k-- > 0;) {
     const std::size_t begin = k == 0 ? 0 : steps[k - 1].end;
     step_names adds;
@@ -164,23 +239,29 @@ void dependency_explainer::derive(dependency_view dependency, dependency_answer&
       if (is_needed(gained[i])) adds.push_back(gained[i]);
     }
     if (adds.empty()) continue;
-    kept_[steps[k].schema] = stamp_;
-    answer.steps.push_back({steps[k].schema, std::move(adds)});
+    if (steps[k].cited != preservation_engine::no_entry) {
+      for (const name_id name : (*dependencies_)[steps[k].cited].left) needed_[name] = stamp_;
+      derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
+    } else {
+      kept_[steps[k].schema] = stamp_;
+      derivation.push_back({steps[k].schema, std::move(adds)});
+    }
   }
-  std::reverse(answer.steps.begin(), answer.steps.end());
-  const auto kept = static_cast<std::ptrdiff_t>(answer.steps.size());
-  answer.steps.insert(answer.steps.end(), std::make_move_iterator(from_base.begin()),
-                      std::make_move_iterator(from_base.end()));
-  std::rotate(answer.steps.begin(), answer.steps.begin() + kept, answer.steps.end());
+  std::reverse(derivation.begin(), derivation.end());
+  const auto kept = static_cast<std::ptrdiff_t>(derivation.size());
+  derivation.insert(derivation.end(), std::make_move_iterator(from_base.begin()),
+                    std::make_move_iterator(from_base.end()));
+  std::rotate(derivation.begin(), derivation.begin() + kept, derivation.end());
 }
 
-// The walk above keeps every name a kept step's schema held before it,
+// The walk above keeps every name a kept closing's schema held before it,
 // though its closure may need fewer: a step may then add a name that no
 // later step needs. Each name is tried last step first: it goes when it is
-// not on the right side and every later step of a schema holding it still
-// derives its adds without it. Leaving a name out only shrinks z, and a
-// closure of less adds no more, so a name kept stays needed when names of
-// earlier steps go later: one pass leaves no name, and so no step, that the
+// not on the right side, no later kept citation's record holds it on its
+// left side, and every later closing of a schema holding it still derives
+// its adds without it. Leaving a name out only shrinks z, and a closure of
+// less adds no more, so a name kept stays needed when names of earlier
+// steps go later: one pass leaves no name, and so no step, that the
 // replay can do without.
 void dependency_explainer::drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps) {
   if (steps.empty() || work_left_ == 0) return;
@@ -195,25 +276,27 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
       added_stamp_[name] = stamp_;
     }
   }
-  // The steps of each schema, in order.
+  // The closings of each schema, in order.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> by_schema;
   by_schema.reserve(steps.size());
-  for (std::size_t k = 0; k < steps.size(); ++k) by_schema.emplace_back(steps[k].schema, static_cast<std::uint32_t>(k));
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (!steps[k].cites()) by_schema.emplace_back(steps[k].schema, static_cast<std::uint32_t>(k));
+  }
   std::sort(by_schema.begin(), by_schema.end());
   for (std::size_t k = steps.size(); k-- > 0;) {
     step_names& adds = steps[k].adds;
     for (std::size_t i = adds.size(); i-- > 0;) {
       const name_id name = adds[i];
-      if (right_[name] == stamp_ || work_left_ == 0) continue;
-      // Only the later steps of schemas holding it can need it: found by
-      // the schemas that hold it, or by the later steps when they are
+      if (right_[name] == stamp_ || cited_left_[name] == stamp_ || work_left_ == 0) continue;
+      // Only the later closings of schemas holding it can need it: found
+      // by the schemas that hold it, or by the later steps when they are
       // fewer, so neither a long derivation nor a name in many schemas is
       // walked whole for each name.
       const auto holding = engine_->holders().holding(name);
       bool needed = false;
       if (holding.size() > steps.size() - k) {
         for (std::size_t j = k + 1; j < steps.size() && !needed; ++j) {
-          needed = !steps[j].adds.empty() && engine_->holders().holds(steps[j].schema, name) &&
+          needed = !steps[j].cites() && !steps[j].adds.empty() && engine_->holders().holds(steps[j].schema, name) &&
                    !still_derivable(steps, j, name);
         }
       } else {
@@ -229,6 +312,10 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
       added_stamp_[name] = 0;
       adds.erase(adds.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    // A citation kept needs its record's left side from the steps before.
+    if (steps[k].cites() && !adds.empty()) {
+      for (const name_id name : (*dependencies_)[steps[k].cited].left) cited_left_[name] = stamp_;
+    }
   }
   std::erase_if(steps, [](const derivation_step& step) { return step.adds.empty(); });
 }
@@ -241,7 +328,7 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
     work_left_ = work < work_left_ ? work_left_ - work : 0;
     return work_left_ > 0;
   };
-  closure_state& state = closing();
+  watched_closure& state = closing();
   state.clear();
   const auto in_z_before = [&](name_id name) {
     if (name == without) return false;
@@ -257,15 +344,15 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   if (!charge(std::min(names.size(), z_size))) return false;
   if (names.size() <= z_size) {
     for (const name_id name : names) {
-      if (in_z_before(name)) state.add(name, true);
+      if (in_z_before(name)) state.add(name, every_record_);
     }
   } else {
     for (const name_id name : left_names_) {
-      if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+      if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
     }
     for (std::size_t k = 0; k < step; ++k) {
       for (const name_id name : steps[k].adds) {
-        if (name != without && engine_->holders().holds(schema, name)) state.add(name, true);
+        if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
       }
     }
   }
@@ -277,18 +364,20 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   // name it adds is charged, and one that spends what is left stops and
   // keeps the name.
   bool spent = false;
-  state.run([&](name_id name) {
-    if (!charge(1)) {
-      spent = true;
-      return true;
-    }
-    return wanted(name) && --missing == 0;
-  });
+  state.run([](name_id) { return true; },
+            [&](name_id name, std::uint32_t) {
+              if (!charge(1)) {
+                spent = true;
+                return true;
+              }
+              return wanted(name) && --missing == 0;
+            },
+            every_record_);
   return !spent && missing == 0;
 }
 
-closure_state& dependency_explainer::closing() {
-  if (!closing_) {
+watched_closure& dependency_explainer::closing() {
+  if (!watching_) {
     index_ = std::make_unique<dependency_index>(*dependencies_, engine_->name_count());
     closing_ = std::make_unique<closure_state>(*index_);
     // The records with an empty left side fire in every closure: once, as the base.
@@ -298,8 +387,13 @@ closure_state& dependency_explainer::closing() {
     }
     closing_->run([](name_id) { return false; });
     closing_->keep_as_base();
+    // Closed by watched names: a name in every left side (a hub) costs
+    // nothing when a closure adds it, where the counters would count it
+    // off every record it starts, in every closure.
+    watching_ = std::make_unique<watched_closure>(*index_, *closing_);
+    every_record_.assign(dependencies_->size(), 1);
   }
-  return *closing_;
+  return *watching_;
 }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {

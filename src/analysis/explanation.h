@@ -73,18 +73,30 @@ class step_names {
   std::unique_ptr<name_id[]> away_;  // NOLINT(modernize-avoid-c-arrays): one block, no size of its own
 };
 
+// One step of a derivation: the closing of a schema, or a citation of a
+// record shown preserved before, which adds names of its right side once
+// its left side lies within z. A citation is sound because a preserved
+// record follows from the dependencies that hold within the schemas.
 struct derivation_step {
-  std::uint32_t schema;  // index into the schema_list
-  step_names adds;       // names of that schema this step adds to z
+  static constexpr std::uint32_t none = 0xffffffffU;
+  std::uint32_t schema;        // a closing: index into the schema_list; none for a citation
+  step_names adds;             // names this step adds to z
+  std::uint32_t cited = none;  // a citation: index into the dependency_list
+  [[nodiscard]] bool cites() const { return cited != none; }
 };
 
 struct dependency_answer {
   dependency_status status = dependency_status::trivial;
   // embedded: a schema holding all its names.
   std::uint32_t schema = 0;
-  // derived: replayed in order from z = left side, each step's adds lie in
-  // closure(z ∩ R) ∩ R (closure under the whole list), and after the last
-  // step the right side lies in z. Irredundant: leaving out any step, or
+  // derived: replayed in order from z = left side, each closing's adds lie
+  // in closure(z ∩ R) ∩ R (closure under the whole list), each citation's
+  // record has its left side within z and its right side holds the adds,
+  // and after the last step the right side lies in z. A cited record is
+  // derived itself, and was established before the one citing it in one
+  // order of the design's records, so citations form no cycle (and none
+  // cites a record whose left side meets C0, which z holds only implicitly).
+  // Irredundant: leaving out any step, or
   // any name of a step's adds, breaks that replay; so are all a design's
   // derivations while the work of making them so stays within its bound
   // (see the constructor), the later ones of a larger design only pruned.
@@ -100,9 +112,20 @@ struct dependency_answer {
 // The answers of one design's records, sharing the indexes and scratch of
 // the same engine as preserves_dependencies. Holds pointers into the two
 // lists, which must outlive it; neither copyable nor movable.
+//
+// Derivations cite what is proven: the constructor establishes every
+// preserved record's derivation in the order of the verdict's tests, each
+// citing records established before it (which keeps a chain's or a fan's
+// certificates linear in all), and keeps them, within a few times the
+// design's names; explain() of a lost record, or of one past that bound,
+// runs its test then (such a record is never cited).
 class dependency_explainer {
  public:
-  dependency_explainer(const schema_list& schemas, const dependency_list& dependencies);
+  // `eager`: both engines take every cut from the first test on (see
+  // preservation_engine), and only a few derivations are kept, so that
+  // tests reach the cuts and the derivations made when asked on small
+  // designs.
+  dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager = false);
   dependency_explainer(const dependency_explainer&) = delete;
   dependency_explainer& operator=(const dependency_explainer&) = delete;
   dependency_explainer(dependency_explainer&&) = delete;
@@ -115,10 +138,17 @@ class dependency_explainer {
  private:
   // The answer in the view's names.
   [[nodiscard]] dependency_answer explain_in_view(std::size_t record);
-  void derive(dependency_view dependency, dependency_answer& answer);
+  // Marks the left side of `dependency` for a new answer; whether it is
+  // trivial.
+  bool begin_answer(dependency_view dependency);
+  // Derives and keeps record `record`'s derivation, shown preserved by the
+  // verdict, and lets later derivations cite it.
+  void establish(std::uint32_t record);
+  [[nodiscard]] bool citable(dependency_view dependency) const;
+  void derive(dependency_view dependency, std::vector<derivation_step>& derivation);
   void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
   [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
-  closure_state& closing();
+  watched_closure& closing();
   void report_loss(dependency_view dependency, dependency_answer& answer);
 
   relevant_design view_;  // the engine's names and records; answers are restored from it
@@ -138,11 +168,31 @@ class dependency_explainer {
   std::vector<std::uint32_t> added_stamp_;
   std::vector<std::uint32_t> right_;
   std::unique_ptr<dependency_index> index_;
-  std::unique_ptr<closure_state> closing_;
+  std::unique_ptr<closure_state> closing_;  // the base: C0
+  std::unique_ptr<watched_closure> watching_;
+  std::vector<std::uint8_t> every_record_;
   std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
   std::size_t left_size_ = 0;  // the left side of the record explained
   attribute_span left_names_;
   std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
+  // Names a kept citation after the step being pruned needs (stamped).
+  std::vector<std::uint32_t> cited_left_;
+
+  // The established derivations, flat: a record's range of kept_steps_
+  // (empty when it has none), each step's range of kept_names_ ending
+  // where the next begins.
+  struct kept_range {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  struct kept_step {
+    std::uint32_t schema;
+    std::uint32_t cited;
+    std::size_t names_end;
+  };
+  std::vector<kept_range> derivation_of_;
+  std::vector<kept_step> kept_steps_;
+  std::vector<name_id> kept_names_;
 };
 
 // Every record's answer, in list order.

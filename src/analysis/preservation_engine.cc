@@ -107,14 +107,21 @@ void preservation_engine::build_layers() {
 void preservation_engine::prepare_explanations() {
   const dependency_list& dependencies = *dependencies_;
   if (!enabled_.empty() || dependencies.empty()) return;
+  std::vector<std::uint32_t> embeddings(dependencies.size(), no_entry);
+  for_each_embedding([&](std::size_t r, std::uint32_t schema) { embeddings[r] = schema; });
+  prepare_explanations(std::move(embeddings));
+}
+
+void preservation_engine::prepare_explanations(std::vector<std::uint32_t>&& embeddings) {
+  const dependency_list& dependencies = *dependencies_;
+  if (!enabled_.empty() || dependencies.empty()) return;
+  embedding_of_ = std::move(embeddings);
   enabled_.assign(dependencies.size(), 0);
-  embedding_of_.assign(dependencies.size(), no_entry);
   bool tested = false;
-  for_each_embedding([&](std::size_t r, std::uint32_t schema) {
-    embedding_of_[r] = schema;
-    enabled_[r] = schema != no_entry ? 1 : 0;
-    tested = tested || schema == no_entry;
-  });
+  for (std::size_t r = 0; r < dependencies.size(); ++r) {
+    enabled_[r] = embedding_of_[r] != no_entry ? 1 : 0;
+    tested = tested || embedding_of_[r] == no_entry;
+  }
   if (tested) build_shortcuts();
 }
 
@@ -122,7 +129,9 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
   const dependency_list& dependencies = *dependencies_;
   if (enabled_.empty() && !dependencies.empty()) {
     enabled_.assign(dependencies.size(), 0);
+    if (keep_embeddings_) embedding_of_.assign(dependencies.size(), no_entry);
     for_each_embedding([&](std::size_t r, std::uint32_t schema) {
+      if (keep_embeddings_) embedding_of_[r] = schema;
       if (schema != no_entry) {
         enabled_[r] = 1;
       } else {
@@ -589,7 +598,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   // A quiet hub of the left side is in z from the start, before any
   // closing, and a closing of R from it alone gains nothing: its schemas
   // wait for another name of theirs, which queues them with the hub in z.
-  if (closing_schema == no_entry && !recording_ && hubs_.size() < most_hubs && quiet_hub(name)) {
+  if (closing_schema == no_entry && hubs_.size() < most_hubs && quiet_hub(name)) {
     hubs_.push_back(name);
     return;
   }
@@ -710,7 +719,7 @@ void preservation_engine::close(std::uint32_t schema) {
   // Once the tests have done more work than the design holds, within a
   // test too (one test may close schemas from the same component again and
   // again), and from then on, however cheap the tests became.
-  if (!recording_ && (ordered_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
+  if ((ordered_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
   closing().clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
@@ -822,12 +831,15 @@ void preservation_engine::run_shortcuts() {
                    gain(name, from_shortcut);
                    if (recording_ && log_.size() > logged) {
                      // An embedded record adds its names as a closing of its
-                     // schema would: the step of that schema.
+                     // schema would: the step of that schema. Any other was
+                     // let in as shown preserved: a step that cites it.
                      const std::uint32_t schema = embedding_of_[record];
-                     if (!steps_.empty() && steps_.back().schema == schema && steps_.back().end == logged) {
+                     const std::uint32_t cited = schema == no_entry ? record : no_entry;
+                     if (!steps_.empty() && steps_.back().schema == schema && steps_.back().cited == cited &&
+                         steps_.back().end == logged) {
                        steps_.back().end = static_cast<std::uint32_t>(log_.size());
                      } else {
-                       steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+                       steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), cited});
                      }
                      gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
                    }
@@ -858,7 +870,7 @@ void preservation_engine::grow() {
     queued_[schema] = 0;
     close(schema);
     if (recording_ && log_.size() > (steps_.empty() ? 0 : steps_.back().end)) {
-      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size())});
+      steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), no_entry});
     }
   }
 }

@@ -64,9 +64,12 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   static constexpr std::uint32_t outside = no_entry;           // not in z
   static constexpr std::uint32_t from_shortcut = 0xfffffffcU;  // gain(): added by a shortcut
 
+  // A closing of a schema, or the firing of a record let in by
+  // enable_citation (then `cited` is the record, `schema` no_entry).
   struct step {
     std::uint32_t schema;
     std::uint32_t end;  // one past its last name in gained()
+    std::uint32_t cited = no_entry;
   };
 
   // `eager`: the layers, the unit components and the test order from the
@@ -102,6 +105,21 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // recorded as a step of its schema. Not to be mixed with preserved():
   // the records it shows preserved have no schema to stand for them.
   void prepare_explanations();
+  // The same from `embeddings`, embedding_schema of every record as another
+  // engine over the same lists found it (taken_embeddings), instead of
+  // looking each up again.
+  void prepare_explanations(std::vector<std::uint32_t>&& embeddings);
+  // Before the first next_record(): keep embedding_schema of every record
+  // as the verdict's tests find it, for taken_embeddings().
+  void keep_embeddings() { keep_embeddings_ = true; }
+  [[nodiscard]] std::vector<std::uint32_t> taken_embeddings() { return std::move(embedding_of_); }
+  // After prepare_explanations: lets recorded tests grow z by record
+  // `record` too, which the caller has shown preserved, each firing
+  // recorded as a step that cites it. Its left side must meet no name of
+  // C0 (citable), so that z holds it whole whenever it fires.
+  void enable_citation(std::size_t record) { enabled_[record] = 1; }
+  // Whether `name` is in C0, the closure of the empty set.
+  [[nodiscard]] bool in_base(name_id name) const { return closure_ && closure_->in_base(name); }
 
   // The first schema that holds every name of `record`, or no_entry.
   [[nodiscard]] std::uint32_t embedding_schema(dependency_view record) const;
@@ -215,7 +233,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // shortcuts with one left-side name, whose names determine each other.
   std::vector<std::uint8_t> enabled_;
   std::vector<std::uint32_t> embedding_of_;  // with prepare_explanations(): each record's schema, or no_entry
-  std::vector<std::uint32_t> pending_;       // the records next_record() hands out
+  bool keep_embeddings_ = false;
+  std::vector<std::uint32_t> pending_;  // the records next_record() hands out
   std::size_t next_pending_ = 0;
   bool ordered_ = false;  // the rest of pending_ sorted, the unit components built
   // Names added by closures so far, against the entries of the design.

@@ -118,7 +118,11 @@ report_json dependency_entry(const design& design, std::size_t r, const dependen
     case dependency_status::derived: {
       report_json steps = report_json::array();
       for (const derivation_step& step : answer.steps) {
-        steps.push_back({{"schema", design.schema_line(step.schema)}, {"adds", names.list(step.adds)}});
+        if (step.cites()) {
+          steps.push_back({{"dependency", design.dependency_line(step.cited)}, {"adds", names.list(step.adds)}});
+        } else {
+          steps.push_back({{"schema", design.schema_line(step.schema)}, {"adds", names.list(step.adds)}});
+        }
       }
       entry["steps"] = std::move(steps);
       break;
@@ -253,8 +257,8 @@ class entry_writer {
 
   // One step of a derivation, as dependency_entry makes it.
   void step(const derivation_step& step) {
-    out_.text(R"({"schema":)");
-    out_.number(design_.schema_line(step.schema));
+    out_.text(step.cites() ? R"({"dependency":)" : R"({"schema":)");
+    out_.number(step.cites() ? design_.dependency_line(step.cited) : design_.schema_line(step.schema));
     out_.text(R"(,"adds":)");
     names_.append_list(out_, step.adds);
     out_.text('}');

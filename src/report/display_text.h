@@ -91,9 +91,16 @@ class display_text {
   // wide schema named in every step would make a line as long as the
   // schema times the steps. The line number tells which schema it is.
   void schema(std::string& out, attribute_span list, const name_table& table) {
-    static constexpr std::size_t shown_names = 8;
     names(out, list.first(std::min(list.size(), shown_names)), table);
     if (list.size() > shown_names) out += ",...";
+  }
+
+  // A record that a step cites, as its line reads, each side cut as a
+  // schema is, for the same reason.
+  void cited_record(std::string& out, dependency_view record, const name_table& table) {
+    cut_side(out, record.left, table);
+    out += "->";
+    cut_side(out, record.right, table);
   }
 
   // The record as its line reads: left names, "->", right names, unquoted.
@@ -104,6 +111,12 @@ class display_text {
   }
 
  private:
+  static constexpr std::size_t shown_names = 8;
+
+  void cut_side(std::string& out, attribute_span list, const name_table& table) {
+    side(out, list.first(std::min(list.size(), shown_names)), table);
+    if (list.size() > shown_names) out += ",...";
+  }
   void side(std::string& out, attribute_span list, const name_table& table) {
     if (kinds_.size() < table.size()) kinds_.resize(table.size(), unknown);
     for (std::size_t i = 0; i < list.size(); ++i) {

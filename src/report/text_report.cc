@@ -70,6 +70,13 @@ struct line_words {
       return words_.plural("line %s (%s) gives %s", "line %s (%s) gives %s", n);
     });
   }
+  // A citation: the line of a dependency shown preserved, the dependency,
+  // and the names of its right side it adds.
+  const compiled_format& citation_for(std::size_t count, std::optional<compiled_format>& spare) {
+    return counted(citation_, spare, count, [this](std::size_t n) {
+      return words_.plural("line %s (%s), preserved, gives %s", "line %s (%s), preserved, gives %s", n);
+    });
+  }
   const compiled_format& reach_for(std::size_t count, std::optional<compiled_format>& spare) {
     return counted(reach_, spare, count, [this](std::size_t n) {
       return words_.plural("from %s the schemas reach only %s", "from %s the schemas reach only %s", n);
@@ -108,6 +115,7 @@ struct line_words {
   std::vector<std::optional<compiled_format>> missing_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> unheld_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> step_ = std::vector<std::optional<compiled_format>>(16);
+  std::vector<std::optional<compiled_format>> citation_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> reach_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> reach_from_empty_ = std::vector<std::optional<compiled_format>>(16);
   std::vector<std::optional<compiled_format>> held_ = std::vector<std::optional<compiled_format>>(16);
@@ -149,6 +157,18 @@ class line_writer {
           }
           out += i == 0 ? " " : "; ";
           std::optional<compiled_format> spare;
+          if (step.cites()) {
+            words_.citation_for(step.adds.size(), spare).write(out, [&](std::string& to, std::size_t k) {
+              if (k == 0) {
+                append_number(to, read_.dependency_line(step.cited));
+              } else if (k == 1) {
+                shown_.cited_record(to, read_.dependencies[step.cited], names);
+              } else {
+                shown_.names(to, step.adds, names);
+              }
+            });
+            continue;
+          }
           words_.step_for(step.adds.size(), spare).write(out, [&](std::string& to, std::size_t k) {
             if (k < 2) {
               schema_at(to, step.schema, k);

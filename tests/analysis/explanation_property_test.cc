@@ -146,6 +146,51 @@ mask_design shaped_design(std::mt19937& random, std::size_t most_left) {
 
 mask_design make_shaped_design(std::mt19937& random) { return shaped_design(random, 2); }
 
+// Chains of two- and three-name schemas with their links embedded, and
+// tests from a link to a later one, some with a second left-side name, in
+// random order among a few random records: a test established after a
+// shorter one from the same start, or from a later link to the same end,
+// cites it, so citations are common, chains of citations too.
+mask_design make_cited_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t names = pick(5, 14);
+  attribute_list chain(names);
+  std::iota(chain.begin(), chain.end(), name_id{0});
+  std::shuffle(chain.begin(), chain.end(), random);
+  const std::size_t length = pick(3, names);
+  const auto any = [&] { return static_cast<name_id>(pick(0, names - 1)); };
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  for (std::size_t i = 0; i + 1 < length; ++i) {
+    attribute_list schema{chain[i], chain[i + 1]};
+    if (pick(0, 3) == 0) schema.push_back(any());
+    schemas.push_back(unique_copy(schema));
+    if (pick(0, 7) != 0) records.push_back({{chain[i]}, {chain[i + 1]}});
+    if (pick(0, 3) == 0) records.push_back({{chain[i + 1]}, {chain[i]}});
+  }
+  for (std::size_t k = pick(2, 10); k > 0; --k) {
+    const std::size_t from = pick(0, length - 2);
+    const std::size_t to = pick(from + 1, length - 1);
+    attribute_list left{chain[from]};
+    if (pick(0, 4) == 0) left.push_back(any());
+    attribute_list right{chain[to]};
+    if (pick(0, 4) == 0) right.push_back(chain[pick(from, to)]);
+    records.push_back({unique_copy(left), unique_copy(right)});
+  }
+  for (std::size_t k = pick(0, 2); k > 0; --k) schemas.push_back(random_list(random, names, 1, 3));
+  for (std::size_t k = pick(0, 3); k > 0; --k) {
+    records.push_back({random_list(random, names, 1, 2), random_list(random, names, 1, 2)});
+  }
+  std::shuffle(schemas.begin(), schemas.end(), random);
+  std::shuffle(records.begin(), records.end(), random);
+  mask_design design;
+  for (const attribute_list& schema : schemas) design.schemas.add(schema);
+  for (const auto& [left, right] : records) design.dependencies.add(left, right);
+  return design;
+}
+
 // The same with no left side of more than one name, where the closures go
 // by the records each name starts and nothing waits on a second name.
 mask_design make_one_name_left_design(std::mt19937& random) { return shaped_design(random, 1); }
@@ -156,34 +201,89 @@ bool has_repeats(attribute_span list) {
   return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
-// Whether `steps` replay from `left` to a z holding `right`, each step's
-// adds within closure(z ∩ R) ∩ R and new to z; steps that add nothing are
-// left out, as a step whose one name is left out is.
-bool replays(const mask_design& design, const std::vector<derivation_step>& steps, name_mask left, name_mask right) {
+// What is wrong with one step replayed on z, or "" when nothing is: a
+// closing's adds lie within closure(z ∩ R) ∩ R; a citation's record is
+// preserved by the definition (`preserved`, never the engine), its left
+// side lies within z and its right side holds the adds; and no step adds
+// a name z holds.
+std::string step_fault(const mask_design& design, const derivation_step& step, name_mask z,
+                       const std::vector<bool>& preserved) {
+  const name_mask adds = mask_of(step.adds);
+  if ((adds & z) != 0) return "adds a name z holds already";
+  if (step.cites()) {
+    if (step.cited >= design.dependencies.size()) return "cites no such record";
+    if (!preserved[step.cited]) return "cites a record the definition finds lost";
+    const dependency_view cited = design.dependencies[step.cited];
+    if ((mask_of(cited.left) & ~z) != 0) return "cites a record whose left side z does not hold";
+    if ((adds & ~mask_of(cited.right)) != 0) return "adds a name outside the cited record's right side";
+    return "";
+  }
+  if (step.schema >= design.schemas.size()) return "no such schema";
+  const name_mask schema = mask_of(design.schemas[step.schema]);
+  if ((adds & ~(reference::closure(design.dependencies, z & schema) & schema)) != 0) {
+    return "adds a name outside closure(z ∩ R) ∩ R";
+  }
+  return "";
+}
+
+// Whether `steps` replay from `left` to a z holding `right`, each step
+// without fault; steps that add nothing are left out, as a step whose one
+// name is left out is.
+bool replays(const mask_design& design, const std::vector<derivation_step>& steps, name_mask left, name_mask right,
+             const std::vector<bool>& preserved) {
   name_mask z = left;
   for (const derivation_step& step : steps) {
     if (step.adds.empty()) continue;
-    const name_mask schema = mask_of(design.schemas[step.schema]);
-    const name_mask adds = mask_of(step.adds);
-    if ((adds & ~(reference::closure(design.dependencies, z & schema) & schema)) != 0 || (adds & z) != 0) return false;
-    z |= adds;
+    if (!step_fault(design, step, z, preserved).empty()) return false;
+    z |= mask_of(step.adds);
   }
   return (right & ~z) == 0;
+}
+
+// A cycle among the citations of a design's answers, "" when there is
+// none: a record citing itself, or citing one that cites it, and so on.
+std::string citation_cycle(const std::vector<dependency_answer>& answers) {
+  // 0 unseen, 1 on the walk's path, 2 done.
+  std::vector<int> state(answers.size(), 0);
+  std::vector<std::pair<std::size_t, std::size_t>> path;  // record, next step
+  for (std::size_t start = 0; start < answers.size(); ++start) {
+    if (state[start] != 0) continue;
+    state[start] = 1;
+    path.emplace_back(start, 0);
+    while (!path.empty()) {
+      auto& [record, next] = path.back();
+      if (next == answers[record].steps.size()) {
+        state[record] = 2;
+        path.pop_back();
+        continue;
+      }
+      const derivation_step& step = answers[record].steps[next++];
+      if (!step.cites() || step.cited >= answers.size()) continue;
+      if (state[step.cited] == 1) {
+        return "record " + std::to_string(record) + " cites " + std::to_string(step.cited) + ", on a cycle";
+      }
+      if (state[step.cited] == 0) {
+        state[step.cited] = 1;
+        path.emplace_back(step.cited, 0);
+      }
+    }
+  }
+  return "";
 }
 
 // What in a derivation the replay can do without: a step, or a name of a
 // step's adds, left out and the replay still reaching the right side. ""
 // when there is none.
 std::string redundancy(const mask_design& design, const std::vector<derivation_step>& steps, name_mask left,
-                       name_mask right) {
+                       name_mask right, const std::vector<bool>& preserved) {
   for (std::size_t k = 0; k < steps.size(); ++k) {
     std::vector<derivation_step> without = steps;
     without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
-    if (replays(design, without, left, right)) return "step " + std::to_string(k) + " is not needed";
+    if (replays(design, without, left, right, preserved)) return "step " + std::to_string(k) + " is not needed";
     for (std::size_t i = 0; i < steps[k].adds.size(); ++i) {
       without = steps;
       without[k].adds.erase(without[k].adds.begin() + static_cast<std::ptrdiff_t>(i));
-      if (replays(design, without, left, right)) {
+      if (replays(design, without, left, right, preserved)) {
         return "name " + std::to_string(steps[k].adds[i]) + " of step " + std::to_string(k) + " is not needed";
       }
     }
@@ -192,8 +292,9 @@ std::string redundancy(const mask_design& design, const std::vector<derivation_s
 }
 
 // What is wrong with `answer` for record `r`, or "" when nothing is.
-// `preserved` is the textbook verdict of the record.
-std::string answer_fault(const mask_design& design, std::size_t r, const dependency_answer& answer, bool preserved) {
+// `preserved` holds the textbook verdict of every record.
+std::string answer_fault(const mask_design& design, std::size_t r, const dependency_answer& answer,
+                         const std::vector<bool>& preserved) {
   const dependency_view record = design.dependencies[r];
   const name_mask left = mask_of(record.left);
   const name_mask right = mask_of(record.right);
@@ -211,7 +312,7 @@ std::string answer_fault(const mask_design& design, std::size_t r, const depende
     expected = dependency_status::trivial;
   } else if (embedding < schemas.size()) {
     expected = dependency_status::embedded;
-  } else if (preserved) {
+  } else if (preserved[r]) {
     expected = dependency_status::derived;
   }
   if (answer.status != expected) {
@@ -228,15 +329,14 @@ std::string answer_fault(const mask_design& design, std::size_t r, const depende
     for (std::size_t k = 0; k < answer.steps.size(); ++k) {
       const derivation_step& step = answer.steps[k];
       const std::string where = "step " + std::to_string(k) + ": ";
-      if (step.schema >= schemas.size()) return where + "no such schema";
       if (step.adds.empty() || has_repeats(step.adds)) return where + "adds nothing, or a name twice";
-      const name_mask adds = mask_of(step.adds);
-      if ((adds & ~closed_part(z, step.schema)) != 0) return where + "adds a name outside closure(z ∩ R) ∩ R";
-      if ((adds & z) != 0) return where + "adds a name z holds already";
-      z |= adds;
+      if (std::string fault = step_fault(design, step, z, preserved); !fault.empty()) return where + fault;
+      z |= mask_of(step.adds);
     }
     if ((right & ~z) != 0) return "the steps end without the right side";
-    if (std::string needless = redundancy(design, answer.steps, left, right); !needless.empty()) return needless;
+    if (std::string needless = redundancy(design, answer.steps, left, right, preserved); !needless.empty()) {
+      return needless;
+    }
   }
   if (expected == dependency_status::lost) {
     const name_mask z = mask_of(answer.reached);
@@ -273,23 +373,38 @@ bool eager_verdict(const mask_design& design) {
 // Explains every record of `cases` designs made by `make` from `seed` and
 // checks each answer, the per-record verdicts given by `verdicts`. Each of
 // the four statuses must turn up at least `least` times, so that every
-// check above is exercised.
+// check above is exercised, and at least `least_citations` steps cite.
+// Every record's answer from an explainer whose engines take every cut
+// from the first test on: quiet hubs, the closings by the closures of the
+// records' components, the layers.
+std::vector<dependency_answer> explain_eagerly(const mask_design& design) {
+  dependency_explainer explainer(design.schemas, design.dependencies, true);
+  std::vector<dependency_answer> answers;
+  for (std::size_t r = 0; r < design.dependencies.size(); ++r) answers.push_back(explainer.explain(r));
+  return answers;
+}
+
 template <typename Make, typename Verdicts>
-void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verdicts verdicts, std::size_t least) {
+void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verdicts verdicts, std::size_t least,
+                          std::size_t least_citations = 0, bool eager = false) {
   std::mt19937 random(seed);
   std::vector<std::size_t> seen(4, 0);
+  std::size_t citations = 0;
   for (std::size_t i = 0; i < cases; ++i) {
     const mask_design design = make(random);
     const std::vector<bool> preserved = verdicts(design);
-    const std::vector<dependency_answer> answers = explain_dependencies(design.schemas, design.dependencies);
+    const std::vector<dependency_answer> answers =
+        eager ? explain_eagerly(design) : explain_dependencies(design.schemas, design.dependencies);
     ASSERT_EQ(answers.size(), design.dependencies.size());
     bool none_lost = true;
     for (std::size_t r = 0; r < answers.size(); ++r) {
-      ASSERT_EQ(answer_fault(design, r, answers[r], preserved[r]), "") << "case " << i << ", record " << r << ":\n"
-                                                                       << design_text(design);
+      ASSERT_EQ(answer_fault(design, r, answers[r], preserved), "") << "case " << i << ", record " << r << ":\n"
+                                                                    << design_text(design);
       ++seen[static_cast<std::size_t>(answers[r].status)];
       none_lost = none_lost && answers[r].status != dependency_status::lost;
+      for (const derivation_step& step : answers[r].steps) citations += step.cites() ? 1U : 0U;
     }
+    ASSERT_EQ(citation_cycle(answers), "") << "case " << i << ":\n" << design_text(design);
     // The verdict and the answers come from the same engine, by two paths;
     // the eager engine takes every cut against the adversarial families
     // from the first test on.
@@ -300,6 +415,7 @@ void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verd
   for (std::size_t status = 0; status < seen.size(); ++status) {
     EXPECT_GE(seen[status], least) << "status " << status << " too rare";
   }
+  EXPECT_GE(citations, least_citations) << "citations too rare";
 }
 
 std::vector<bool> by_definition(const mask_design& design) {
@@ -331,7 +447,17 @@ TEST(explanation_property, wide_designs_replay_against_the_literal_passes) {
 }
 
 TEST(explanation_property, family_shaped_designs_replay_against_the_definition) {
-  expect_sound_answers(8642, 20000, make_shaped_design, by_definition, 2000);
+  expect_sound_answers(8642, 20000, make_shaped_design, by_definition, 2000, 100);
+}
+
+TEST(explanation_property, chains_of_tests_replay_their_citations_against_the_definition) {
+  expect_sound_answers(1357, 20000, make_cited_design, by_definition, 50, 5000);
+}
+
+TEST(explanation_property, eager_engines_replay_against_the_definition) {
+  expect_sound_answers(2468, 20000, make_shaped_design, by_definition, 2000, 100, true);
+  expect_sound_answers(3579, 20000, make_cited_design, by_definition, 50, 5000, true);
+  expect_sound_answers(4680, 1500, make_wide_design, by_passes, 100, 0, true);
 }
 
 // What is wrong with the textbook trace of record `r`, or "": it must be
@@ -409,6 +535,7 @@ TEST(explanation_property, answers_do_not_depend_on_the_order_asked) {
         for (std::size_t k = 0; k < answer.steps.size(); ++k) {
           ASSERT_EQ(answer.steps[k].schema, in_order[r].steps[k].schema);
           ASSERT_EQ(answer.steps[k].adds, in_order[r].steps[k].adds);
+          ASSERT_EQ(answer.steps[k].cited, in_order[r].steps[k].cited);
         }
       }
     }

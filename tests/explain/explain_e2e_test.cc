@@ -35,7 +35,7 @@ const std::string statuses_out =
     "statuses.txt:5: B->C: embedded in line 2 (B,C)\n"
     "statuses.txt:6: C->A: preserved: line 2 (B,C) gives B; line 1 (A,B) gives A\n"
     "statuses.txt:7: A,B->A: trivial: the right side lies within the left side\n"
-    "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
+    "statuses.txt:8: C->D: lost: from C the schemas reach only C,A,B; D is missing\n"
     "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n";
 const std::string statuses_err =
     "statuses.txt:8: warning: no schema holds the name \"D\", so no schema's closing can add it: a dependency with it "
@@ -59,7 +59,7 @@ const std::vector<output_case> output_cases = {
      {"--lost", "statuses.txt"},
      {},
      1,
-     "statuses.txt:8: C->D: lost: from C the schemas reach only C,B,A; D is missing\n"
+     "statuses.txt:8: C->D: lost: from C the schemas reach only C,A,B; D is missing\n"
      "statuses.txt: not dependency-preserving: 1 of 5 dependencies lost\n",
      statuses_err},
     {"-q prints nothing", {"-q", "statuses.txt"}, {}, 1, "", ""},
@@ -383,7 +383,7 @@ TEST(ExplainCommand, JsonLinesOnePerFile) {
   EXPECT_EQ(lines[0]["file"], "statuses.txt");
   EXPECT_EQ(lines[0]["verdict"], "not-preserving");
   EXPECT_EQ(lines[0]["dependencies"][2]["steps"].dump(), R"([{"adds":["B"],"schema":2},{"adds":["A"],"schema":1}])");
-  EXPECT_EQ(lines[0]["dependencies"][4]["reached"].dump(), R"(["C","B","A"])");
+  EXPECT_EQ(lines[0]["dependencies"][4]["reached"].dump(), R"(["C","A","B"])");
   EXPECT_EQ(lines[0]["warnings"][0]["kind"], "unheld-name");
   EXPECT_EQ(lines[1]["verdict"], "preserving");
   EXPECT_EQ(lines[1]["encoding"], "ISO-8859-2");
@@ -491,6 +491,29 @@ TEST(ExplainCommand, HungarianWarningsHelpAndErrors) {
             "fdpreserve-explain: ismeretlen kapcsol\xC3\xB3: '--bogus'\n"
             "Tov\xC3\xA1"
             "bbi tudnival\xC3\xB3kat a 'fdpreserve-explain --help' parancs \xC3\xADr ki.\n");
+}
+
+// A derivation cites a dependency shown preserved before it: A->D goes
+// through line 8's A->C instead of closing lines 1 and 2 again. Each
+// language names the cited line, its dependency and the names it adds.
+TEST(ExplainCommand, DerivationsCiteDependenciesShownPreserved) {
+  const std::string chain = "A,B\nB,C\nC,D\n\nA->B\nB->C\nC->D\nA->C\nA->D\n\n";
+  const command_result text = run_in_data({"-"}, chain, {{"LC_ALL", "C"}});
+  EXPECT_NE(text.out.find("<stdin>:8: A->C: preserved: line 1 (A,B) gives B; line 2 (B,C) gives C\n"
+                          "<stdin>:9: A->D: preserved: line 8 (A->C), preserved, gives C; line 3 (C,D) gives D\n"),
+            std::string::npos)
+      << text.out;
+  const command_result json = run_in_data({"--format=json", "-"}, chain, {{"LC_ALL", "C"}});
+  EXPECT_NE(json.out.find(R"({"line":9,"left":["A"],"right":["D"],"status":"derived",)"
+                          R"("steps":[{"dependency":8,"adds":["C"]},{"schema":3,"adds":["D"]}]})"),
+            std::string::npos)
+      << json.out;
+  if (!locale_available("hu_HU.UTF-8")) GTEST_SKIP() << "hu_HU.UTF-8 is not generated here: run .ci/steps/25-locale.sh";
+  const command_result hungarian = run_in_data({"-"}, chain, {{"LANG", "hu_HU.UTF-8"}});
+  EXPECT_NE(hungarian.out.find("<stdin>:9: A->D: megmarad: 8. sor (A->C), amely megmarad: ezt adja hozz\xC3\xA1: C; "
+                               "3. sor (C,D): ezt adja hozz\xC3\xA1: D\n"),
+            std::string::npos)
+      << hungarian.out;
 }
 
 }  // namespace

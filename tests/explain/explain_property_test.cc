@@ -9,6 +9,7 @@
 // independent run of the textbook's passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -59,6 +60,33 @@ std::string random_design(std::mt19937& random) {
   return text + "\n";
 }
 
+// A chain of two-name schemas, its links mostly embedded, and tests from a
+// link to a later one in random order, among a random record or two: the
+// tests established after a shorter one cite it.
+std::string chained_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  std::vector<std::string> chain = spellings;
+  std::shuffle(chain.begin(), chain.end(), random);
+  chain.resize(pick(3, chain.size()));
+  std::string text;
+  std::vector<std::string> records;
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    text += chain[i] + "," + chain[i + 1] + "\n";
+    if (pick(0, 5) != 0) records.push_back(chain[i] + "->" + chain[i + 1]);
+  }
+  text += "\n";
+  for (std::size_t k = pick(2, 7); k > 0; --k) {
+    const std::size_t from = pick(0, chain.size() - 2);
+    records.push_back(chain[from] + "->" + chain[pick(from + 1, chain.size() - 1)]);
+  }
+  if (pick(0, 1) == 0) records.push_back(chain[pick(0, chain.size() - 1)] + "->" + spellings[pick(0, 8)]);
+  std::shuffle(records.begin(), records.end(), random);
+  for (const std::string& record : records) text += record + "\n";
+  return text + "\n";
+}
+
 // The in-process reading of the same bytes gives the ids the masks use.
 class replay {
  public:
@@ -99,17 +127,34 @@ class replay {
 
 bool subset(name_mask a, name_mask b) { return (a & ~b) == 0; }
 
-// A derivation of the JSON as masks: each step's schema and adds.
-using mask_steps = std::vector<std::pair<name_mask, name_mask>>;
+// A step of the JSON's derivations as masks: a closing of a schema, or a
+// citation of a record by its left and right sides.
+struct mask_step {
+  bool cites = false;
+  name_mask schema = 0;  // a closing's schema
+  name_mask left = 0;    // a citation's record
+  name_mask right = 0;
+  name_mask adds = 0;
+};
+using mask_steps = std::vector<mask_step>;
+
+// Whether one step applies to z: a closing adds names of closure(z ∩ R) ∩ R,
+// a citation names of its record's right side once z holds its left side;
+// neither adds a name z holds.
+bool applies(const dependency_list& dependencies, const mask_step& step, name_mask z) {
+  if ((step.adds & z) != 0) return false;
+  if (step.cites) return subset(step.left, z) && subset(step.adds, step.right);
+  return subset(step.adds, reference::closure(dependencies, z & step.schema) & step.schema);
+}
 
 // Whether the steps replay from `left` to the right side; a step left with
 // no name is left out.
 bool replays(const dependency_list& dependencies, const mask_steps& steps, name_mask left, name_mask right) {
   name_mask z = left;
-  for (const auto& [schema, adds] : steps) {
-    if (adds == 0) continue;
-    if (!subset(adds, reference::closure(dependencies, z & schema) & schema) || (adds & z) != 0) return false;
-    z |= adds;
+  for (const mask_step& step : steps) {
+    if (step.adds == 0) continue;
+    if (!applies(dependencies, step, z)) return false;
+    z |= step.adds;
   }
   return subset(right, z);
 }
@@ -118,14 +163,32 @@ bool replays(const dependency_list& dependencies, const mask_steps& steps, name_
 bool irredundant(const dependency_list& dependencies, const mask_steps& steps, name_mask left, name_mask right) {
   for (std::size_t k = 0; k < steps.size(); ++k) {
     mask_steps without = steps;
-    without[k].second = 0;
+    without[k].adds = 0;
     if (replays(dependencies, without, left, right)) return false;
-    for (name_mask rest = steps[k].second; rest != 0; rest &= rest - 1) {
-      without[k].second = steps[k].second & ~(rest & (~rest + 1));
+    for (name_mask rest = steps[k].adds; rest != 0; rest &= rest - 1) {
+      without[k].adds = steps[k].adds & ~(rest & (~rest + 1));
       if (replays(dependencies, without, left, right)) return false;
     }
   }
   return true;
+}
+
+// Whether the citations among the records (cites[r]: the records r's steps
+// cite) form a cycle.
+bool has_cycle(const std::vector<std::vector<std::size_t>>& cites) {
+  std::vector<int> state(cites.size(), 0);  // 0 unseen, 1 on the path, 2 done
+  const auto visit = [&](const auto& self, std::size_t r) -> bool {
+    state[r] = 1;
+    for (const std::size_t next : cites[r]) {
+      if (state[next] == 1 || (state[next] == 0 && self(self, next))) return true;
+    }
+    state[r] = 2;
+    return false;
+  };
+  for (std::size_t r = 0; r < cites.size(); ++r) {
+    if (state[r] == 0 && visit(visit, r)) return true;
+  }
+  return false;
 }
 
 // Replays one file's object; returns whether the verdict agrees.
@@ -143,6 +206,16 @@ void check_trace(const replay& names, const nlohmann::json& entry, name_mask lef
   }
 }
 
+// The record at input line `line`, or the count of records when none is.
+std::size_t record_at(const design& d, const nlohmann::json& line) {
+  std::size_t r = 0;
+  while (r < d.dependency_lines.size() && d.dependency_lines[r] != line.get<std::uint32_t>()) ++r;
+  return r;
+}
+
+// Citations seen over all files: they must be common enough to be tested.
+std::size_t citations = 0;
+
 void check_report(const std::string& bytes, const nlohmann::json& report, bool traced) {
   const replay names(bytes);
   const design& d = names.read();
@@ -155,6 +228,7 @@ void check_report(const std::string& bytes, const nlohmann::json& report, bool t
   const auto& entries = report["dependencies"];
   ASSERT_EQ(entries.size(), d.dependencies.size());
   bool any_lost = false;
+  std::vector<std::vector<std::size_t>> cites(entries.size());
   for (std::size_t r = 0; r < entries.size(); ++r) {
     const nlohmann::json& entry = entries[r];
     const dependency_view record = d.dependencies[r];
@@ -189,12 +263,27 @@ void check_report(const std::string& bytes, const nlohmann::json& report, bool t
       name_mask z = left;
       mask_steps steps;
       for (const auto& step : entry["steps"]) {
-        EXPECT_EQ(step.size(), 2U) << "a step is its schema and its adds";
-        const name_mask schema = reference::mask_of(d.schemas[names.schema_at(step["schema"])]);
-        const name_mask adds = names.mask(step["adds"]);
-        EXPECT_TRUE(subset(adds, reference::closure(d.dependencies, z & schema) & schema)) << step.dump();
-        z |= adds;
-        steps.emplace_back(schema, adds);
+        EXPECT_EQ(step.size(), 2U) << "a step is its schema or its dependency, and its adds";
+        mask_step replayed;
+        replayed.adds = names.mask(step["adds"]);
+        if (step.contains("dependency")) {
+          // The cited record, found by its line, preserved by the definition.
+          const std::size_t cited = record_at(d, step["dependency"]);
+          ASSERT_LT(cited, d.dependencies.size()) << "no dependency at line " << step["dependency"];
+          const dependency_view other = d.dependencies[cited];
+          replayed.cites = true;
+          replayed.left = reference::mask_of(other.left);
+          replayed.right = reference::mask_of(other.right);
+          EXPECT_TRUE(subset(replayed.right, reference::reached_by_passes(d.schemas, d.dependencies, replayed.left)))
+              << "cites a lost dependency: " << step.dump();
+          cites[r].push_back(cited);
+          ++citations;
+        } else {
+          replayed.schema = reference::mask_of(d.schemas[names.schema_at(step["schema"])]);
+        }
+        EXPECT_TRUE(applies(d.dependencies, replayed, z)) << step.dump();
+        z |= replayed.adds;
+        steps.push_back(replayed);
       }
       EXPECT_TRUE(subset(right, z)) << "the steps reach the right side";
       EXPECT_TRUE(irredundant(d.dependencies, steps, left, right)) << "no step and no name of a step can go";
@@ -224,6 +313,7 @@ void check_report(const std::string& bytes, const nlohmann::json& report, bool t
     }
     EXPECT_EQ(status == "lost", !subset(right, fixpoint));
   }
+  EXPECT_FALSE(has_cycle(cites)) << "the citations form a cycle";
   const bool preserving = reference::preserves(d.schemas, d.dependencies);
   EXPECT_EQ(preserving, !any_lost);
   EXPECT_EQ(report["verdict"], preserving ? "preserving" : "not-preserving");
@@ -239,7 +329,7 @@ TEST(ExplainCertificates, EveryJsonReasonReplaysAgainstTheDefinition) {
     std::vector<std::string> files;
     std::vector<std::string> contents;
     for (int i = 0; i < 60; ++i) {
-      contents.push_back(random_design(random));
+      contents.push_back(i % 3 == 0 ? chained_design(random) : random_design(random));
       files.push_back(scratch.path + "/d" + std::to_string(batch) + "_" + std::to_string(i) + ".txt");
       write_bytes(files.back(), contents.back());
     }
@@ -266,6 +356,7 @@ TEST(ExplainCertificates, EveryJsonReasonReplaysAgainstTheDefinition) {
     EXPECT_EQ(run.exit_code, some_lost ? 1 : 0);
   }
   EXPECT_EQ(files_checked, 100U * 60U);
+  EXPECT_GT(citations, 300U) << "citations too rare";
 }
 
 }  // namespace

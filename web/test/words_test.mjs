@@ -42,6 +42,8 @@ const INPUTS = [
   ['passes', 'C,D\nB,C\nA,B\n\nA->B\nB->C\nC->D\nA->D\nD->A\n\n'],
   ['empty_left', 'A,B\nB,C\n\nB\nA->C\n\n'],
   ['textbook', 'B,F\nA,C,B\nC,D,E\n\nA,B->C,E\nC->E,B\nE->D\nC->D\n\n'],
+  // Derivations that cite a dependency shown preserved, first or last.
+  ['citation', 'A,B\nB,C\nC,D\nD,E\n\nA->B\nB->C\nC->D\nD->E\nA->C\nA->D\nB->E\nA->B,E\n\n'],
   ['latin2', Buffer.from('V\xe1ros,Ir\xe1ny\xedt\xf3sz\xe1m\n\nV\xe1ros->Ir\xe1ny\xedt\xf3sz\xe1m,Megye\n\n', 'latin1')],
 ];
 
@@ -121,6 +123,8 @@ const seenKinds = new Set();
 const seenTraces = {en: new Set(), hu: new Set()};
 let tracedFiles = 0;
 const seenStatuses = new Set();
+const seenSentences = {en: new Set(), hu: new Set()};
+let citingSteps = 0;
 const files = [...fixtures(options.source).map((f) => f.path),
   ...INPUTS.map(([name, text]) => scratchFile(Buffer.from(text), `${name}.txt`))];
 for (const file of files) {
@@ -136,6 +140,10 @@ for (const file of files) {
     assert.ok(words.summary.startsWith(`${label}: ${words.verdict}: `), `${where}: the verdict ${words.verdict}`);
     assert.equal(command.out.length, report.dependencies.length + 1, `${where}: a line per dependency`);
     assert.equal(words.sentences.length, report.dependencies.length + report.warnings.length, `${where}: sentences`);
+    for (const sentence of words.sentences) seenSentences[language].add(sentence);
+    for (const dependency of report.dependencies) {
+      citingSteps += (dependency.steps ?? []).filter((step) => 'dependency' in step).length;
+    }
     report.dependencies.forEach((dependency, i) => {
       const line = command.out[i];
       assert.ok(line.startsWith(`${label}:${dependency.line}: `) && line.endsWith(`: ${words.sentences[i]}`),
@@ -196,6 +204,19 @@ const JOIN_FORMS = {
 for (const [language, forms] of Object.entries(JOIN_FORMS)) {
   for (const form of forms) {
     assert.ok([...seenJoin[language]].some((line) => form.test(line)), `${language}: no join sentence like ${form}`);
+  }
+}
+
+// The citations' sentences, in both languages, the command's as the page's:
+// the cited line, its dependency, and what it adds.
+assert.ok(citingSteps > 0, 'no step of the JSON cites a dependency');
+const CITATION_FORMS = {
+  en: [/line \d+ \(A->C\), preserved, gives C;/, /line \d+ \(B->E\), preserved, gives E$/],
+  hu: [/\d+\. sor \(A->C\), amely megmarad: ezt adja hozzá: C;/, /\d+\. sor \(B->E\), amely megmarad: ezt adja hozzá: E$/],
+};
+for (const [language, forms] of Object.entries(CITATION_FORMS)) {
+  for (const form of forms) {
+    assert.ok([...seenSentences[language]].some((line) => form.test(line)), `${language}: no sentence like ${form}`);
   }
 }
 
