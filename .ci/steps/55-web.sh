@@ -21,3 +21,5 @@ done
 for file in fdpreserve.js inline_worker.js; do
   echo "55-web: $file $(stat -c %s "build/wasm/site/$file") bytes, $(gzip -9c "build/wasm/site/$file" | wc -c) gzipped"
 done
+# Opened from its folder in Firefox too: the inlined worker, with no fetch.
+FDPRESERVE_BROWSER=firefox node web/test/open_site.mjs "file://$PWD/build/wasm/site/index.html"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // node open_site.mjs URL: opens the page at URL (an installed site, say
 // file:///usr/share/fdpreserve/web/index.html) in Debian's chromium through
-// puppeteer-core, waits for the answer to the example it opens with, and
+// puppeteer-core (FDPRESERVE_BROWSER=firefox: in Debian's Firefox ESR, over
+// WebDriver BiDi), waits for the answer to the example it opens with, and
 // prints the verdict's state, the runner and the output's verdict line as
 // one JSON line. Exits 1 when no verdict comes within 60 seconds or the
 // page reports an error or a failed request; run it without a network
@@ -18,12 +19,20 @@ if (!url) {
   process.exit(2);
 }
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fdpreserve-open-'));
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: process.env.FDPRESERVE_CHROMIUM || '/usr/bin/chromium', headless: true, args, userDataDir: profile, pipe: true,
-});
+let browser;
+if (process.env.FDPRESERVE_BROWSER === 'firefox') {
+  browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.FDPRESERVE_FIREFOX || '/usr/bin/firefox-esr', headless: true,
+    userDataDir: profile,
+  });
+} else {
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.FDPRESERVE_CHROMIUM || '/usr/bin/chromium', headless: true, args, userDataDir: profile, pipe: true,
+  });
+}
 const problems = [];
 let status = 1;
 try {
