@@ -98,7 +98,11 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
     preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
     verdict.keep_embeddings();
     while (const std::optional<std::uint32_t> record = verdict.next_record()) {
-      if (verdict.preserved(*record)) preserved_in_order.push_back(*record);
+      if (verdict.preserved(*record)) {
+        preserved_in_order.push_back(*record);
+      } else {
+        preserving_ = false;
+      }
     }
     embeddings = verdict.taken_embeddings();
   }

@@ -134,6 +134,10 @@ class dependency_explainer {
 
   // The answer for record number `record` of the list.
   [[nodiscard]] dependency_answer explain(std::size_t record);
+  // The verdict, as preserves_dependencies gives it: the constructor ran
+  // its tests, so a report that opens with the verdict need not run them
+  // again.
+  [[nodiscard]] bool preserving() const { return preserving_; }
 
  private:
   // The answer in the view's names.
@@ -171,6 +175,7 @@ class dependency_explainer {
   std::unique_ptr<closure_state> closing_;  // the base: C0
   std::unique_ptr<watched_closure> watching_;
   std::vector<std::uint8_t> every_record_;
+  bool preserving_ = true;
   std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
   std::size_t left_size_ = 0;  // the left side of the record explained
   attribute_span left_names_;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "analysis/preservation.h"
 #include "analysis/textbook_trace.h"
 #include "report/encoding.h"
 #include "report/json_text.h"
@@ -320,7 +319,10 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
                                 const answer_observer& on_answer, bool with_trace) {
   const design& design = read.result;
   name_texts names(design.names, encoding);
-  const bool preserving = preserves_dependencies(design.schemas, design.dependencies);
+  // The explainer runs the verdict's tests as it is made: the head's
+  // verdict is its.
+  dependency_explainer explainer(design.schemas, design.dependencies);
+  const bool preserving = explainer.preserving();
 
   json_buffer out(write, piece_size);
   // The head dumped as an object, its closing brace held back.
@@ -336,7 +338,6 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
   }
   out.text(R"(],"dependencies":[)");
   std::size_t lost = 0;
-  dependency_explainer explainer(design.schemas, design.dependencies);
   std::optional<trace_maker> traces;
   if (with_trace) traces.emplace(design.schemas, design.dependencies);
   for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
