@@ -19,6 +19,7 @@
 #include "explain/command_run.h"
 #include "input/design_reader.h"
 #include "report/encoding.h"
+#include "support/random_design_text.h"
 #include "support/reference.h"
 
 namespace fdp::testing {
@@ -31,33 +32,9 @@ using reference::name_mask;
 const std::vector<std::string> spellings = {"A", "B", "C", "D", "E", "F", "\xC1", "\xF5", "x-y"};
 
 std::string random_design(std::mt19937& random) {
-  const auto pick = [&random](std::size_t low, std::size_t high) {
-    return std::uniform_int_distribution<std::size_t>(low, high)(random);
-  };
-  const auto names = [&](std::size_t shortest, std::size_t longest) {
-    std::string text;
-    const std::size_t count = pick(shortest, longest);
-    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ",") + spellings[pick(0, spellings.size() - 1)];
-    return text;
-  };
-  std::string text;
-  const std::size_t schemas = pick(1, 4);
-  for (std::size_t s = 0; s < schemas; ++s) text += names(1, 4) + "\n";
-  text += "\n";
-  const std::size_t records = pick(1, 6);
-  for (std::size_t r = 0; r < records; ++r) {
-    switch (pick(0, 5)) {
-      case 0:
-        text += names(1, 1) + "\n";  // no arrow, no comma: an empty left side
-        break;
-      case 1:
-        text += names(1, 2) + "->\n";  // an empty right side
-        break;
-      default:
-        text += names(1, 3) + "->" + names(1, 3) + "\n";
-    }
-  }
-  return text + "\n";
+  return random_design_text(
+      random,
+      {.spellings = spellings, .most_schema_names = 4, .most_records = 6, .most_side_names = 3, .odd_records = true});
 }
 
 // A chain of two-name schemas, its links mostly embedded, and tests from a

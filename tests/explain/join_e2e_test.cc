@@ -17,30 +17,14 @@
 #include "input/design_reader.h"
 #include "report/encoding.h"
 #include "support/join_reference.h"
+#include "support/random_design_text.h"
 #include "support/reference.h"
 
 namespace fdp::testing {
 namespace {
 
-const std::vector<std::string> spellings = {"A", "B", "C", "D", "E", "_1", "\xC1", "x-y"};
-
 std::string random_design(std::mt19937& random) {
-  const auto pick = [&random](std::size_t low, std::size_t high) {
-    return std::uniform_int_distribution<std::size_t>(low, high)(random);
-  };
-  const auto names = [&](std::size_t shortest, std::size_t longest) {
-    std::string text;
-    const std::size_t count = pick(shortest, longest);
-    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ",") + spellings[pick(0, spellings.size() - 1)];
-    return text;
-  };
-  std::string text;
-  const std::size_t schemas = pick(1, 4);
-  for (std::size_t s = 0; s < schemas; ++s) text += names(1, 3) + "\n";
-  text += "\n";
-  const std::size_t records = pick(1, 5);
-  for (std::size_t r = 0; r < records; ++r) text += names(1, 2) + "->" + names(1, 2) + "\n";
-  return text + "\n";
+  return random_design_text(random, {.spellings = {"A", "B", "C", "D", "E", "_1", "\xC1", "x-y"}});
 }
 
 // The same bytes read in process: the names' ids and the lines' entries.
