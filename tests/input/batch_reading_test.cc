@@ -24,60 +24,15 @@
 #include "input/design_reader.h"
 #include "input/memory_lines.h"
 #include "reading_model.h"
+#include "support/read_view.h"
 
 namespace fdp {
 namespace {
 
 using fuzz::name_texts;
 
-// What a read gave, in plain strings, so that two reads compare whole.
-struct read_view {
-  read_status status = read_status::more;
-  std::size_t lines = 0;
-  std::vector<std::string> names;
-  std::vector<std::vector<name_id>> schemas;
-  std::vector<std::pair<std::vector<name_id>, std::vector<name_id>>> dependencies;
-  std::vector<std::uint32_t> schema_lines;
-  std::vector<std::uint32_t> dependency_lines;
-
-  bool operator==(const read_view&) const = default;
-};
-
-// Failures show where two reads part.
-void PrintTo(const read_view& v, std::ostream* out) {
-  *out << "status " << static_cast<int>(v.status) << ", " << v.lines << " lines, names";
-  for (const std::string& name : v.names) *out << " \"" << name << "\"";
-  *out << "; schemas at lines";
-  for (const std::uint32_t line : v.schema_lines) *out << " " << line;
-  *out << " as";
-  for (const auto& schema : v.schemas) {
-    *out << " (";
-    for (const name_id id : schema) *out << " " << id;
-    *out << " )";
-  }
-  *out << "; dependencies at lines";
-  for (const std::uint32_t line : v.dependency_lines) *out << " " << line;
-  *out << " as";
-  for (const auto& [left, right] : v.dependencies) {
-    *out << " (";
-    for (const name_id id : left) *out << " " << id;
-    *out << " ->";
-    for (const name_id id : right) *out << " " << id;
-    *out << " )";
-  }
-}
-
-read_view view_of(const design& d, read_status status, std::size_t lines) {
-  read_view v{status, lines, {}, {}, {}, d.schema_lines, d.dependency_lines};
-  for (std::size_t n = 0; n < d.names.size(); ++n) v.names.emplace_back(d.names.text(static_cast<name_id>(n)));
-  for (std::size_t s = 0; s < d.schemas.size(); ++s) v.schemas.emplace_back(d.schemas[s].begin(), d.schemas[s].end());
-  for (std::size_t r = 0; r < d.dependencies.size(); ++r) {
-    const dependency_view record = d.dependencies[r];
-    v.dependencies.emplace_back(std::vector<name_id>(record.left.begin(), record.left.end()),
-                                std::vector<name_id>(record.right.begin(), record.right.end()));
-  }
-  return v;
-}
+using testing::read_view;
+using testing::view_of;
 
 // A read in names' texts, their ids left out: what the grammar model
 // predicts (it does not say in which order a line's two sides interleave,
@@ -316,7 +271,7 @@ TEST(batch_reading, reads_as_one_line_at_a_time_and_as_the_grammar_says) {
     EXPECT_EQ(read_in_batches(bytes, [] { return std::size_t{1}; }), by_design);
     std::mt19937 sizes(seed);
     EXPECT_EQ(read_in_batches(bytes, [&sizes] { return std::size_t{1} + sizes() % 7; }), by_design);
-    if (testing::Test::HasFailure()) return;
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
