@@ -10,14 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "analysis/explanation.h"
 #include "analysis/preservation.h"
 #include "input/design_reader.h"
+#include "timer_input.h"
 
 namespace {
 
@@ -40,13 +40,10 @@ int main(int argc, char** argv) {
     static_cast<void>(std::fputs("usage: fdpreserve_analysis_time INPUT [REPEAT [verdict]]\n", stderr));
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::perror(argv[1]);
-    return 2;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const int repeat = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5;
+  const std::optional<std::string> input = fdp::bench::read_timer_input(argv[1]);
+  if (!input) return 2;
+  const std::string& bytes = *input;
+  const int repeat = fdp::bench::repeat_count(argc >= 3 ? argv[2] : nullptr);
   const fdp::read_result read = fdp::read_design(bytes);
   const fdp::design& design = read.result;
   bool verdict = false;

@@ -8,25 +8,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "analysis/lossless_join.h"
 #include "input/design_reader.h"
+#include "timer_input.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
     static_cast<void>(std::fputs("usage: fdpreserve_chase_time INPUT [REPEAT]\n", stderr));
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::perror(argv[1]);
-    return 2;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const int repeat = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+  const std::optional<std::string> input = fdp::bench::read_timer_input(argv[1]);
+  if (!input) return 2;
+  const std::string& bytes = *input;
+  const int repeat = fdp::bench::repeat_count(argc >= 3 ? argv[2] : nullptr);
   const fdp::read_result read = fdp::read_design(bytes);
   const fdp::design& design = read.result;
   double best = 1e30;

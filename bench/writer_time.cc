@@ -16,9 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +29,7 @@
 #include "report/design_report.h"
 #include "report/display_text.h"
 #include "report/text_report.h"
+#include "timer_input.h"
 
 namespace {
 
@@ -51,13 +51,10 @@ int main(int argc, char** argv) {
     static_cast<void>(std::fputs("usage: fdpreserve_writer_time INPUT [REPEAT]\n", stderr));
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::perror(argv[1]);
-    return 2;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const int repeat = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5;
+  const std::optional<std::string> input = fdp::bench::read_timer_input(argv[1]);
+  if (!input) return 2;
+  const std::string& bytes = *input;
+  const int repeat = fdp::bench::repeat_count(argc >= 3 ? argv[2] : nullptr);
   const fdp::read_result read = fdp::read_design(bytes);
   const fdp::design& design = read.result;
   const std::vector<fdp::input_warning> warnings = fdp::find_warnings(bytes, read);
