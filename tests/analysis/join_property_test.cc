@@ -115,25 +115,32 @@ std::vector<std::vector<std::uint64_t>> break_a_dependency(const schema_list& sc
   return {};
 }
 
+// The chase's answer for `design` held to the reference: the same answer,
+// and its steps or its counterexample replayed by the definition.
+::testing::AssertionResult replays(const small_design& design, bool& lossless) {
+  lossless_answer answer = chase_lossless(design.schemas, design.dependencies);
+  lossless = answer.lossless;
+  if (answer.lossless != reference::chase_lossless(design.schemas, design.dependencies)) {
+    return ::testing::AssertionFailure() << "the chase answers " << (answer.lossless ? "lossless" : "lossy")
+                                         << ", the definition the other";
+  }
+  const auto wrong = answer.lossless ? reference::check_lossless_steps(design.schemas, design.dependencies, answer.row,
+                                                                       steps_of(answer))
+                                     : reference::check_counterexample(design.schemas, design.dependencies,
+                                                                       answer.tableau.columns(), rows_of(answer));
+  if (wrong) return ::testing::AssertionFailure() << *wrong;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(join_property, lossless_answers_replay_against_the_definition) {
   std::mt19937 random(20261220);
   std::size_t lossless = 0;
   constexpr std::size_t cases = 20000;
   for (std::size_t i = 0; i < cases; ++i) {
     small_design design = make_design(random);
-    lossless_answer answer = chase_lossless(design.schemas, design.dependencies);
-    ASSERT_EQ(answer.lossless, reference::chase_lossless(design.schemas, design.dependencies)) << "case " << i << ":\n"
-                                                                                               << design.text;
-    if (answer.lossless) {
-      ++lossless;
-      const auto wrong =
-          reference::check_lossless_steps(design.schemas, design.dependencies, answer.row, steps_of(answer));
-      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
-    } else {
-      const auto wrong = reference::check_counterexample(design.schemas, design.dependencies, answer.tableau.columns(),
-                                                         rows_of(answer));
-      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
-    }
+    bool answered_lossless = false;
+    ASSERT_TRUE(replays(design, answered_lossless)) << "case " << i << ":\n" << design.text;
+    lossless += answered_lossless ? 1 : 0;
   }
   EXPECT_GT(lossless, cases / 5);
   EXPECT_LT(lossless, cases - cases / 5);
@@ -271,19 +278,9 @@ TEST(join_property, shaped_designs_replay_against_the_definition) {
   constexpr std::size_t cases = 1500;
   for (std::size_t i = 0; i < cases; ++i) {
     const small_design design = shaped_design(random);
-    lossless_answer answer = chase_lossless(design.schemas, design.dependencies);
-    ASSERT_EQ(answer.lossless, reference::chase_lossless(design.schemas, design.dependencies)) << "case " << i << ":\n"
-                                                                                               << design.text;
-    if (answer.lossless) {
-      ++lossless;
-      const auto wrong =
-          reference::check_lossless_steps(design.schemas, design.dependencies, answer.row, steps_of(answer));
-      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
-    } else {
-      const auto wrong = reference::check_counterexample(design.schemas, design.dependencies, answer.tableau.columns(),
-                                                         rows_of(answer));
-      ASSERT_FALSE(wrong) << *wrong << " in case " << i << ":\n" << design.text;
-    }
+    bool answered_lossless = false;
+    ASSERT_TRUE(replays(design, answered_lossless)) << "case " << i << ":\n" << design.text;
+    lossless += answered_lossless ? 1 : 0;
   }
   EXPECT_GT(lossless, cases / 8);
   EXPECT_LT(lossless, cases - cases / 8);
