@@ -991,7 +991,9 @@ async function firstVisit() {
 // runs, ends one with nothing waiting, and the page goes on with a fresh
 // worker of the same kind. `press` presses a button (mouse or keyboard).
 async function abandoned(page, label, press) {
-  const hub = scratchFile(hubDesign(1500), 'hub.txt');
+  // A check of seconds whatever the engine's shortcuts: a design of 20 MB,
+  // whose reading alone keeps the worker busy.
+  const slow = scratchFile(generatedDesign(20 << 20, 13), 'slow.txt');
   const runner = await page.evaluate(() => document.body.dataset.runner);
   let workers = 0;
   const counted = () => ++workers;
@@ -1001,11 +1003,11 @@ async function abandoned(page, label, press) {
   const stopHidden = () => page.$eval('#stop', (node) => node.hidden);
   try {
     assert.equal(await stopHidden(), true, `${label}: Stop shows only while a check runs`);
-    await input.uploadFile(hub);
+    await input.uploadFile(slow);
     await page.waitForFunction(() => document.body.dataset.state === 'busy');
     assert.equal(await stopHidden(), false, `${label}: Stop shows while a check runs`);
     await audit(page, `${label}, a check running, Stop shown`);
-    // A new input, typed: a preserving check of seconds left behind, the
+    // A new input, typed: a check of seconds left behind, the
     // not-preserving answer of the typed design shown in a few seconds.
     const text = fs.readFileSync(path.join(options.source, 'examples/street_city_zip.txt'), 'utf8');
     const before = await lastId();
@@ -1029,7 +1031,7 @@ async function abandoned(page, label, press) {
     // focus goes to Check.
     const restarts = workers;
     const stopAt = await lastId();
-    await input.uploadFile(hub);
+    await input.uploadFile(slow);
     await page.waitForFunction(() => document.body.dataset.state === 'busy');
     await press('#stop');
     const stopped = await checkedOn(page, stopAt, 5000);
@@ -1055,24 +1057,11 @@ async function abandoned(page, label, press) {
     const goesOn = await checkedOn(page, after);
     assert.equal(goesOn.verdict, 'nem függőségőrző', `${label}: the page goes on after Stop`);
     assert.equal(goesOn.runner, runner, `${label}: by a worker of the same kind`);
-    log(`${label}: a ${fs.statSync(hub).size}-byte check abandoned for a typed input, answered in ${answeredMs} ms ` +
+    log(`${label}: a ${fs.statSync(slow).size}-byte check abandoned for a typed input, answered in ${answeredMs} ms ` +
       `(typing included); another stopped; ${workers} workers started`);
   } finally {
     page.off('workercreated', counted);
   }
-}
-
-// A hub in every schema (h, x_i) beside the spokes (x_i, y_i), with x_i->h,
-// h->x_i and h->y_i: a few tens of kilobytes whose explanation keeps the
-// worker busy for many seconds (natively 12 s at 1000 spokes).
-function hubDesign(spokes) {
-  const lines = [];
-  for (let i = 0; i < spokes; ++i) lines.push(`h,x${i}`);
-  for (let i = 0; i < spokes; ++i) lines.push(`x${i},y${i}`);
-  lines.push('');
-  for (let i = 0; i < spokes; ++i) lines.push(`x${i}->h`, `h->x${i}`, `h->y${i}`);
-  lines.push('', '');
-  return Buffer.from(lines.join('\n'));
 }
 
 // An input that the module cannot hold: a clear message, then a fresh
