@@ -595,6 +595,8 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       log_.push_back(name);
     }
   }
+  // A kept closure that holds what is still wanted ends the test here.
+  if (stops_on_ && missing_ > 0 && stop_of_[name] != no_entry) check_stop(name);
   // A quiet hub of the left side is in z from the start, before any
   // closing, and a closing of R from it alone gains nothing: its schemas
   // wait for another name of theirs, which queues them with the hub in z.
@@ -823,6 +825,54 @@ bool preservation_engine::preserved(std::size_t record) {
 
 bool preservation_engine::preserved_recording(std::size_t record) { return test(record, true); }
 
+bool preservation_engine::preserved_recording_to_stop(std::size_t record) { return test(record, true, true); }
+
+void preservation_engine::keep_closure_stop(name_id start, std::vector<name_id>&& closed) {
+  if (stop_of_.empty()) stop_of_.assign(names_, no_entry);
+  stop_of_[start] = static_cast<std::uint32_t>(stop_closures_.size());
+  stop_closures_.push_back(std::move(closed));
+}
+
+void preservation_engine::check_stop(name_id name) {
+  const std::vector<name_id>& closed = stop_closures_[stop_of_[name]];
+  const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
+    return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
+  });
+  if (!all) return;
+  missing_ = 0;
+  stopped_at_ = name;
+}
+
+void preservation_engine::record_closure_of(name_id start) {
+  // As a recorded test of start -> (nothing) that goes on to the end.
+  if (!closure_) build_closures();
+  next_generation();
+  recording_ = true;
+  stops_on_ = false;
+  stopped_at_ = no_entry;
+  steps_.clear();
+  log_.clear();
+  if (gained_by_.empty()) gained_by_.assign(names_, outside);
+  missing_ = 0;
+  const bool shortcuts = !enabled_.empty() && (shortcut_.has_value() || shortcuts_wanted_);
+  if (shortcuts) build_shortcuts();
+  shortcuts_ = shortcuts;
+  ++tests_;
+  limit_ = undetermined;
+  completing_ = false;
+  collecting_ = false;
+  collected_.clear();
+  answered_by_ = no_entry;
+  if (shortcuts_) shortcut_->clear();
+  wanted_ = attribute_span();
+  to_end_ = true;
+  gain(start, no_entry);
+  grow();
+  to_end_ = false;
+  shortcuts_ = false;
+  reset();
+}
+
 void preservation_engine::run_shortcuts() {
   shortcut_->run([this](name_id name) { return limit_ == undetermined || layer_[name] <= limit_; },
                  [this](name_id name, std::uint32_t record) {
@@ -916,8 +966,10 @@ void preservation_engine::complete_left_components(dependency_view record) {
   }
 }
 
-bool preservation_engine::test(std::size_t number, bool recording) {
+bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
   const dependency_view record = (*dependencies_)[number];
+  stopped_at_ = no_entry;
+  stops_on_ = stops && !stop_of_.empty();
   // in_z needs C0 from the start when some left side is empty.
   if (empty_left_ && !closure_) build_closures();
   if (!recording && ordered_ && shortcut_ && !record.left.empty() && enabled_[number] == 0) {
