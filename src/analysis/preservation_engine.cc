@@ -559,6 +559,13 @@ std::uint32_t preservation_engine::embedding_schema(dependency_view record) cons
 void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (in_z(name)) return;
   if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
+  // A kept closure that holds what is still wanted ends the test here:
+  // nothing the name starts need wake, nor its schemas wait.
+  const bool ends = missing_ > 0 && ends_at(name);
+  if (ends) {
+    missing_ = 0;
+    stopped_at_ = name;
+  }
   marks_[name] = in_z_mark();
   if (completing_) {
     completed_.push_back(name);
@@ -577,7 +584,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       collected_.clear();
     }
   }
-  if (shortcuts_) {
+  if (shortcuts_ && !ends) {
     if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
     if (ordered_) {
       if (!recording_ && !completing_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
@@ -595,8 +602,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       log_.push_back(name);
     }
   }
-  // A kept closure that holds what is still wanted ends the test here.
-  if (stops_on_ && missing_ > 0 && stop_of_[name] != no_entry) check_stop(name);
+  if (ends) return;
   // A quiet hub of the left side is in z from the start, before any
   // closing, and a closing of R from it alone gains nothing: its schemas
   // wait for another name of theirs, which queues them with the hub in z.
@@ -656,16 +662,17 @@ void preservation_engine::queue_holders(name_id name, std::uint32_t closing_sche
 void preservation_engine::run_closure(watched_closure& state, std::uint32_t schema, std::size_t& inside,
                                       std::uint32_t limit) {
   const std::size_t width = (*schemas_)[schema].size();
+  const auto take = [&](name_id name) {
+    ++work_done_;
+    if (holders_.holds(schema, name)) {
+      ++inside;
+      gain(name, schema);
+    }
+    return done() || inside == width;
+  };
   state.run([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
-            [&](name_id name, std::uint32_t) {
-              ++work_done_;
-              if (holders_.holds(schema, name)) {
-                ++inside;
-                gain(name, schema);
-              }
-              return done() || inside == width;
-            },
-            all_records_);
+            [&](name_id name, std::uint32_t) { return holders_.holds(schema, name) && ends_at(name) && take(name); },
+            [&](name_id name, std::uint32_t) { return take(name); }, all_records_);
 }
 
 bool preservation_engine::quiet_hub(name_id name) {
@@ -833,14 +840,13 @@ void preservation_engine::keep_closure_stop(name_id start, std::vector<name_id>&
   stop_closures_.push_back(std::move(closed));
 }
 
-void preservation_engine::check_stop(name_id name) {
+bool preservation_engine::ends_at(name_id name) const {
+  if (!stops_on_ || stop_of_[name] == no_entry || in_z(name)) return false;
   const std::vector<name_id>& closed = stop_closures_[stop_of_[name]];
-  const bool all = std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
-    return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted);
+  return std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
+    return marks_[wanted] != wanted_mark() || wanted == name ||
+           std::binary_search(closed.begin(), closed.end(), wanted);
   });
-  if (!all) return;
-  missing_ = 0;
-  stopped_at_ = name;
 }
 
 void preservation_engine::record_closure_of(name_id start) {
@@ -874,27 +880,28 @@ void preservation_engine::record_closure_of(name_id start) {
 }
 
 void preservation_engine::run_shortcuts() {
+  const auto take = [this](name_id name, std::uint32_t record) {
+    ++work_done_;
+    const std::size_t logged = log_.size();
+    gain(name, from_shortcut);
+    if (recording_ && log_.size() > logged) {
+      // An embedded record adds its names as a closing of its
+      // schema would: the step of that schema. Any other was
+      // let in as shown preserved: a step that cites it.
+      const std::uint32_t schema = embedding_of_[record];
+      const std::uint32_t cited = schema == no_entry ? record : no_entry;
+      if (!steps_.empty() && steps_.back().schema == schema && steps_.back().cited == cited &&
+          steps_.back().end == logged) {
+        steps_.back().end = static_cast<std::uint32_t>(log_.size());
+      } else {
+        steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), cited});
+      }
+      gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
+    }
+    return done();
+  };
   shortcut_->run([this](name_id name) { return limit_ == undetermined || layer_[name] <= limit_; },
-                 [this](name_id name, std::uint32_t record) {
-                   ++work_done_;
-                   const std::size_t logged = log_.size();
-                   gain(name, from_shortcut);
-                   if (recording_ && log_.size() > logged) {
-                     // An embedded record adds its names as a closing of its
-                     // schema would: the step of that schema. Any other was
-                     // let in as shown preserved: a step that cites it.
-                     const std::uint32_t schema = embedding_of_[record];
-                     const std::uint32_t cited = schema == no_entry ? record : no_entry;
-                     if (!steps_.empty() && steps_.back().schema == schema && steps_.back().cited == cited &&
-                         steps_.back().end == logged) {
-                       steps_.back().end = static_cast<std::uint32_t>(log_.size());
-                     } else {
-                       steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), cited});
-                     }
-                     gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
-                   }
-                   return done();
-                 },
+                 [&](name_id name, std::uint32_t record) { return ends_at(name) && take(name, record); }, take,
                  enabled_);
 }
 

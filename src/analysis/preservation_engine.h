@@ -312,7 +312,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint32_t stopped_at_ = no_entry;
   std::vector<std::uint32_t> stop_of_;
   std::vector<std::vector<name_id>> stop_closures_;
-  void check_stop(name_id name);
+  // Whether z gaining `name` ends a recorded test that may stop: its kept
+  // closure holds every name still wanted.
+  [[nodiscard]] bool ends_at(name_id name) const;
   enum class answer : std::uint8_t { held, lost, unknown };
   // What the complete closure of the left side's component says, and
   // whether this test should make it.
