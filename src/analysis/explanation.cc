@@ -154,7 +154,9 @@ void dependency_explainer::establish(std::uint32_t record) {
   if (!engine_->preserved_recording_to_stop(record)) return;
   std::vector<derivation_step> steps;
   if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
-    if (!derive_through(dependency, stop, steps)) {
+    if (derive_through(dependency, stop, steps)) {
+      ++read_off_;
+    } else {
       // Not met by a correct closure; the test as before, in full.
       steps.clear();
       if (!engine_->preserved_recording(record)) return;

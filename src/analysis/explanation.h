@@ -134,6 +134,9 @@ class dependency_explainer {
 
   // The answer for record number `record` of the list.
   [[nodiscard]] dependency_answer explain(std::size_t record);
+  // How many derivations were read off a hub's kept closure, for the tests
+  // that must reach that path.
+  [[nodiscard]] std::size_t read_off_closures() const { return read_off_; }
 
  private:
   // The answer in the view's names.
@@ -221,6 +224,7 @@ class dependency_explainer {
   std::vector<std::uint32_t> closure_of_;  // per name: index into closures_, or derivation_step::none
   std::vector<std::uint8_t> start_seen_;   // per name: tests that started from it or gained it first
   std::size_t closure_budget_ = 0;
+  std::size_t read_off_ = 0;
   std::vector<kept_range> derivation_of_;
   std::vector<kept_step> kept_steps_;
   std::vector<name_id> kept_names_;
