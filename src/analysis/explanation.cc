@@ -87,8 +87,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // derived when asked, as a lost one is, and never cited.
   // An eager explainer keeps a few, so that tests reach both kinds.
   const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
-  // The closures kept for hubs: a few words a name of the design.
-  closure_budget_ = 2 * view_.name_bound() + 1024;
+  // The closures kept for hubs: a few words an entry of the design, kept
+  // only after tests that gained many names (a hub's tests gain its
+  // degree's), so that designs of cheap tests (`random`: some seventy
+  // names each) never pay for closures they would seldom read; an eager
+  // explainer keeps them after any test, so that small tests reach them.
+  closure_budget_ = (std::size_t{1} << 16) + 2 * size;
+  closure_after_ = eager ? 0 : 256;
   // The verdict's own tests say which records are preserved, in the order
   // whose shortcuts make them fast (a record's test may use those found
   // before it): the derivations are established in that order, each citing
@@ -275,7 +280,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
 // left side's hub). One met by a second test gets its closure kept, within
 // the budget: then a test that reaches it stops there (see derive_through).
 void dependency_explainer::note_starts(dependency_view dependency) {
-  if (closure_budget_ == 0) return;
+  if (closure_budget_ == 0 || engine_->gained().size() < closure_after_) return;
   if (start_seen_.empty()) {
     start_seen_.assign(view_.name_bound(), 0);
     closure_of_.assign(view_.name_bound(), derivation_step::none);
@@ -285,9 +290,17 @@ void dependency_explainer::note_starts(dependency_view dependency) {
   const auto log = engine_->gained();
   const std::size_t gained_count = std::min(first_gained, log.size());
   std::copy(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(gained_count), gained.begin());
-  const auto consider = [this](name_id start) {
+  // Counted apart, a bit each: a hub is the left side of two tests, or
+  // gained first by two, while each link of a chain is gained first by
+  // one test and starts the next (whose closure would be the chain's rest).
+  const auto consider = [this](name_id start, std::uint8_t bit) {
     if (closure_budget_ == 0 || closure_of_[start] != derivation_step::none || engine_->in_base(start)) return;
-    if (start_seen_[start] < 2 && ++start_seen_[start] < 2) return;
+    const auto twice = static_cast<std::uint8_t>(bit << 1U);
+    if ((start_seen_[start] & twice) == 0) {
+      const bool once = (start_seen_[start] & bit) != 0;
+      start_seen_[start] = static_cast<std::uint8_t>(start_seen_[start] | (once ? twice : bit));
+      if (!once) return;
+    }
     engine_->record_closure_of(start);
     const auto steps = engine_->steps();
     const auto names = engine_->gained();
@@ -319,8 +332,8 @@ void dependency_explainer::note_starts(dependency_view dependency) {
     closures_.push_back(std::move(kept));
     engine_->keep_closure_stop(start, std::move(closed));
   };
-  for (const name_id name : dependency.left) consider(name);
-  for (std::size_t i = 0; i < gained_count; ++i) consider(gained[i]);
+  for (const name_id name : dependency.left) consider(name, 1U);
+  for (std::size_t i = 0; i < gained_count; ++i) consider(gained[i], 4U);
 }
 
 // The recorded test stopped where z gained `stop`, whose kept closure holds

@@ -222,8 +222,9 @@ class dependency_explainer {
   };
   std::vector<start_closure> closures_;
   std::vector<std::uint32_t> closure_of_;  // per name: index into closures_, or derivation_step::none
-  std::vector<std::uint8_t> start_seen_;   // per name: tests that started from it or gained it first
+  std::vector<std::uint8_t> start_seen_;   // per name: seen once, twice as a left side; once, twice gained first
   std::size_t closure_budget_ = 0;
+  std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
   std::size_t read_off_ = 0;
   std::vector<kept_range> derivation_of_;
   std::vector<kept_step> kept_steps_;

@@ -515,7 +515,7 @@ TEST(explanation_property, chains_of_tests_replay_their_citations_against_the_de
 }
 
 TEST(explanation_property, hubs_read_off_their_kept_closures_replay_against_the_definition) {
-  expect_sound_answers(6060, 20000, make_hub_design, by_definition, 50, 1000, false, 5000);
+  expect_sound_answers(6060, 20000, make_hub_design, by_definition, 50, 1000);
   expect_sound_answers(7070, 20000, make_hub_design, by_definition, 50, 1000, true, 5000);
 }
 
