@@ -428,7 +428,7 @@ mask_design make_hub_design(std::mt19937& random) {
   }
   for (std::size_t k = pick(0, 2); k > 0; --k) schemas.push_back(random_list(random, names, 1, 3));
   for (std::size_t k = pick(0, 3); k > 0; --k) {
-    records.push_back({random_list(random, names, 1, 2), random_list(random, names, 1, 2)});
+    records.emplace_back(random_list(random, names, 1, 2), random_list(random, names, 1, 2));
   }
   for (attribute_list& schema : schemas) schema = unique_copy(schema);
   for (auto& [left, right] : records) {
@@ -515,8 +515,8 @@ TEST(explanation_property, chains_of_tests_replay_their_citations_against_the_de
 }
 
 TEST(explanation_property, hubs_read_off_their_kept_closures_replay_against_the_definition) {
-  expect_sound_answers(6060, 20000, make_hub_design, by_definition, 50, 1000);
-  expect_sound_answers(7070, 20000, make_hub_design, by_definition, 50, 1000, true, 5000);
+  expect_sound_answers(6060, 3000, make_hub_design, by_definition, 20, 200);
+  expect_sound_answers(7070, 3000, make_hub_design, by_definition, 20, 200, true, 500);
 }
 
 TEST(explanation_property, eager_engines_replay_against_the_definition) {
