@@ -118,7 +118,8 @@ struct dependency_answer {
 // citing records established before it (which keeps a chain's or a fan's
 // certificates linear in all), and keeps them, within a few times the
 // design's names; explain() of a lost record, or of one past that bound,
-// runs its test then (such a record is never cited).
+// runs its test then (such a record is never cited). A test that reaches a
+// hub whose closure is kept stops there and reads its steps off it.
 class dependency_explainer {
  public:
   // `eager`: both engines take every cut from the first test on (see
