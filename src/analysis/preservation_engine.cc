@@ -727,8 +727,10 @@ void preservation_engine::close(std::uint32_t schema) {
   }
   // Once the tests have done more work than the design holds, within a
   // test too (one test may close schemas from the same component again and
-  // again), and from then on, however cheap the tests became.
-  if ((ordered_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
+  // again), and from then on, however cheap the tests became; and in a
+  // closure recorded to its end for the explanations from the start (a
+  // hub's closure closes a schema of each spoke, each walking the hub's).
+  if ((ordered_ || to_end_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
   closing().clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
