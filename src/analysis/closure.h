@@ -154,6 +154,15 @@ class watched_closure {
   // returning true stops the closure.
   template <typename Admit, typename OnAdded>
   void run(Admit admit, OnAdded on_added, const std::vector<std::uint8_t>& enabled) {
+    run(
+        admit, [](name_id, std::uint32_t) { return false; }, on_added, enabled);
+  }
+  // The same, where `ends(name, record)`, asked first of a name admitted
+  // and not present, returning true stops the closure without adding it:
+  // the caller takes it itself, and the records it would start are not
+  // woken (a hub's, when what it leads to is known already).
+  template <typename Admit, typename Ends, typename OnAdded>
+  void run(Admit admit, Ends ends, OnAdded on_added, const std::vector<std::uint8_t>& enabled) {
     for (std::size_t next = 0; next < ready_.size(); ++next) {
       // Each name a record adds is a few misses in a row (its state, the
       // bounds of its records, the records): asked for two records and
@@ -168,7 +177,8 @@ class watched_closure {
         for (const name_id name : index_->dependencies()[ready_[next + 1]].right) by_rarest().prefetch_entries(name);
       }
       for (const name_id name : index_->dependencies()[ready_[next]].right) {
-        if (admit(name) && add(name, enabled) && on_added(name, ready_[next])) {
+        if (admit(name) &&
+            ((!is_present(name) && ends(name, ready_[next])) || (add(name, enabled) && on_added(name, ready_[next])))) {
           ready_.clear();
           return;
         }

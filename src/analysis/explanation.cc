@@ -2,6 +2,7 @@
 #include "analysis/explanation.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -86,6 +87,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // derived when asked, as a lost one is, and never cited.
   // An eager explainer keeps a few, so that tests reach both kinds.
   const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
+  // The closures kept for hubs: a few words an entry of the design, kept
+  // only after tests that gained many names (a hub's tests gain its
+  // degree's), so that designs of cheap tests (`random`: some seventy
+  // names each) never pay for closures they would seldom read; an eager
+  // explainer keeps them after any test, so that small tests reach them.
+  closure_budget_ = (std::size_t{1} << 16) + 2 * size;
+  closure_after_ = eager ? 0 : 256;
   // The verdict's own tests say which records are preserved, in the order
   // whose shortcuts make them fast (a record's test may use those found
   // before it): the derivations are established in that order, each citing
@@ -129,6 +137,7 @@ bool dependency_explainer::begin_answer(dependency_view dependency) {
     for (std::vector<std::uint32_t>* marks : {&left_, &needed_, &kept_, &added_stamp_, &right_, &cited_left_}) {
       std::fill(marks->begin(), marks->end(), 0);
     }
+    for (start_closure& closure : closures_) std::fill(closure.kept.begin(), closure.kept.end(), 0);
     stamp_ = 0;
   }
   ++stamp_;
@@ -151,9 +160,21 @@ void dependency_explainer::establish(std::uint32_t record) {
   // explain() answers the record as it finds it, uncited. A record derived
   // when asked is never cited, so that it may cite any record kept: a
   // record kept cites only records kept before it, and none cites it.
-  if (!engine_->preserved_recording(record)) return;
+  if (!engine_->preserved_recording_to_stop(record)) return;
   std::vector<derivation_step> steps;
-  derive(dependency, steps);
+  if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
+    if (derive_through(dependency, stop, steps)) {
+      ++read_off_;
+    } else {
+      // Not met by a correct closure; the test as before, in full.
+      steps.clear();
+      if (!engine_->preserved_recording(record)) return;
+      derive(dependency, steps);
+    }
+  } else {
+    derive(dependency, steps);
+    note_starts(dependency);
+  }
   drop_redundant_names(dependency, steps);
   kept_range& range = derivation_of_[record];
   range.begin = static_cast<std::uint32_t>(kept_steps_.size());
@@ -256,6 +277,181 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
   derivation.insert(derivation.end(), std::make_move_iterator(from_base.begin()),
                     std::make_move_iterator(from_base.end()));
   std::rotate(derivation.begin(), derivation.begin() + kept, derivation.end());
+}
+
+// The names the last test started from and first gained: a hub reached by
+// every test is among them (a star's centre, gained from each point, or the
+// left side's hub). One met by a second test gets its closure kept, within
+// the budget: then a test that reaches it stops there (see derive_through).
+void dependency_explainer::note_starts(dependency_view dependency) {
+  if (closure_budget_ == 0 || engine_->gained().size() < closure_after_) return;
+  if (start_seen_.empty()) {
+    start_seen_.assign(view_.name_bound(), 0);
+    closure_of_.assign(view_.name_bound(), derivation_step::none);
+  }
+  constexpr std::size_t first_gained = 2;
+  std::array<name_id, first_gained> gained{};
+  const auto log = engine_->gained();
+  const std::size_t gained_count = std::min(first_gained, log.size());
+  std::copy(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(gained_count), gained.begin());
+  // Counted apart, a bit each: a hub is the left side of two tests, or
+  // gained first by two, while each link of a chain is gained first by
+  // one test and starts the next (whose closure would be the chain's rest).
+  const auto consider = [this](name_id start, std::uint8_t bit) {
+    if (closure_budget_ == 0 || closure_of_[start] != derivation_step::none || engine_->in_base(start)) return;
+    const auto twice = static_cast<std::uint8_t>(bit << 1U);
+    if ((start_seen_[start] & twice) == 0) {
+      const bool once = (start_seen_[start] & bit) != 0;
+      start_seen_[start] = static_cast<std::uint8_t>(start_seen_[start] | (once ? twice : bit));
+      if (!once) return;
+    }
+    engine_->record_closure_of(start);
+    const auto steps = engine_->steps();
+    const auto names = engine_->gained();
+    // One that outgrows what is left spends it: the closures kept walk at
+    // most their budget's names, and one more.
+    if (names.size() + 1 > closure_budget_) {
+      closure_budget_ = 0;
+      return;
+    }
+    closure_budget_ -= names.size() + 1;
+    start_closure kept;
+    kept.start = start;
+    kept.steps.reserve(steps.size());
+    for (const preservation_engine::step& step : steps) kept.steps.push_back({step.schema, step.end, step.cited});
+    kept.log.assign(names.begin(), names.end());
+    kept.step_of.resize(names.size());
+    kept.position.reserve(names.size());
+    for (std::uint32_t k = 0, place = 0; k < kept.steps.size(); ++k) {
+      for (; place < kept.steps[k].end; ++place) {
+        kept.step_of[place] = k;
+        kept.position.emplace_back(kept.log[place], place);
+      }
+    }
+    std::sort(kept.position.begin(), kept.position.end());
+    kept.kept.assign(kept.steps.size(), 0);
+    std::vector<name_id> closed(kept.log);
+    std::sort(closed.begin(), closed.end());
+    closure_of_[start] = static_cast<std::uint32_t>(closures_.size());
+    closures_.push_back(std::move(kept));
+    engine_->keep_closure_stop(start, std::move(closed));
+  };
+  for (const name_id name : dependency.left) consider(name, 1U);
+  for (std::size_t i = 0; i < gained_count; ++i) consider(gained[i], 4U);
+}
+
+// The recorded test stopped where z gained `stop`, whose kept closure holds
+// the right side: its steps from the left side to `stop`, then the kept
+// closure's steps from `stop` on, which replay as well from the larger z
+// (a closure of more gains no less, a citation's left side stays within
+// z). Walked back from the right side as derive() does, each name from
+// the step that first added it (the left side, the test's steps, then the
+// closure's): a kept closing needs the names of its schema that z held
+// before it, a kept citation its record's left side. So a test costs the
+// steps it keeps, not the hub's records.
+bool dependency_explainer::derive_through(dependency_view dependency, std::uint32_t stop,
+                                          std::vector<derivation_step>& derivation) {
+  const preservation_engine& engine = *engine_;
+  start_closure& closure = closures_[closure_of_[stop]];
+  const auto steps = engine.steps();
+  const auto gained = engine.gained();
+  std::vector<std::uint8_t> prefix_kept(steps.size(), 0);
+  std::vector<name_id> work;
+  std::vector<std::pair<std::uint32_t, name_id>> from_closure;  // place in the closure's log, name
+  std::vector<derivation_step> from_base;
+  for (const name_id name : dependency.right) {
+    if (left_[name] == stamp_) continue;
+    if (engine.origin(name) == preservation_engine::from_base) {
+      const std::uint32_t schema = engine.holders().holding(name).front();
+      if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
+      from_base.back().adds.push_back(name);
+    } else {
+      work.push_back(name);
+    }
+  }
+  const auto place_of = [&closure](name_id name) {
+    const auto at =
+        std::lower_bound(closure.position.begin(), closure.position.end(), std::pair<name_id, std::uint32_t>{name, 0});
+    return at != closure.position.end() && at->first == name ? at->second : derivation_step::none;
+  };
+  const auto cited_left = [&](std::uint32_t record) {
+    for (const name_id name : (*dependencies_)[record].left) work.push_back(name);
+  };
+  while (!work.empty()) {
+    const name_id name = work.back();
+    work.pop_back();
+    if (left_[name] == stamp_ || needed_[name] == stamp_) continue;
+    const std::uint32_t origin = engine.origin(name);
+    if (origin == preservation_engine::from_base || origin == preservation_engine::from_left) continue;
+    needed_[name] = stamp_;
+    if (origin != preservation_engine::outside) {
+      if (prefix_kept[origin] != 0) continue;
+      prefix_kept[origin] = 1;
+      if (steps[origin].cited != preservation_engine::no_entry) {
+        cited_left(steps[origin].cited);
+        continue;
+      }
+      // The names of C0 and of the left side come out larger than any step.
+      for (const name_id held : view_.schemas()[steps[origin].schema]) {
+        if (engine.origin(held) < origin) work.push_back(held);
+      }
+      continue;
+    }
+    const std::uint32_t place = place_of(name);
+    if (place == derivation_step::none) return false;
+    from_closure.emplace_back(place, name);
+    const std::uint32_t k = closure.step_of[place];
+    if (closure.kept[k] == stamp_) continue;
+    closure.kept[k] = stamp_;
+    const closure_step& step = closure.steps[k];
+    if (step.cited != preservation_engine::no_entry) {
+      cited_left(step.cited);
+      continue;
+    }
+    // z before the step: `stop` and the closure's names before it, read by
+    // the smaller of the schema and those.
+    const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
+    const attribute_span schema = view_.schemas()[step.schema];
+    if (engine.holders().holds(step.schema, stop)) work.push_back(stop);
+    if (schema.size() <= begin) {
+      for (const name_id held : schema) {
+        if (held != stop && place_of(held) < begin) work.push_back(held);
+      }
+    } else {
+      for (std::uint32_t i = 0; i < begin; ++i) {
+        if (engine.holders().holds(step.schema, closure.log[i])) work.push_back(closure.log[i]);
+      }
+    }
+  }
+  derivation.reserve(from_base.size() + from_closure.size() + 8);
+  for (derivation_step& step : from_base) derivation.push_back(std::move(step));
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (prefix_kept[k] == 0) continue;
+    step_names adds;
+    for (std::size_t i = k == 0 ? 0 : steps[k - 1].end; i < steps[k].end; ++i) {
+      if (needed_[gained[i]] == stamp_ && engine.origin(gained[i]) == k) adds.push_back(gained[i]);
+    }
+    if (steps[k].cited != preservation_engine::no_entry) {
+      derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
+    } else {
+      derivation.push_back({steps[k].schema, std::move(adds)});
+    }
+  }
+  std::sort(from_closure.begin(), from_closure.end());
+  for (std::size_t i = 0; i < from_closure.size();) {
+    const std::uint32_t k = closure.step_of[from_closure[i].first];
+    step_names adds;
+    for (; i < from_closure.size() && closure.step_of[from_closure[i].first] == k; ++i) {
+      adds.push_back(from_closure[i].second);
+    }
+    const closure_step& step = closure.steps[k];
+    if (step.cited != preservation_engine::no_entry) {
+      derivation.push_back({derivation_step::none, std::move(adds), step.cited});
+    } else {
+      derivation.push_back({step.schema, std::move(adds)});
+    }
+  }
+  return true;
 }
 
 // The walk above keeps every name a kept closing's schema held before it,

@@ -118,7 +118,8 @@ struct dependency_answer {
 // citing records established before it (which keeps a chain's or a fan's
 // certificates linear in all), and keeps them, within a few times the
 // design's names; explain() of a lost record, or of one past that bound,
-// runs its test then (such a record is never cited).
+// runs its test then (such a record is never cited). A test that reaches a
+// hub whose closure is kept stops there and reads its steps off it.
 class dependency_explainer {
  public:
   // `eager`: both engines take every cut from the first test on (see
@@ -138,6 +139,9 @@ class dependency_explainer {
   // its tests, so a report that opens with the verdict need not run them
   // again.
   [[nodiscard]] bool preserving() const { return preserving_; }
+  // How many derivations were read off a hub's kept closure, for the tests
+  // that must reach that path.
+  [[nodiscard]] std::size_t read_off_closures() const { return read_off_; }
 
  private:
   // The answer in the view's names.
@@ -150,6 +154,15 @@ class dependency_explainer {
   void establish(std::uint32_t record);
   [[nodiscard]] bool citable(dependency_view dependency) const;
   void derive(dependency_view dependency, std::vector<derivation_step>& derivation);
+  // derive() for a recorded test that stopped at a kept closure: the
+  // steps to its start, then those of the closure, each kept only as the
+  // right side needs it. False when the closure lacks a name the walk
+  // needs, which a correct closure never does.
+  [[nodiscard]] bool derive_through(dependency_view dependency, std::uint32_t stop,
+                                    std::vector<derivation_step>& derivation);
+  // After a recorded test that did not stop: counts the names it started
+  // from and first gained, and keeps the closure of one met a second time.
+  void note_starts(dependency_view dependency);
   void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
   [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
   watched_closure& closing();
@@ -195,6 +208,30 @@ class dependency_explainer {
     std::uint32_t cited;
     std::size_t names_end;
   };
+  // Closures kept once for names many tests pass through (a hub): each
+  // the record of a growth from its start alone, so that a test that
+  // reaches the start reads its steps off it, the right side's names
+  // back to the start, instead of firing the hub's records again. Within
+  // a few times the design's names in all.
+  struct closure_step {
+    std::uint32_t schema;
+    std::uint32_t end;  // one past its last name in log
+    std::uint32_t cited;
+  };
+  struct start_closure {
+    name_id start = 0;
+    std::vector<closure_step> steps;
+    std::vector<name_id> log;
+    std::vector<std::pair<name_id, std::uint32_t>> position;  // sorted: each name's place in log
+    std::vector<std::uint32_t> step_of;                       // of each place in log
+    std::vector<std::uint32_t> kept;                          // stamped: the steps a derivation keeps
+  };
+  std::vector<start_closure> closures_;
+  std::vector<std::uint32_t> closure_of_;  // per name: index into closures_, or derivation_step::none
+  std::vector<std::uint8_t> start_seen_;   // per name: seen once, twice as a left side; once, twice gained first
+  std::size_t closure_budget_ = 0;
+  std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
+  std::size_t read_off_ = 0;
   std::vector<kept_range> derivation_of_;
   std::vector<kept_step> kept_steps_;
   std::vector<name_id> kept_names_;

@@ -559,6 +559,13 @@ std::uint32_t preservation_engine::embedding_schema(dependency_view record) cons
 void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (in_z(name)) return;
   if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
+  // A kept closure that holds what is still wanted ends the test here:
+  // nothing the name starts need wake, nor its schemas wait.
+  const bool ends = missing_ > 0 && ends_at(name);
+  if (ends) {
+    missing_ = 0;
+    stopped_at_ = name;
+  }
   marks_[name] = in_z_mark();
   if (completing_) {
     completed_.push_back(name);
@@ -577,7 +584,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       collected_.clear();
     }
   }
-  if (shortcuts_) {
+  if (shortcuts_ && !ends) {
     if (closing_schema != from_shortcut) shortcut_->add(name, enabled_);
     if (ordered_) {
       if (!recording_ && !completing_ && (closing_schema == from_shortcut || closing_schema == no_entry)) {
@@ -595,6 +602,7 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
       log_.push_back(name);
     }
   }
+  if (ends) return;
   // A quiet hub of the left side is in z from the start, before any
   // closing, and a closing of R from it alone gains nothing: its schemas
   // wait for another name of theirs, which queues them with the hub in z.
@@ -654,16 +662,17 @@ void preservation_engine::queue_holders(name_id name, std::uint32_t closing_sche
 void preservation_engine::run_closure(watched_closure& state, std::uint32_t schema, std::size_t& inside,
                                       std::uint32_t limit) {
   const std::size_t width = (*schemas_)[schema].size();
+  const auto take = [&](name_id name) {
+    ++work_done_;
+    if (holders_.holds(schema, name)) {
+      ++inside;
+      gain(name, schema);
+    }
+    return done() || inside == width;
+  };
   state.run([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
-            [&](name_id name, std::uint32_t) {
-              ++work_done_;
-              if (holders_.holds(schema, name)) {
-                ++inside;
-                gain(name, schema);
-              }
-              return done() || inside == width;
-            },
-            all_records_);
+            [&](name_id name, std::uint32_t) { return holders_.holds(schema, name) && ends_at(name) && take(name); },
+            [&](name_id name, std::uint32_t) { return take(name); }, all_records_);
 }
 
 bool preservation_engine::quiet_hub(name_id name) {
@@ -718,8 +727,10 @@ void preservation_engine::close(std::uint32_t schema) {
   }
   // Once the tests have done more work than the design holds, within a
   // test too (one test may close schemas from the same component again and
-  // again), and from then on, however cheap the tests became.
-  if ((ordered_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
+  // again), and from then on, however cheap the tests became; and in a
+  // closure recorded to its end for the explanations from the start (a
+  // hub's closure closes a schema of each spoke, each walking the hub's).
+  if ((ordered_ || to_end_ || budget_spent()) && close_by_record_closure(schema, inside)) return;
   closing().clear();
   // Names of C0 are in the closure's base already. No name above the
   // largest layer of a name R may still gain is needed to gain it.
@@ -823,28 +834,76 @@ bool preservation_engine::preserved(std::size_t record) {
 
 bool preservation_engine::preserved_recording(std::size_t record) { return test(record, true); }
 
+bool preservation_engine::preserved_recording_to_stop(std::size_t record) { return test(record, true, true); }
+
+void preservation_engine::keep_closure_stop(name_id start, std::vector<name_id>&& closed) {
+  if (stop_of_.empty()) stop_of_.assign(names_, no_entry);
+  stop_of_[start] = static_cast<std::uint32_t>(stop_closures_.size());
+  stop_closures_.push_back(std::move(closed));
+}
+
+bool preservation_engine::ends_at(name_id name) const {
+  if (!stops_on_ || stop_of_[name] == no_entry || in_z(name)) return false;
+  const std::vector<name_id>& closed = stop_closures_[stop_of_[name]];
+  return std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
+    return marks_[wanted] != wanted_mark() || wanted == name ||
+           std::binary_search(closed.begin(), closed.end(), wanted);
+  });
+}
+
+void preservation_engine::record_closure_of(name_id start) {
+  // As a recorded test of start -> (nothing) that goes on to the end.
+  if (!closure_) build_closures();
+  next_generation();
+  recording_ = true;
+  stops_on_ = false;
+  stopped_at_ = no_entry;
+  steps_.clear();
+  log_.clear();
+  if (gained_by_.empty()) gained_by_.assign(names_, outside);
+  missing_ = 0;
+  const bool shortcuts = !enabled_.empty() && (shortcut_.has_value() || shortcuts_wanted_);
+  if (shortcuts) build_shortcuts();
+  shortcuts_ = shortcuts;
+  ++tests_;
+  limit_ = undetermined;
+  completing_ = false;
+  collecting_ = false;
+  collected_.clear();
+  answered_by_ = no_entry;
+  if (shortcuts_) shortcut_->clear();
+  wanted_ = attribute_span();
+  to_end_ = true;
+  gain(start, no_entry);
+  grow();
+  to_end_ = false;
+  shortcuts_ = false;
+  reset();
+}
+
 void preservation_engine::run_shortcuts() {
+  const auto take = [this](name_id name, std::uint32_t record) {
+    ++work_done_;
+    const std::size_t logged = log_.size();
+    gain(name, from_shortcut);
+    if (recording_ && log_.size() > logged) {
+      // An embedded record adds its names as a closing of its
+      // schema would: the step of that schema. Any other was
+      // let in as shown preserved: a step that cites it.
+      const std::uint32_t schema = embedding_of_[record];
+      const std::uint32_t cited = schema == no_entry ? record : no_entry;
+      if (!steps_.empty() && steps_.back().schema == schema && steps_.back().cited == cited &&
+          steps_.back().end == logged) {
+        steps_.back().end = static_cast<std::uint32_t>(log_.size());
+      } else {
+        steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), cited});
+      }
+      gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
+    }
+    return done();
+  };
   shortcut_->run([this](name_id name) { return limit_ == undetermined || layer_[name] <= limit_; },
-                 [this](name_id name, std::uint32_t record) {
-                   ++work_done_;
-                   const std::size_t logged = log_.size();
-                   gain(name, from_shortcut);
-                   if (recording_ && log_.size() > logged) {
-                     // An embedded record adds its names as a closing of its
-                     // schema would: the step of that schema. Any other was
-                     // let in as shown preserved: a step that cites it.
-                     const std::uint32_t schema = embedding_of_[record];
-                     const std::uint32_t cited = schema == no_entry ? record : no_entry;
-                     if (!steps_.empty() && steps_.back().schema == schema && steps_.back().cited == cited &&
-                         steps_.back().end == logged) {
-                       steps_.back().end = static_cast<std::uint32_t>(log_.size());
-                     } else {
-                       steps_.push_back({schema, static_cast<std::uint32_t>(log_.size()), cited});
-                     }
-                     gained_by_[name] = static_cast<std::uint32_t>(steps_.size() - 1);
-                   }
-                   return done();
-                 },
+                 [&](name_id name, std::uint32_t record) { return ends_at(name) && take(name, record); }, take,
                  enabled_);
 }
 
@@ -916,8 +975,10 @@ void preservation_engine::complete_left_components(dependency_view record) {
   }
 }
 
-bool preservation_engine::test(std::size_t number, bool recording) {
+bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
   const dependency_view record = (*dependencies_)[number];
+  stopped_at_ = no_entry;
+  stops_on_ = stops && !stop_of_.empty();
   // in_z needs C0 from the start when some left side is empty.
   if (empty_left_ && !closure_) build_closures();
   if (!recording && ordered_ && shortcut_ && !record.left.empty() && enabled_[number] == 0) {

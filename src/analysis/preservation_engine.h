@@ -101,6 +101,19 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // leave z incomplete, recording each step. What the accessors below say
   // holds until the next test.
   [[nodiscard]] bool preserved_recording(std::size_t record);
+  // The same, stopping where z gains a name whose closure was kept by
+  // keep_closure_stop and holds every name still wanted: stopped_at() then
+  // says which, and the steps lead from the left side to it only.
+  [[nodiscard]] bool preserved_recording_to_stop(std::size_t record);
+  [[nodiscard]] std::uint32_t stopped_at() const { return stopped_at_; }
+  // A recorded growth of z from `start` alone to its end: the closure of
+  // `start` in the projections, as far as the records enabled now reach,
+  // with the steps of it (the accessors below describe it until the next
+  // test).
+  void record_closure_of(name_id start);
+  // Lets preserved_recording_to_stop end at `start`: `closed`, sorted, is
+  // the z of record_closure_of(start).
+  void keep_closure_stop(name_id start, std::vector<name_id>&& closed);
   // Lets recorded tests grow z by the embedded records too, each firing
   // recorded as a step of its schema. Not to be mixed with preserved():
   // the records it shows preserved have no schema to stand for them.
@@ -157,7 +170,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   [[nodiscard]] bool in_z(name_id name) const {
     return marks_[name] == in_z_mark() || (closure_ && closure_->in_base(name) && holders_.in_some_schema(name));
   }
-  [[nodiscard]] bool test(std::size_t number, bool recording);
+  [[nodiscard]] bool test(std::size_t number, bool recording, bool stops = false);
   // Whether every name z still wants lies in the component of unit
   // shortcuts of a left-side name.
   [[nodiscard]] bool within_left_components(dependency_view record);
@@ -291,7 +304,17 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::vector<name_id> completed_;  // the names it gained
   // Whether the current test is over: the right side reached, unless it is
   // going on to the end.
-  [[nodiscard]] bool done() const { return missing_ == 0 && !completing_; }
+  [[nodiscard]] bool done() const { return missing_ == 0 && !completing_ && !to_end_; }
+  bool to_end_ = false;  // record_closure_of: no right side ends the growth
+  // The kept closures a recorded test may stop at (see keep_closure_stop):
+  // per name an index into stop_closures_, or no_entry.
+  bool stops_on_ = false;
+  std::uint32_t stopped_at_ = no_entry;
+  std::vector<std::uint32_t> stop_of_;
+  std::vector<std::vector<name_id>> stop_closures_;
+  // Whether z gaining `name` ends a recorded test that may stop: its kept
+  // closure holds every name still wanted.
+  [[nodiscard]] bool ends_at(name_id name) const;
   enum class answer : std::uint8_t { held, lost, unknown };
   // What the complete closure of the left side's component says, and
   // whether this test should make it.

@@ -374,27 +374,86 @@ bool eager_verdict(const mask_design& design) {
 // checks each answer, the per-record verdicts given by `verdicts`. Each of
 // the four statuses must turn up at least `least` times, so that every
 // check above is exercised, and at least `least_citations` steps cite.
-// Every record's answer from an explainer whose engines take every cut
-// from the first test on: quiet hubs, the closings by the closures of the
-// records' components, the layers.
-std::vector<dependency_answer> explain_eagerly(const mask_design& design) {
-  dependency_explainer explainer(design.schemas, design.dependencies, true);
+// Every record's answer in list order, from an explainer whose engines
+// take every cut from the first test on when `eager` (quiet hubs, the
+// closings by the closures of the records' components, the layers);
+// counts the derivations read off a hub's kept closure into `read_off`.
+std::vector<dependency_answer> explain_all(const mask_design& design, bool eager, std::size_t& read_off) {
+  dependency_explainer explainer(design.schemas, design.dependencies, eager);
   std::vector<dependency_answer> answers;
   for (std::size_t r = 0; r < design.dependencies.size(); ++r) answers.push_back(explainer.explain(r));
+  read_off += explainer.read_off_closures();
   return answers;
+}
+
+// Hubs: a name h and spokes x_i, schemas h,x_i and x_i,y_i (some w_i
+// alone), records x_i->h and h->x_i (most of them), and tests that pass
+// through h: h->y_i, h,w_i->y_i, x_i->x_j (a star), x_i->y_j (a cap's
+// spoke to a far end), with a few random records and schemas, in random
+// order: every test reaches h, whose closure the explanations keep once.
+mask_design make_hub_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t spokes = pick(2, 14);
+  const auto x = [](std::size_t i) { return static_cast<name_id>(1 + i); };
+  const auto y = [spokes](std::size_t i) { return static_cast<name_id>(1 + spokes + i); };
+  const auto w = [spokes](std::size_t i) { return static_cast<name_id>(1 + 2 * spokes + i); };
+  const std::size_t names = 1 + 3 * spokes;
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  for (std::size_t i = 0; i < spokes; ++i) {
+    schemas.push_back({0, x(i)});
+    if (pick(0, 5) != 0) schemas.push_back({x(i), y(i)});
+    if (pick(0, 2) == 0) schemas.push_back({w(i)});
+    if (pick(0, 5) != 0) records.push_back({{x(i)}, {0}});
+    if (pick(0, 5) != 0) records.push_back({{0}, {x(i)}});
+    switch (pick(0, 4)) {
+      case 0:
+        records.push_back({{0}, {y(i)}});
+        break;
+      case 1:
+        records.push_back({{0, w(i)}, {y(i)}});
+        break;
+      case 2:
+        records.push_back({{x(i)}, {x(pick(0, spokes - 1))}});
+        break;
+      case 3:
+        records.push_back({{x(i)}, {y(pick(0, spokes - 1))}});
+        break;
+      default:
+        records.push_back({{0}, {y(pick(0, spokes - 1)), x(pick(0, spokes - 1))}});
+        break;
+    }
+  }
+  for (std::size_t k = pick(0, 2); k > 0; --k) schemas.push_back(random_list(random, names, 1, 3));
+  for (std::size_t k = pick(0, 3); k > 0; --k) {
+    records.emplace_back(random_list(random, names, 1, 2), random_list(random, names, 1, 2));
+  }
+  for (attribute_list& schema : schemas) schema = unique_copy(schema);
+  for (auto& [left, right] : records) {
+    left = unique_copy(left);
+    right = unique_copy(right);
+  }
+  std::shuffle(schemas.begin(), schemas.end(), random);
+  std::shuffle(records.begin(), records.end(), random);
+  mask_design design;
+  for (const attribute_list& schema : schemas) design.schemas.add(schema);
+  for (const auto& [left, right] : records) design.dependencies.add(left, right);
+  return design;
 }
 
 template <typename Make, typename Verdicts>
 void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verdicts verdicts, std::size_t least,
-                          std::size_t least_citations = 0, bool eager = false) {
+                          std::size_t least_citations = 0, bool eager = false, std::size_t least_read_off = 0) {
   std::mt19937 random(seed);
   std::vector<std::size_t> seen(4, 0);
   std::size_t citations = 0;
+  std::size_t read_off = 0;
   for (std::size_t i = 0; i < cases; ++i) {
     const mask_design design = make(random);
     const std::vector<bool> preserved = verdicts(design);
-    const std::vector<dependency_answer> answers =
-        eager ? explain_eagerly(design) : explain_dependencies(design.schemas, design.dependencies);
+    const std::vector<dependency_answer> answers = explain_all(design, eager, read_off);
     ASSERT_EQ(answers.size(), design.dependencies.size());
     bool none_lost = true;
     for (std::size_t r = 0; r < answers.size(); ++r) {
@@ -416,6 +475,7 @@ void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verd
     EXPECT_GE(seen[status], least) << "status " << status << " too rare";
   }
   EXPECT_GE(citations, least_citations) << "citations too rare";
+  EXPECT_GE(read_off, least_read_off) << "derivations read off a hub's closure too rare";
 }
 
 std::vector<bool> by_definition(const mask_design& design) {
@@ -452,6 +512,11 @@ TEST(explanation_property, family_shaped_designs_replay_against_the_definition) 
 
 TEST(explanation_property, chains_of_tests_replay_their_citations_against_the_definition) {
   expect_sound_answers(1357, 20000, make_cited_design, by_definition, 50, 5000);
+}
+
+TEST(explanation_property, hubs_read_off_their_kept_closures_replay_against_the_definition) {
+  expect_sound_answers(6060, 3000, make_hub_design, by_definition, 20, 200);
+  expect_sound_answers(7070, 3000, make_hub_design, by_definition, 20, 200, true, 500);
 }
 
 TEST(explanation_property, eager_engines_replay_against_the_definition) {
