@@ -75,7 +75,9 @@ while IFS= read -r -d '' file; do
   position=$(spdx_position "$file")
   at=$(sed -n "${position}p" "$file")
   [ "$at" = "$line" ] && continue
-  if head -n 5 "$file" | grep -q 'SPDX-License-Identifier:'; then
+  # Taken into a variable, not piped into grep -q (SIGPIPE under pipefail).
+  opening=$(head -n 5 "$file")
+  if [[ $opening == *'SPDX-License-Identifier:'* ]]; then
     # Some line is there, but not this one at its place: a person's to settle.
     problems+=("$file: its SPDX line is not '$line' on line $position")
     continue
