@@ -280,6 +280,23 @@ void preservation_engine::build_record_components() {
   record_closure_of_.assign(count, no_entry);
 }
 
+bool preservation_engine::close_within_budget(name_id name, const std::vector<std::uint8_t>& records,
+                                              std::size_t budget, std::vector<name_id>& closed) {
+  watched_closure& state = closing();
+  state.clear();
+  state.add(name, records);
+  bool over = false;
+  state.run([](name_id) { return true; },
+            [&](name_id added, std::uint32_t) {
+              closed.push_back(added);
+              over = closed.size() > budget;
+              return over;
+            },
+            records);
+  work_done_ += closed.size();
+  return over;
+}
+
 const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
   const std::uint32_t k = record_component_[name];
   if (record_closure_of_[k] == over_budget_entry) return nullptr;
@@ -288,18 +305,7 @@ const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
   // one of them. Names of C0 are in every closure and left out.
   std::vector<name_id> closed{name};
   bool over = closure_->in_base(name);
-  if (!over) {
-    closing().clear();
-    closing().add(name, all_records_);
-    closing().run([](name_id) { return true; },
-                  [&](name_id added, std::uint32_t) {
-                    closed.push_back(added);
-                    over = closed.size() > record_budget_;
-                    return over;
-                  },
-                  all_records_);
-    work_done_ += closed.size();
-  }
+  if (!over) over = close_within_budget(name, all_records_, record_budget_, closed);
   if (over) {
     // What it walked is spent too: the memos cost at most their budget.
     record_budget_ = 0;
@@ -475,19 +481,7 @@ void preservation_engine::keep_hot_closure(name_id name) {
   // of cl_G(K) that every z reaching K holds. The closings' state is free:
   // no closing runs while the shortcuts do.
   std::vector<name_id> closed{name};
-  watched_closure& state = closing();
-  state.clear();
-  state.add(name, enabled_);
-  bool over = false;
-  state.run([](name_id) { return true; },
-            [&](name_id added, std::uint32_t) {
-              closed.push_back(added);
-              over = closed.size() > hot_budget_;
-              return over;
-            },
-            enabled_);
-  work_done_ += closed.size();
-  if (over) {
+  if (close_within_budget(name, enabled_, hot_budget_, closed)) {
     // What it walked is spent: these memos walk at most their budget.
     hot_budget_ = 0;
     return;

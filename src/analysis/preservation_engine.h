@@ -227,6 +227,11 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::optional<watched_closure> closing_;
   std::vector<std::uint8_t> all_records_;
   [[nodiscard]] watched_closure& closing();
+  // Appends to `closed` the names the closure of `name` under `records`
+  // gains, in the closings' state, and counts them as work done; whether it
+  // passed `budget` names in all (it stops there).
+  bool close_within_budget(name_id name, const std::vector<std::uint8_t>& records, std::size_t budget,
+                           std::vector<name_id>& closed);
 
   // The layers of the names (name_order.h) in the graph of left-side names
   // to dependencies to right-side names: no derivation of a name passes a
