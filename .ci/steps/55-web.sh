@@ -11,6 +11,16 @@ cd "$(dirname "$0")/../.."
 (cd web && npm ci --no-audit --no-fund)
 FDPRESERVE_REQUIRE_BROWSER=1 cmake --workflow --preset wasm
 cat build/wasm/browser_test.log
+# The sources that build only for the page, and the native timing program
+# beside them, are read by clang-tidy here, where their compile commands
+# exist: the module's with emscripten's target and sysroot (em++ adds them
+# itself, clang-tidy does not), the native program's from its host tree.
+sysroot=$(em-config CACHE)/sysroot
+clang-tidy-14 --quiet -p build/wasm --warnings-as-errors='*' \
+  --extra-arg=--target=wasm32-unknown-emscripten --extra-arg="--sysroot=$sysroot" \
+  --extra-arg=-isystem"$sysroot/include/c++/v1" --extra-arg=-isystem"$sysroot/include" \
+  web/entry.cc web/page_words.cc
+clang-tidy-14 --quiet -p build/wasm/native --warnings-as-errors='*' web/native/native_main.cc
 # The site's notices name what the module and its loader are made of (the
 # module is inside the loader, and both again in the worker inlined for a
 # page opened from its folder).

@@ -18,21 +18,21 @@
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);
   if (args.size() < 2) {
-    std::fputs("usage: fdpreserve_page_native FILE [RUNS]\n", stderr);
+    (void)std::fputs("usage: fdpreserve_page_native FILE [RUNS]\n", stderr);
     return 1;
   }
   int runs = 5;
   if (args.size() > 2) {
     const auto [end, error] = std::from_chars(args[2].data(), args[2].data() + args[2].size(), runs);
     if (error != std::errc{} || end != args[2].data() + args[2].size() || runs < 1) {
-      std::fputs("fdpreserve_page_native: RUNS is a positive number\n", stderr);
+      (void)std::fputs("fdpreserve_page_native: RUNS is a positive number\n", stderr);
       return 1;
     }
   }
   std::ifstream in(std::string(args[1]), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
-    std::fprintf(stderr, "fdpreserve_page_native: cannot read %s\n", argv[1]);
+    (void)std::fprintf(stderr, "fdpreserve_page_native: cannot read %s\n", argv[1]);
     return 2;
   }
   double best = 0;
@@ -43,10 +43,15 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     best = run == 0 ? took.count() : std::min(best, took.count());
   }
-  std::printf(
+  // The test reads this line: a write that fails is a failure, not success.
+  const int written = std::printf(
       "{\"bytes\":%zu,\"runs\":%d,\"best_ms\":%.3f,\"preserving\":%s,\"joined\":%s,\"output_bytes\":%zu,"
       "\"report_bytes\":%zu}\n",
       bytes.size(), runs, best, result.preserving ? "true" : "false", result.joined ? "true" : "false",
       result.output.size(), result.report.size());
+  if (written < 0 || std::fflush(stdout) != 0) {
+    (void)std::fputs("fdpreserve_page_native: cannot write the result\n", stderr);
+    return 2;
+  }
   return 0;
 }
