@@ -26,6 +26,7 @@
 #include "input/design_reader.h"
 #include "input/warnings.h"
 #include "report/design_report.h"
+#include "support/citation_cycle.h"
 #include "support/reference.h"
 
 namespace {
@@ -89,34 +90,6 @@ void replay(const fdp::design& design, const std::vector<fdp::dependency_answer>
   }
 }
 
-// Whether the citations of `answers` form a cycle: a walk along them from
-// each record, marking the records on its path.
-bool citations_cycle(const std::vector<fdp::dependency_answer>& answers) {
-  std::vector<int> state(answers.size(), 0);  // 0 unseen, 1 on the path, 2 done
-  std::vector<std::pair<std::size_t, std::size_t>> path;
-  for (std::size_t start = 0; start < answers.size(); ++start) {
-    if (state[start] != 0) continue;
-    state[start] = 1;
-    path.emplace_back(start, 0);
-    while (!path.empty()) {
-      auto& [record, next] = path.back();
-      if (next == answers[record].steps.size()) {
-        state[record] = 2;
-        path.pop_back();
-        continue;
-      }
-      const fdp::derivation_step& step = answers[record].steps[next++];
-      if (!step.cites()) continue;
-      if (state[step.cited] == 1) return true;
-      if (state[step.cited] == 0) {
-        state[step.cited] = 1;
-        path.emplace_back(step.cited, 0);
-      }
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -151,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(!step.cites() || step.cited < answers.size(), "a step cites no record");
     }
   }
-  check(!citations_cycle(answers), "the citations form a cycle");
+  check(fdp::reference::citation_cycle(answers).empty(), "the citations form a cycle");
 
   const fdp::report_json report = fdp::design_report("fuzz.txt", bytes, read, answers, warnings);
   const std::string line = fdp::dump_report(report);

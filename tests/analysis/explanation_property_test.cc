@@ -18,12 +18,14 @@
 #include "analysis/preservation_engine.h"
 #include "analysis/textbook_trace.h"
 #include "model/relational_model.h"
+#include "support/citation_cycle.h"
 #include "support/reference.h"
 #include "support/wide_designs.h"
 
 namespace fdp {
 namespace {
 
+using reference::citation_cycle;
 using reference::mask_of;
 using reference::name_mask;
 
@@ -238,37 +240,6 @@ bool replays(const mask_design& design, const std::vector<derivation_step>& step
     z |= mask_of(step.adds);
   }
   return (right & ~z) == 0;
-}
-
-// A cycle among the citations of a design's answers, "" when there is
-// none: a record citing itself, or citing one that cites it, and so on.
-std::string citation_cycle(const std::vector<dependency_answer>& answers) {
-  // 0 unseen, 1 on the walk's path, 2 done.
-  std::vector<int> state(answers.size(), 0);
-  std::vector<std::pair<std::size_t, std::size_t>> path;  // record, next step
-  for (std::size_t start = 0; start < answers.size(); ++start) {
-    if (state[start] != 0) continue;
-    state[start] = 1;
-    path.emplace_back(start, 0);
-    while (!path.empty()) {
-      auto& [record, next] = path.back();
-      if (next == answers[record].steps.size()) {
-        state[record] = 2;
-        path.pop_back();
-        continue;
-      }
-      const derivation_step& step = answers[record].steps[next++];
-      if (!step.cites() || step.cited >= answers.size()) continue;
-      if (state[step.cited] == 1) {
-        return "record " + std::to_string(record) + " cites " + std::to_string(step.cited) + ", on a cycle";
-      }
-      if (state[step.cited] == 0) {
-        state[step.cited] = 1;
-        path.emplace_back(step.cited, 0);
-      }
-    }
-  }
-  return "";
 }
 
 // What in a derivation the replay can do without: a step, or a name of a
