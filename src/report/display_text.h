@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,7 @@ class display_text {
 
   // A name, quoted where its edges would be lost: empty, or with blanks.
   void name(std::string& out, std::string_view raw) {
-    const bool quote =
-        raw.empty() || raw.front() == ' ' || raw.back() == ' ' || raw.front() == '\t' || raw.back() == '\t';
+    const bool quote = needs_quotes(raw);
     if (quote) out += '"';
     text(out, raw);
     if (quote) out += '"';
@@ -82,7 +82,10 @@ class display_text {
       if (kinds_[id] == as_is) {
         out += raw;
       } else {
-        name(out, raw);
+        const bool quote = needs_quotes(raw);
+        if (quote) out += '"';
+        shown_name(out, id, raw);
+        if (quote) out += '"';
       }
     }
   }
@@ -125,9 +128,45 @@ class display_text {
       if (kinds_[list[i]] == as_is) {
         out += raw;
       } else {
-        text(out, raw);
+        shown_name(out, list[i], raw);
       }
     }
+  }
+
+  static bool needs_quotes(std::string_view raw) {
+    return raw.empty() || raw.front() == ' ' || raw.back() == ' ' || raw.front() == '\t' || raw.back() == '\t';
+  }
+
+  // text(raw) of name `id`. A name converted from ISO 8859-2 goes through
+  // iconv once, at its first appearance, and is copied from then on: a
+  // Hungarian file's names are nearly all converted, and each appears in
+  // many steps. Each kept text is its 4-byte length and its bytes; past
+  // 4 GiB of them, names are converted at each appearance again.
+  void shown_name(std::string& out, name_id id, std::string_view raw) {
+    if (!convert_) {
+      text(out, raw);
+      return;
+    }
+    if (converted_at_.size() <= id) converted_at_.resize(std::max<std::size_t>(kinds_.size(), id + 1U), not_kept);
+    std::uint32_t at = converted_at_[id];
+    if (at == not_kept) {
+      const std::size_t start = converted_.size();
+      converted_.append(sizeof(std::uint32_t), '\0');
+      text(converted_, raw);
+      const std::size_t length = converted_.size() - start - sizeof(std::uint32_t);
+      if (converted_.size() >= not_kept || length >= not_kept) {
+        converted_.resize(start);
+        text(out, raw);
+        return;
+      }
+      const auto stored = static_cast<std::uint32_t>(length);
+      std::memcpy(converted_.data() + start, &stored, sizeof stored);
+      at = static_cast<std::uint32_t>(start);
+      converted_at_[id] = at;
+    }
+    std::uint32_t length = 0;
+    std::memcpy(&length, converted_.data() + at, sizeof length);
+    out.append(converted_, at + sizeof length, length);
   }
 
   bool latin2_;
@@ -136,6 +175,9 @@ class display_text {
   terminal_rules rules_;
   enum : std::uint8_t { unknown, as_is, rendered };
   std::vector<std::uint8_t> kinds_;
+  static constexpr std::uint32_t not_kept = 0xffffffffU;
+  std::vector<std::uint32_t> converted_at_;  // by name id: where in converted_, or not_kept
+  std::string converted_;
 };
 
 }  // namespace fdp
