@@ -15,7 +15,7 @@ namespace {
 // The smallest blocks that come straight from the kernel (see
 // set_up_memory and map_blocks_of_the_threads).
 constexpr int mapped_blocks = 4096 * 1024;
-constexpr int mapped_blocks_of_threads = 256 * 1024;
+constexpr int mapped_blocks_of_threads = 1024 * 1024;
 #endif
 
 [[noreturn]] void fail_allocation() { throw std::bad_alloc(); }

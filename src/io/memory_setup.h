@@ -21,12 +21,14 @@ namespace fdp {
 //   abort the process.
 void set_up_memory();
 
-// While several threads read blocks (`on`), blocks of 256 KiB and up come
+// While several threads read blocks (`on`), blocks of 1 MiB and up come
 // straight from the kernel too, and go back to it when freed: each step
 // of that reading frees the pieces of the one before, which in the
 // threads' own pools of memory would stay resident beside the next step's
-// tables (a sixth of the peak on a design of a million short lines).
-// Afterwards (`!on`) as set_up_memory sets it.
+// tables (15 MiB of the peak of a design of a million short lines). From
+// 256 KiB up the peak was lower still, but the maps and unmaps of the
+// threads then cost a fifth of the time. Afterwards (`!on`) as
+// set_up_memory sets it.
 void map_blocks_of_the_threads(bool on);
 
 // Hands the memory freed so far back to the system, every thread's share:
