@@ -27,7 +27,7 @@ void set_up_memory();
 // threads' own pools of memory would stay resident beside the next step's
 // tables (15 MiB of the peak of a design of a million short lines). From
 // 256 KiB up the peak was lower still, but the maps and unmaps of the
-// threads then cost a fifth of the time. Afterwards (`!on`) as
+// threads then cost a quarter of the time. Afterwards (`!on`) as
 // set_up_memory sets it.
 void map_blocks_of_the_threads(bool on);
 
