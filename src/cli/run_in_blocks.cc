@@ -58,6 +58,16 @@ class joined {
   std::thread& thread_;
 };
 
+// Blocks of the threads mapped while the scope lasts (see
+// map_blocks_of_the_threads).
+class threads_map_their_blocks {
+ public:
+  threads_map_their_blocks() { map_blocks_of_the_threads(true); }
+  threads_map_their_blocks(const threads_map_their_blocks&) = delete;
+  threads_map_their_blocks& operator=(const threads_map_their_blocks&) = delete;
+  ~threads_map_their_blocks() { map_blocks_of_the_threads(false); }
+};
+
 }  // namespace
 
 std::optional<run_result> run_in_blocks(whole_input& input, output_file& output, hash_key key, const run_names& names,
@@ -75,7 +85,9 @@ std::optional<run_result> run_in_blocks(whole_input& input, output_file& output,
   if (schema_bytes > long_schema_lines * schema_lines) return std::nullopt;
   // Where the blocks' tables would pass the memory bound (see
   // block_memory_estimate), the reading as a stream holds less.
-  if (block_memory_estimate(plan, bytes.size()) > 4 * bytes.size() + memory_slack) return std::nullopt;
+  if (block_memory_estimate(plan, bytes.size(), threads.threads()) > 4 * bytes.size() + memory_slack) {
+    return std::nullopt;
+  }
   const auto fail_output = [&] {
     return run_result{run_status::io_failure, unwritable_output_message(names.program, names.output, output.error())};
   };
@@ -100,6 +112,7 @@ std::optional<run_result> run_in_blocks(whole_input& input, output_file& output,
   blocks_read read;
   {
     const joined wait_for(writer);
+    const threads_map_their_blocks mapped;
     read = read_planned(bytes, plan, key, /*keep_lines=*/false, run);
   }
   if (echo_failure) std::rethrow_exception(echo_failure);

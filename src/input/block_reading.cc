@@ -138,7 +138,11 @@ class name_merge final : public name_lookup {
           return a.word != name_table::long_word || text(a.at) == text(b.at);
         },
         run_);
-    for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) first_ids_[p].resize(uniques_.kinds_in(p));
+    for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) {
+      // Exactly the kinds: a vector's resize would grow it by doubling.
+      first_ids_[p].reserve(uniques_.kinds_in(p));
+      first_ids_[p].resize(uniques_.kinds_in(p));
+    }
     // Each piece's new names take the next ids, in its order: first count
     // them, then number them piece by piece, then the others take the ids
     // of their first entries.

@@ -2,6 +2,8 @@
 #ifndef FDPRESERVE_INPUT_PARTITIONED_UNIQUES_H
 #define FDPRESERVE_INPUT_PARTITIONED_UNIQUES_H
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,24 +65,34 @@ class partitioned_uniques {
     const std::size_t count = sizes.size();
     kinds_.resize(first_part + count);
     partition_.resize(first_part + count);
-    // Each part's entries, bucketed by partition in their order.
-    std::vector<std::vector<std::vector<std::uint32_t>>> buckets(count);
+    // Each part's entries, bucketed by partition in their order: counted
+    // first, then placed in one array of the part's size, so that no
+    // bucket grows by doubling (and holds its old copy beside the new).
+    std::vector<bucketed> buckets(count);
     run(count, [&](std::size_t j) {
       const std::size_t part = first_part + j;
       kinds_[part].assign(sizes[j], 0);
       partition_[part].assign(sizes[j], 0);
-      buckets[j].resize(partitions);
+      bucketed& b = buckets[j];
       for (std::uint32_t i = 0; i < sizes[j]; ++i) {
         const std::size_t p = partition_of(hash_of(entry{static_cast<std::uint32_t>(part), i}));
         partition_[part][i] = static_cast<std::uint8_t>(p);
-        buckets[j][p].push_back(i);
+        ++b.begins[p + 1];
       }
+      for (std::size_t p = 0; p < partitions; ++p) b.begins[p + 1] += b.begins[p];
+      std::array<std::uint32_t, partitions> next{};
+      std::copy_n(b.begins.begin(), partitions, next.begin());
+      b.entries.assign(sizes[j], 0);
+      for (std::uint32_t i = 0; i < sizes[j]; ++i) b.entries[next[partition_[part][i]]++] = i;
     });
     run(partitions, [&](std::size_t p) {
       table& t = tables_[p];
+      const auto hash_of_kind = [&](std::uint32_t kind) { return hash_of(t.firsts[kind].at); };
       for (std::size_t j = 0; j < count; ++j) {
         const auto part = static_cast<std::uint32_t>(first_part + j);
-        for (const std::uint32_t i : buckets[j][p]) {
+        const bucketed& b = buckets[j];
+        for (std::uint32_t at = b.begins[p]; at < b.begins[p + 1]; ++at) {
+          const std::uint32_t i = b.entries[at];
           const entry e{part, i};
           const known k{e, word_of(e)};
           const std::uint32_t found = t.index.find_or_insert(
@@ -89,7 +101,7 @@ class partitioned_uniques {
                 const known& first = t.firsts[kind];
                 return first.word == k.word && same(first, k);
               },
-              [&](std::uint32_t kind) { return hash_of(t.firsts[kind].at); });
+              hash_of_kind);
           if (found == no_entry) {
             kinds_[part][i] = static_cast<std::uint32_t>(t.firsts.size()) | first_mark;
             t.firsts.push_back(k);
@@ -97,7 +109,6 @@ class partitioned_uniques {
             kinds_[part][i] = found;
           }
         }
-        std::vector<std::uint32_t>().swap(buckets[j][p]);
       }
     });
   }
@@ -144,6 +155,13 @@ class partitioned_uniques {
   struct table {
     entry_index index;          // the kinds of the partition, by hash
     std::vector<known> firsts;  // [kind]: its first entry
+  };
+  // A part's entries by partition: those of partition p are
+  // entries[begins[p], begins[p + 1]), in their order.
+  struct bucketed {
+    std::array<std::uint32_t, partitions + 1> begins{};
+    std::vector<std::uint32_t> entries;
+    [[nodiscard]] std::size_t size(std::size_t p) const { return begins[p + 1] - begins[p]; }
   };
 
   table tables_[partitions];

@@ -21,6 +21,16 @@ namespace fdp {
 //   abort the process.
 void set_up_memory();
 
+// While several threads read blocks (`on`), blocks of 1 MiB and up come
+// straight from the kernel too, and go back to it when freed: each step
+// of that reading frees the pieces of the one before, which in the
+// threads' own pools of memory would stay resident beside the next step's
+// tables (15 MiB of the peak of a design of a million short lines). From
+// 256 KiB up the peak was lower still, but the maps and unmaps of the
+// threads then cost a quarter of the time. Afterwards (`!on`) as
+// set_up_memory sets it.
+void map_blocks_of_the_threads(bool on);
+
 // Hands the memory freed so far back to the system, every thread's share:
 // what the threads of the reading in blocks freed would otherwise stay
 // resident beside the analysis's arrays.
