@@ -84,7 +84,7 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // names: a design whose certificates cannot share (each link of a chain
   // with long links far along it derived by the whole chain under it)
   // would else hold all its output at once. The records after that are
-  // derived when asked, as a lost one is, and never cited.
+  // derived when asked, as a lost one is, and cited as established (below).
   // An eager explainer keeps a few, so that tests reach both kinds.
   const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
   // The closures kept for hubs: a few words an entry of the design, kept

@@ -117,9 +117,11 @@ struct dependency_answer {
 // preserved record's derivation in the order of the verdict's tests, each
 // citing records established before it (which keeps a chain's or a fan's
 // certificates linear in all), and keeps them, within a few times the
-// design's names; explain() of a lost record, or of one past that bound,
-// runs its test then (such a record is never cited). A test that reaches a
-// hub whose closure is kept stops there and reads its steps off it.
+// design's names. Past that bound the records are established as citable
+// only: explain() of one runs its test then, citing only the records
+// established before it; of a lost record, it runs its test then. A test
+// that reaches a hub whose closure is kept stops there and reads its steps
+// off it.
 class dependency_explainer {
  public:
   // `eager`: both engines take every cut from the first test on (see
