@@ -590,6 +590,16 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
     work_left_ = work < work_left_ ? work_left_ - work : 0;
     return work_left_ > 0;
   };
+  // A schema that holds the whole left side gains from it alone every name
+  // of it that z ever holds (z lies within the closure of the left side),
+  // whatever name is left out: no closure need be walked (on `nested`, a
+  // prefix's closing walked the chain from the left side for each name).
+  const std::uint32_t schema = steps[step].schema;
+  if (!charge(left_names_.size())) return false;
+  if (std::all_of(left_names_.begin(), left_names_.end(),
+                  [&](name_id name) { return engine_->holders().holds(schema, name); })) {
+    return true;
+  }
   watched_closure& state = closing();
   state.clear();
   const auto in_z_before = [&](name_id name) {
@@ -599,7 +609,6 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   };
   // z ∩ R, by the smaller of the two: a wide schema closed in many steps
   // is not read whole for each of them.
-  const std::uint32_t schema = steps[step].schema;
   const attribute_span names = view_.schemas()[schema];
   // At most this many: the count before any name was left out.
   const std::size_t z_size = left_size_ + z_before_[step];
