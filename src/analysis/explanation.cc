@@ -594,11 +594,12 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   // of it that z ever holds (z lies within the closure of the left side),
   // whatever name is left out: no closure need be walked (on `nested`, a
   // prefix's closing walked the chain from the left side for each name).
+  // The look stops at the first name the schema lacks, so it reads no more
+  // names than the schema holds, and is charged only when it answers.
   const std::uint32_t schema = steps[step].schema;
-  if (!charge(left_names_.size())) return false;
   if (std::all_of(left_names_.begin(), left_names_.end(),
                   [&](name_id name) { return engine_->holders().holds(schema, name); })) {
-    return true;
+    return charge(left_names_.size());
   }
   watched_closure& state = closing();
   state.clear();
