@@ -84,7 +84,7 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // names: a design whose certificates cannot share (each link of a chain
   // with long links far along it derived by the whole chain under it)
   // would else hold all its output at once. The records after that are
-  // derived when asked, as a lost one is, and never cited.
+  // derived when asked, as a lost one is, and cited as established (below).
   // An eager explainer keeps a few, so that tests reach both kinds.
   const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
   // The closures kept for hubs: a few words an entry of the design, kept
@@ -117,10 +117,23 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
   engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
-  for (const std::uint32_t record : preserved_in_order) {
-    if (kept_names_.size() > keep_at_most) break;
-    establish(record);
+  // Past the bound the records are still established, in the same order,
+  // but only as citable: each one's derivation is made when asked, citing
+  // the records established before it, so that a design whose certificates
+  // share keeps sharing however long they are (the tests into a ring each
+  // cite the one before them that ends where they need).
+  std::size_t unkept_from = preserved_in_order.size();
+  for (std::size_t i = 0; i < preserved_in_order.size(); ++i) {
+    if (kept_names_.size() > keep_at_most) {
+      unkept_from = i;
+      break;
+    }
+    establish(preserved_in_order[i]);
   }
+  for (std::size_t i = unkept_from; i < preserved_in_order.size(); ++i) establish_unkept(preserved_in_order[i]);
+  // The frontier's moves: an eager explainer's few, so that tests reach
+  // the end of them.
+  moves_left_ = eager ? unkept_.size() : (std::size_t{1} << 16) + 4 * unkept_.size();
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -153,29 +166,36 @@ bool dependency_explainer::citable(dependency_view dependency) const {
                                                   [this](name_id name) { return engine_->in_base(name); });
 }
 
-void dependency_explainer::establish(std::uint32_t record) {
-  const dependency_view dependency = (*dependencies_)[record];
-  if (begin_answer(dependency) || engine_->embedding_of(record) != preservation_engine::no_entry) return;
-  // The engine's recorded test agrees with the verdict: should it not,
-  // explain() answers the record as it finds it, uncited. A record derived
-  // when asked is never cited, so that it may cite any record kept: a
-  // record kept cites only records kept before it, and none cites it.
-  if (!engine_->preserved_recording_to_stop(record)) return;
-  std::vector<derivation_step> steps;
+bool dependency_explainer::find_derivation(dependency_view dependency, std::uint32_t record, bool note,
+                                           std::vector<derivation_step>& steps) {
+  if (!engine_->preserved_recording_to_stop(record)) return false;
   if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
     if (derive_through(dependency, stop, steps)) {
       ++read_off_;
     } else {
       // Not met by a correct closure; the test as before, in full.
       steps.clear();
-      if (!engine_->preserved_recording(record)) return;
+      if (!engine_->preserved_recording(record)) return false;
       derive(dependency, steps);
     }
   } else {
     derive(dependency, steps);
-    note_starts(dependency);
+    if (note) note_starts(dependency);
   }
   drop_redundant_names(dependency, steps);
+  return true;
+}
+
+void dependency_explainer::establish(std::uint32_t record) {
+  const dependency_view dependency = (*dependencies_)[record];
+  if (begin_answer(dependency) || engine_->embedding_of(record) != preservation_engine::no_entry) return;
+  // The engine's recorded test agrees with the verdict: should it not,
+  // explain() answers the record as it finds it, uncited. A record derived
+  // when asked and not established is never cited, so that it may cite any
+  // record established: a record established cites only records
+  // established before it.
+  std::vector<derivation_step> steps;
+  if (!find_derivation(dependency, record, true, steps)) return;
   kept_range& range = derivation_of_[record];
   range.begin = static_cast<std::uint32_t>(kept_steps_.size());
   for (const derivation_step& step : steps) {
@@ -184,6 +204,37 @@ void dependency_explainer::establish(std::uint32_t record) {
   }
   range.end = static_cast<std::uint32_t>(kept_steps_.size());
   if (citable(dependency)) engine_->enable_citation(record);
+}
+
+void dependency_explainer::establish_unkept(std::uint32_t record) {
+  const dependency_view dependency = (*dependencies_)[record];
+  if (begin_answer(dependency) || engine_->embedding_of(record) != preservation_engine::no_entry ||
+      !citable(dependency)) {
+    return;
+  }
+  // The verdict showed it preserved, so a recorded test with any of the
+  // citations finds it so: its derivation waits until it is asked for.
+  if (unkept_place_.empty()) unkept_place_.assign(dependencies_->size(), derivation_step::none);
+  unkept_place_[record] = static_cast<std::uint32_t>(unkept_.size());
+  unkept_.push_back(record);
+  engine_->enable_citation(record);
+  cited_unkept_ = unkept_.size();
+}
+
+bool dependency_explainer::cite_before(std::uint32_t record) {
+  const std::size_t place = unkept_place_[record];
+  const std::size_t moves = place > cited_unkept_ ? place - cited_unkept_ : cited_unkept_ - place;
+  if (moves > moves_left_) {
+    // Asked far out of the order of establishing: from here on the unkept
+    // records cite only the records kept, which none of them can reach.
+    for (; cited_unkept_ > 0; --cited_unkept_) engine_->disable_citation(unkept_[cited_unkept_ - 1]);
+    moves_left_ = 0;
+    return false;
+  }
+  moves_left_ -= moves;
+  for (; cited_unkept_ < place; ++cited_unkept_) engine_->enable_citation(unkept_[cited_unkept_]);
+  for (; cited_unkept_ > place; --cited_unkept_) engine_->disable_citation(unkept_[cited_unkept_ - 1]);
+  return true;
 }
 
 dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
@@ -209,6 +260,17 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
       for (; names < kept.names_end; ++names) step.adds.push_back(kept_names_[names]);
     }
     return answer;
+  }
+  if (!unkept_place_.empty() && unkept_place_[record] != derivation_step::none) {
+    // Established past the bound: records established after it may cite
+    // it, so it cites only those before it (or, once the moves are spent,
+    // only the records kept, all established before it).
+    cite_before(static_cast<std::uint32_t>(record));
+    if (find_derivation(dependency, static_cast<std::uint32_t>(record), false, answer.steps)) {
+      answer.status = dependency_status::derived;
+      return answer;
+    }
+    answer.steps.clear();
   }
   if (engine_->preserved_recording(record)) {
     answer.status = dependency_status::derived;
@@ -528,6 +590,17 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
     work_left_ = work < work_left_ ? work_left_ - work : 0;
     return work_left_ > 0;
   };
+  // A schema that holds the whole left side gains from it alone every name
+  // of it that z ever holds (z lies within the closure of the left side),
+  // whatever name is left out: no closure need be walked (on `nested`, a
+  // prefix's closing walked the chain from the left side for each name).
+  // The look stops at the first name the schema lacks, so it reads no more
+  // names than the schema holds, and is charged only when it answers.
+  const std::uint32_t schema = steps[step].schema;
+  if (std::all_of(left_names_.begin(), left_names_.end(),
+                  [&](name_id name) { return engine_->holders().holds(schema, name); })) {
+    return charge(left_names_.size());
+  }
   watched_closure& state = closing();
   state.clear();
   const auto in_z_before = [&](name_id name) {
@@ -537,7 +610,6 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   };
   // z ∩ R, by the smaller of the two: a wide schema closed in many steps
   // is not read whole for each of them.
-  const std::uint32_t schema = steps[step].schema;
   const attribute_span names = view_.schemas()[schema];
   // At most this many: the count before any name was left out.
   const std::size_t z_size = left_size_ + z_before_[step];

@@ -117,9 +117,11 @@ struct dependency_answer {
 // preserved record's derivation in the order of the verdict's tests, each
 // citing records established before it (which keeps a chain's or a fan's
 // certificates linear in all), and keeps them, within a few times the
-// design's names; explain() of a lost record, or of one past that bound,
-// runs its test then (such a record is never cited). A test that reaches a
-// hub whose closure is kept stops there and reads its steps off it.
+// design's names. Past that bound the records are established as citable
+// only: explain() of one runs its test then, citing only the records
+// established before it; of a lost record, it runs its test then. A test
+// that reaches a hub whose closure is kept stops there and reads its steps
+// off it.
 class dependency_explainer {
  public:
   // `eager`: both engines take every cut from the first test on (see
@@ -152,6 +154,19 @@ class dependency_explainer {
   // Derives and keeps record `record`'s derivation, shown preserved by the
   // verdict, and lets later derivations cite it.
   void establish(std::uint32_t record);
+  // Past the bound on the derivations kept: lets later derivations cite
+  // record `record` without keeping its own, which explain() makes when
+  // asked, citing only what was established before it.
+  void establish_unkept(std::uint32_t record);
+  // Lets recorded tests cite exactly the records kept and the unkept ones
+  // established before record `record`; false once the moves would pass
+  // their bound (then none of the unkept ones is cited any more).
+  bool cite_before(std::uint32_t record);
+  // The recorded test of a record shown preserved, as establish() takes it
+  // (stopping at a kept closure where one serves); false when the engine
+  // disagrees with the verdict. `note`: count its starts for the closures.
+  bool find_derivation(dependency_view dependency, std::uint32_t record, bool note,
+                       std::vector<derivation_step>& steps);
   [[nodiscard]] bool citable(dependency_view dependency) const;
   void derive(dependency_view dependency, std::vector<derivation_step>& derivation);
   // derive() for a recorded test that stopped at a kept closure: the
@@ -233,6 +248,15 @@ class dependency_explainer {
   std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
   std::size_t read_off_ = 0;
   std::vector<kept_range> derivation_of_;
+  // The records established past the bound, in the order established, and
+  // each one's place in it (none for the others); the first `cited_unkept_`
+  // of them are cited now. The frontier moves to each asked for, within
+  // `moves_left_` moves in all: explain() is asked in list order, mostly
+  // the order of establishing, so the moves are about as many as they.
+  std::vector<std::uint32_t> unkept_;
+  std::vector<std::uint32_t> unkept_place_;
+  std::size_t cited_unkept_ = 0;
+  std::size_t moves_left_ = 0;
   std::vector<kept_step> kept_steps_;
   std::vector<name_id> kept_names_;
 };

@@ -131,6 +131,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // recorded as a step that cites it. Its left side must meet no name of
   // C0 (citable), so that z holds it whole whenever it fires.
   void enable_citation(std::size_t record) { enabled_[record] = 1; }
+  // Takes back enable_citation(record) for the tests after it, so that a
+  // derivation made later cites only what was shown before it.
+  void disable_citation(std::size_t record) { enabled_[record] = 0; }
   // Whether `name` is in C0, the closure of the empty set.
   [[nodiscard]] bool in_base(name_id name) const { return closure_ && closure_->in_base(name); }
 

@@ -193,6 +193,63 @@ mask_design make_cited_design(std::mt19937& random) {
   return design;
 }
 
+// Rings: names c_0..c_(k-1) on a cycle of two-name schemas with records
+// both ways (a few left out), blocked schemas (c_i, c_(i+1), d_i) whose
+// d_i only e_i determines, targets t_p in (c_p, c_(p+1), t_p) with a
+// record c_p,c_(p+2)->t_p, and tests from a run of ring names across the
+// ring to a target, several to each, before or after the targets' records:
+// a test cites another of its target's, established before it, that ends
+// where it needs, and only the first of each target walks the ring.
+mask_design make_ring_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t k = pick(4, 14);
+  const auto c = [k](std::size_t i) { return static_cast<name_id>(i % k); };
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  for (std::size_t i = 0; i < k; ++i) {
+    schemas.push_back({c(i), c(i + 1)});
+    if (pick(0, 9) != 0) records.push_back({{c(i)}, {c(i + 1)}});
+    if (pick(0, 9) != 0) records.push_back({{c(i + 1)}, {c(i)}});
+  }
+  name_id next = static_cast<name_id>(k);
+  for (std::size_t blocked = pick(0, 3); blocked > 0; --blocked) {
+    const std::size_t i = pick(0, k - 1);
+    const name_id d = next++;
+    const name_id e = next++;
+    schemas.push_back({c(i), c(i + 1), d});
+    schemas.push_back({e, d});
+    records.push_back({{e}, {d}});
+  }
+  std::vector<std::pair<attribute_list, attribute_list>> targets;
+  std::vector<std::pair<attribute_list, attribute_list>> tests;
+  for (std::size_t count = pick(1, 3); count > 0; --count) {
+    const std::size_t p = pick(0, k - 1);
+    const name_id t = next++;
+    schemas.push_back({c(p), c(p + 1), t});
+    targets.push_back({{c(p), c(p + 2)}, {t}});
+    const std::size_t run = pick(1, k / 2);
+    for (std::size_t each = pick(1, 4); each > 0; --each) {
+      const std::size_t from = p + k / 2 + pick(0, 3);
+      attribute_list left;
+      for (std::size_t m = 0; m < run; ++m) left.push_back(c(from + m));
+      tests.push_back({unique_copy(left), {t}});
+    }
+  }
+  for (auto& [left, right] : targets) left = unique_copy(left);
+  const bool targets_first = pick(0, 2) == 0;
+  if (targets_first) records.insert(records.end(), targets.begin(), targets.end());
+  records.insert(records.end(), tests.begin(), tests.end());
+  if (!targets_first) records.insert(records.end(), targets.begin(), targets.end());
+  if (pick(0, 1) == 0) records.push_back({random_list(random, next, 1, 2), random_list(random, next, 1, 2)});
+  if (pick(0, 3) == 0) std::shuffle(records.begin(), records.end(), random);
+  mask_design design;
+  for (const attribute_list& schema : schemas) design.schemas.add(schema);
+  for (const auto& [left, right] : records) design.dependencies.add(left, right);
+  return design;
+}
+
 // The same with no left side of more than one name, where the closures go
 // by the records each name starts and nothing waits on a second name.
 mask_design make_one_name_left_design(std::mt19937& random) { return shaped_design(random, 1); }
@@ -483,6 +540,11 @@ TEST(explanation_property, family_shaped_designs_replay_against_the_definition) 
 
 TEST(explanation_property, chains_of_tests_replay_their_citations_against_the_definition) {
   expect_sound_answers(1357, 20000, make_cited_design, by_definition, 50, 5000);
+}
+
+TEST(explanation_property, rings_replay_their_citations_against_the_definition) {
+  expect_sound_answers(9191, 5000, make_ring_design, by_definition, 0, 5000);
+  expect_sound_answers(9292, 5000, make_ring_design, by_definition, 0, 5000, true);
 }
 
 TEST(explanation_property, hubs_read_off_their_kept_closures_replay_against_the_definition) {
