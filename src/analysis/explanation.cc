@@ -94,6 +94,7 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // explainer keeps them after any test, so that small tests reach them.
   closure_budget_ = (std::size_t{1} << 16) + 2 * size;
   closure_after_ = eager ? 0 : 256;
+  left_after_ = eager ? 0 : 64;
   // The verdict's own tests say which records are preserved, in the order
   // whose shortcuts make them fast (a record's test may use those found
   // before it): the derivations are established in that order, each citing
@@ -168,10 +169,22 @@ bool dependency_explainer::citable(dependency_view dependency) const {
 
 bool dependency_explainer::find_derivation(dependency_view dependency, std::uint32_t record, bool note,
                                            std::vector<derivation_step>& steps) {
+  if (note) keep_left_side_closure(dependency);
   if (!engine_->preserved_recording_to_stop(record)) return false;
+  std::uint32_t through = derivation_step::none;
   if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
-    if (derive_through(dependency, stop, steps)) {
+    through = closure_of_[stop];
+  } else if (const std::uint32_t left = engine_->stopped_at_left_side(); left != preservation_engine::no_entry) {
+    through = left_closures_[left];
+  }
+  if (through != derivation_step::none) {
+    // Closures are kept only while the kept derivations are established,
+    // before any unkept record may be cited, so a record derived when
+    // asked reads off one only citations of records kept before it.
+    if (derive_through(dependency, through, steps)) {
       ++read_off_;
+      if (closures_[through].starts.size() > 1) ++read_off_left_;
+      if (note) note_left_side(dependency);
     } else {
       // Not met by a correct closure; the test as before, in full.
       steps.clear();
@@ -180,7 +193,10 @@ bool dependency_explainer::find_derivation(dependency_view dependency, std::uint
     }
   } else {
     derive(dependency, steps);
-    if (note) note_starts(dependency);
+    if (note) {
+      note_left_side(dependency);
+      note_starts(dependency);
+    }
   }
   drop_redundant_names(dependency, steps);
   return true;
@@ -345,6 +361,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
 // every test is among them (a star's centre, gained from each point, or the
 // left side's hub). One met by a second test gets its closure kept, within
 // the budget: then a test that reaches it stops there (see derive_through).
+// A test's whole left side is counted apart as well (note_left_side).
 void dependency_explainer::note_starts(dependency_view dependency) {
   if (closure_budget_ == 0 || engine_->gained().size() < closure_after_) return;
   if (start_seen_.empty()) {
@@ -367,59 +384,123 @@ void dependency_explainer::note_starts(dependency_view dependency) {
       start_seen_[start] = static_cast<std::uint8_t>(start_seen_[start] | (once ? twice : bit));
       if (!once) return;
     }
-    engine_->record_closure_of(start);
-    const auto steps = engine_->steps();
-    const auto names = engine_->gained();
-    // One that outgrows what is left spends it: the closures kept walk at
-    // most their budget's names, and one more.
-    if (names.size() + 1 > closure_budget_) {
-      closure_budget_ = 0;
-      return;
-    }
-    closure_budget_ -= names.size() + 1;
-    start_closure kept;
-    kept.start = start;
-    kept.steps.reserve(steps.size());
-    for (const preservation_engine::step& step : steps) kept.steps.push_back({step.schema, step.end, step.cited});
-    kept.log.assign(names.begin(), names.end());
-    kept.step_of.resize(names.size());
-    kept.position.reserve(names.size());
-    for (std::uint32_t k = 0, place = 0; k < kept.steps.size(); ++k) {
-      for (; place < kept.steps[k].end; ++place) {
-        kept.step_of[place] = k;
-        kept.position.emplace_back(kept.log[place], place);
-      }
-    }
-    std::sort(kept.position.begin(), kept.position.end());
-    kept.kept.assign(kept.steps.size(), 0);
-    std::vector<name_id> closed(kept.log);
-    std::sort(closed.begin(), closed.end());
-    closure_of_[start] = static_cast<std::uint32_t>(closures_.size());
-    closures_.push_back(std::move(kept));
-    engine_->keep_closure_stop(start, std::move(closed));
+    static_cast<void>(keep_closure_of(attribute_span(&start, 1), false));
   };
   for (const name_id name : dependency.left) consider(name, 1U);
   for (std::size_t i = 0; i < gained_count; ++i) consider(gained[i], 4U);
 }
 
-// The recorded test stopped where z gained `stop`, whose kept closure holds
-// the right side: its steps from the left side to `stop`, then the kept
-// closure's steps from `stop` on, which replay as well from the larger z
-// (a closure of more gains no less, a citation's left side stays within
-// z). Walked back from the right side as derive() does, each name from
+// A left side whose test, whole or to a kept closure, gained left_after_
+// names: a second test from it gets its closure first
+// (keep_left_side_closure). The tests of one left side may
+// all want names that no single name's closure holds, and a test that
+// stops at a kept name's closure still walks to that name (the pool of
+// starts of `dense`: some hundred names a test before it); the count is
+// lower than a name's, as a left side's tests share their whole start.
+void dependency_explainer::note_left_side(dependency_view dependency) {
+  if (closure_budget_ == 0 || dependency.left.empty() || engine_->gained().size() < left_after_) return;
+  if (start_seen_.empty()) {
+    start_seen_.assign(view_.name_bound(), 0);
+    closure_of_.assign(view_.name_bound(), derivation_step::none);
+  }
+  if (std::any_of(dependency.left.begin(), dependency.left.end(),
+                  [this](name_id name) { return engine_->in_base(name); })) {
+    return;
+  }
+  std::vector<name_id> left(dependency.left.begin(), dependency.left.end());
+  std::sort(left.begin(), left.end());
+  left_seen_.try_emplace(std::move(left), derivation_step::none);
+}
+
+// A left side whose earlier test gained left_after_ names gets its closure kept before its second test, so
+// that this one stops at once: only its first test runs whole.
+void dependency_explainer::keep_left_side_closure(dependency_view dependency) {
+  if (left_seen_.empty() || dependency.left.empty() || closure_budget_ == 0) return;
+  if (dependency.left.size() == 1 && closure_of_[dependency.left.front()] != derivation_step::none) return;
+  left_key_.assign(dependency.left.begin(), dependency.left.end());
+  std::sort(left_key_.begin(), left_key_.end());
+  const auto seen = left_seen_.find(left_key_);
+  if (seen == left_seen_.end() || seen->second != derivation_step::none) return;
+  seen->second = keep_closure_of(dependency.left, true);
+}
+
+std::uint32_t dependency_explainer::keep_closure_of(attribute_span starts, bool stops) {
+  engine_->record_closure_of(starts, stops);
+  const auto steps = engine_->steps();
+  const auto names = engine_->gained();
+  // One that outgrows what is left spends it: the closures kept walk at
+  // most their budget's names, and one more.
+  if (names.size() + 1 > closure_budget_) {
+    closure_budget_ = 0;
+    return derivation_step::none;
+  }
+  closure_budget_ -= names.size() + 1;
+  start_closure kept;
+  kept.starts.assign(starts.begin(), starts.end());
+  if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
+    kept.rest = closure_of_[stop];
+  }
+  kept.steps.reserve(steps.size());
+  for (const preservation_engine::step& step : steps) kept.steps.push_back({step.schema, step.end, step.cited});
+  kept.log.assign(names.begin(), names.end());
+  kept.step_of.resize(names.size());
+  for (std::uint32_t k = 0, place = 0; k < kept.steps.size(); ++k) {
+    for (; place < kept.steps[k].end; ++place) kept.step_of[place] = k;
+  }
+  // Open addressing, at least twice the names: a probe or two a look-up.
+  std::size_t slots = 4;
+  while (slots < 2 * names.size()) slots *= 2;
+  kept.slots.assign(slots, derivation_step::none);
+  for (std::uint32_t place = 0; place < kept.log.size(); ++place) {
+    std::size_t at = kept.slot(kept.log[place]);
+    while (kept.slots[at] != derivation_step::none) at = (at + 1) & (slots - 1);
+    kept.slots[at] = place;
+  }
+  kept.kept.assign(kept.steps.size(), 0);
+  std::vector<name_id> closed(kept.log);
+  std::sort(closed.begin(), closed.end());
+  const auto index = static_cast<std::uint32_t>(closures_.size());
+  closures_.push_back(std::move(kept));
+  if (starts.size() == 1) {
+    closure_of_[starts.front()] = index;
+    engine_->keep_closure_stop(starts.front(), std::move(closed));
+  } else {
+    left_closures_.push_back(index);
+    engine_->keep_left_side_stop(starts, std::move(closed));
+  }
+  return index;
+}
+
+// The recorded test stopped where z gained the start of a kept closure
+// that holds the right side, or before any step at the kept closure of its
+// whole left side: its steps from the left side to the start (none for a
+// left side's), then the kept closure's steps from its starts on, which
+// replay as well from the larger z (a closure of more gains no less, a
+// citation's left side stays within z). Walked back from the right side as derive() does, each name from
 // the step that first added it (the left side, the test's steps, then the
 // closure's): a kept closing needs the names of its schema that z held
 // before it, a kept citation its record's left side. So a test costs the
 // steps it keeps, not the hub's records.
-bool dependency_explainer::derive_through(dependency_view dependency, std::uint32_t stop,
+bool dependency_explainer::derive_through(dependency_view dependency, std::uint32_t closure_index,
                                           std::vector<derivation_step>& derivation) {
   const preservation_engine& engine = *engine_;
-  start_closure& closure = closures_[closure_of_[stop]];
   const auto steps = engine.steps();
   const auto gained = engine.gained();
+  // The closure and those it rests on, in the order they replay: each
+  // from the one before it, whose steps gained its start.
+  std::vector<std::uint32_t> chain;
+  for (std::uint32_t c = closure_index; c != derivation_step::none; c = closures_[c].rest) chain.push_back(c);
   std::vector<std::uint8_t> prefix_kept(steps.size(), 0);
   std::vector<name_id> work;
-  std::vector<std::pair<std::uint32_t, name_id>> from_closure;  // place in the closure's log, name
+  struct placed {
+    std::uint32_t level;  // in chain
+    std::uint32_t place;  // in that closure's log
+    name_id name;
+    bool operator<(const placed& other) const {
+      return level != other.level ? level < other.level : place < other.place;
+    }
+  };
+  std::vector<placed> from_closure;
   std::vector<derivation_step> from_base;
   for (const name_id name : dependency.right) {
     if (left_[name] == stamp_) continue;
@@ -431,11 +512,6 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       work.push_back(name);
     }
   }
-  const auto place_of = [&closure](name_id name) {
-    const auto at =
-        std::lower_bound(closure.position.begin(), closure.position.end(), std::pair<name_id, std::uint32_t>{name, 0});
-    return at != closure.position.end() && at->first == name ? at->second : derivation_step::none;
-  };
   const auto cited_left = [&](std::uint32_t record) {
     for (const name_id name : (*dependencies_)[record].left) work.push_back(name);
   };
@@ -459,9 +535,16 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       }
       continue;
     }
-    const std::uint32_t place = place_of(name);
+    // From the first closure of the chain that gained it.
+    std::uint32_t level = 0;
+    std::uint32_t place = derivation_step::none;
+    for (; level < chain.size(); ++level) {
+      place = closures_[chain[level]].place_of(name);
+      if (place != derivation_step::none) break;
+    }
     if (place == derivation_step::none) return false;
-    from_closure.emplace_back(place, name);
+    start_closure& closure = closures_[chain[level]];
+    from_closure.push_back({level, place, name});
     const std::uint32_t k = closure.step_of[place];
     if (closure.kept[k] == stamp_) continue;
     closure.kept[k] = stamp_;
@@ -470,14 +553,16 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       cited_left(step.cited);
       continue;
     }
-    // z before the step: `stop` and the closure's names before it, read by
-    // the smaller of the schema and those.
+    // z before the step: the starts and the closure's names before it,
+    // read by the smaller of the schema and those (a start has no place).
     const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
     const attribute_span schema = view_.schemas()[step.schema];
-    if (engine.holders().holds(step.schema, stop)) work.push_back(stop);
+    for (const name_id start : closure.starts) {
+      if (engine.holders().holds(step.schema, start)) work.push_back(start);
+    }
     if (schema.size() <= begin) {
       for (const name_id held : schema) {
-        if (held != stop && place_of(held) < begin) work.push_back(held);
+        if (closure.place_of(held) < begin) work.push_back(held);
       }
     } else {
       for (std::uint32_t i = 0; i < begin; ++i) {
@@ -499,12 +584,17 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       derivation.push_back({steps[k].schema, std::move(adds)});
     }
   }
+  // The chain's closures after the test's steps, the one nearest the
+  // test's start first.
   std::sort(from_closure.begin(), from_closure.end());
   for (std::size_t i = 0; i < from_closure.size();) {
-    const std::uint32_t k = closure.step_of[from_closure[i].first];
+    const std::uint32_t level = from_closure[i].level;
+    const start_closure& closure = closures_[chain[level]];
+    const std::uint32_t k = closure.step_of[from_closure[i].place];
     step_names adds;
-    for (; i < from_closure.size() && closure.step_of[from_closure[i].first] == k; ++i) {
-      adds.push_back(from_closure[i].second);
+    for (; i < from_closure.size() && from_closure[i].level == level && closure.step_of[from_closure[i].place] == k;
+         ++i) {
+      adds.push_back(from_closure[i].name);
     }
     const closure_step& step = closure.steps[k];
     if (step.cited != preservation_engine::no_entry) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -144,6 +145,8 @@ class dependency_explainer {
   // How many derivations were read off a hub's kept closure, for the tests
   // that must reach that path.
   [[nodiscard]] std::size_t read_off_closures() const { return read_off_; }
+  // How many of them were read off the closure of a whole left side.
+  [[nodiscard]] std::size_t read_off_left_side_closures() const { return read_off_left_; }
 
  private:
   // The answer in the view's names.
@@ -164,20 +167,31 @@ class dependency_explainer {
   bool cite_before(std::uint32_t record);
   // The recorded test of a record shown preserved, as establish() takes it
   // (stopping at a kept closure where one serves); false when the engine
-  // disagrees with the verdict. `note`: count its starts for the closures.
+  // disagrees with the verdict. `note` (establish() only): count its starts
+  // and left side for the closures, and keep its left side's closure.
   bool find_derivation(dependency_view dependency, std::uint32_t record, bool note,
                        std::vector<derivation_step>& steps);
   [[nodiscard]] bool citable(dependency_view dependency) const;
   void derive(dependency_view dependency, std::vector<derivation_step>& derivation);
-  // derive() for a recorded test that stopped at a kept closure: the
-  // steps to its start, then those of the closure, each kept only as the
-  // right side needs it. False when the closure lacks a name the walk
-  // needs, which a correct closure never does.
-  [[nodiscard]] bool derive_through(dependency_view dependency, std::uint32_t stop,
+  // derive() for a recorded test that stopped at kept closure `closure`
+  // (of closures_): the steps to its starts, then those of the closure,
+  // each kept only as the right side needs it. False when the closure
+  // lacks a name the walk needs, which a correct closure never does.
+  [[nodiscard]] bool derive_through(dependency_view dependency, std::uint32_t closure,
                                     std::vector<derivation_step>& derivation);
   // After a recorded test that did not stop: counts the names it started
   // from and first gained, and keeps the closure of one met a second time.
   void note_starts(dependency_view dependency);
+  // Records the closure of `starts` and keeps it in closures_, within the
+  // budget; its index, or derivation_step::none. With `stops`, the
+  // recording ends at a name whose closure is kept, and the new one rests
+  // on that one: it holds only the names gained on the way there.
+  std::uint32_t keep_closure_of(attribute_span starts, bool stops);
+  // After a recorded test: counts its whole left side.
+  void note_left_side(dependency_view dependency);
+  // Before a recorded test: keeps the closure of its left side when an
+  // earlier test from it was counted.
+  void keep_left_side_closure(dependency_view dependency);
   void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
   [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
   watched_closure& closing();
@@ -234,19 +248,42 @@ class dependency_explainer {
     std::uint32_t cited;
   };
   struct start_closure {
-    name_id start = 0;
+    std::vector<name_id> starts;  // one name met in many tests, or a whole left side
+    // The kept closure (index into closures_) whose start the recording
+    // reached and stopped at: it holds the rest, its steps replaying after
+    // these. Or derivation_step::none.
+    std::uint32_t rest = derivation_step::none;
     std::vector<closure_step> steps;
     std::vector<name_id> log;
-    std::vector<std::pair<name_id, std::uint32_t>> position;  // sorted: each name's place in log
-    std::vector<std::uint32_t> step_of;                       // of each place in log
-    std::vector<std::uint32_t> kept;                          // stamped: the steps a derivation keeps
+    // Each name's place in log, by a table of places hashed by their
+    // names (a binary search of sorted pairs was half of the walk back of
+    // `dense`'s tests, a cache miss a probe).
+    std::vector<std::uint32_t> slots;
+    [[nodiscard]] std::size_t slot(name_id name) const {
+      return static_cast<std::size_t>((name * 0x9e3779b97f4a7c15ULL) >> 32U) & (slots.size() - 1);
+    }
+    [[nodiscard]] std::uint32_t place_of(name_id name) const {
+      for (std::size_t at = slot(name);; at = (at + 1) & (slots.size() - 1)) {
+        if (slots[at] == derivation_step::none || log[slots[at]] == name) return slots[at];
+      }
+    }
+    std::vector<std::uint32_t> step_of;  // of each place in log
+    std::vector<std::uint32_t> kept;     // stamped: the steps a derivation keeps
   };
   std::vector<start_closure> closures_;
   std::vector<std::uint32_t> closure_of_;  // per name: index into closures_, or derivation_step::none
   std::vector<std::uint8_t> start_seen_;   // per name: seen once, twice as a left side; once, twice gained first
+  // The left sides of tests that gained left_after_ names, sorted: seen once (none), or their closure's
+  // index into closures_, kept before their second test (none again when
+  // it was over the budget).
+  std::map<std::vector<name_id>, std::uint32_t> left_seen_;
+  std::vector<std::uint32_t> left_closures_;  // the engine's left-side stops in order: index into closures_
+  std::vector<name_id> left_key_;             // scratch: a left side, sorted
   std::size_t closure_budget_ = 0;
   std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
+  std::size_t left_after_ = 0;     // the same for its whole left side
   std::size_t read_off_ = 0;
+  std::size_t read_off_left_ = 0;
   std::vector<kept_range> derivation_of_;
   // The records established past the bound, in the order established, and
   // each one's place in it (none for the others); the first `cited_unkept_`

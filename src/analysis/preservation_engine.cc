@@ -555,10 +555,11 @@ void preservation_engine::gain(name_id name, std::uint32_t closing_schema) {
   if (marks_[name] == wanted_mark() && missing_ > 0) --missing_;  // a component's closure may have ended the test
   // A kept closure that holds what is still wanted ends the test here:
   // nothing the name starts need wake, nor its schemas wait.
-  const bool ends = missing_ > 0 && ends_at(name);
+  const bool ends = (missing_ > 0 || to_stop_) && ends_at(name);
   if (ends) {
     missing_ = 0;
     stopped_at_ = name;
+    to_end_ = false;  // a recording with stops ends too
   }
   marks_[name] = in_z_mark();
   if (completing_) {
@@ -832,26 +833,62 @@ bool preservation_engine::preserved_recording_to_stop(std::size_t record) { retu
 
 void preservation_engine::keep_closure_stop(name_id start, std::vector<name_id>&& closed) {
   if (stop_of_.empty()) stop_of_.assign(names_, no_entry);
+  const std::uint32_t rest = rest_of_recording();
   stop_of_[start] = static_cast<std::uint32_t>(stop_closures_.size());
-  stop_closures_.push_back(std::move(closed));
+  stop_closures_.push_back({std::move(closed), rest});
+}
+
+bool preservation_engine::stop_holds(std::uint32_t stop, name_id name) const {
+  for (; stop != no_entry; stop = stop_closures_[stop].rest) {
+    const std::vector<name_id>& closed = stop_closures_[stop].closed;
+    if (std::binary_search(closed.begin(), closed.end(), name)) return true;
+  }
+  return false;
 }
 
 bool preservation_engine::ends_at(name_id name) const {
   if (!stops_on_ || stop_of_[name] == no_entry || in_z(name)) return false;
-  const std::vector<name_id>& closed = stop_closures_[stop_of_[name]];
   return std::all_of(wanted_.begin(), wanted_.end(), [&](name_id wanted) {
-    return marks_[wanted] != wanted_mark() || wanted == name ||
-           std::binary_search(closed.begin(), closed.end(), wanted);
+    return marks_[wanted] != wanted_mark() || wanted == name || stop_holds(stop_of_[name], wanted);
   });
 }
 
-void preservation_engine::record_closure_of(name_id start) {
-  // As a recorded test of start -> (nothing) that goes on to the end.
+void preservation_engine::keep_left_side_stop(attribute_span left, std::vector<name_id>&& closed) {
+  if (left_stop_of_.empty()) left_stop_of_.assign(names_, no_entry);
+  left_side_stop kept{{left.begin(), left.end()}, {std::move(closed), rest_of_recording()}};
+  std::sort(kept.left.begin(), kept.left.end());
+  kept.next = std::exchange(left_stop_of_[kept.left.front()], static_cast<std::uint32_t>(left_stops_.size()));
+  left_stops_.push_back(std::move(kept));
+}
+
+bool preservation_engine::ends_at_left_side(dependency_view record) {
+  if (left_stop_of_.empty() || record.left.size() < 2) return false;
+  left_scratch_.assign(record.left.begin(), record.left.end());
+  std::sort(left_scratch_.begin(), left_scratch_.end());
+  for (std::uint32_t k = left_stop_of_[left_scratch_.front()]; k != no_entry; k = left_stops_[k].next) {
+    const left_side_stop& kept = left_stops_[k];
+    if (kept.left != left_scratch_) continue;
+    const std::vector<name_id>& closed = kept.closure.closed;
+    const bool holds = std::all_of(record.right.begin(), record.right.end(), [&](name_id wanted) {
+      return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted) ||
+             stop_holds(kept.closure.rest, wanted);
+    });
+    if (!holds) return false;
+    stopped_at_left_ = k;
+    return true;
+  }
+  return false;
+}
+
+void preservation_engine::record_closure_of(attribute_span starts, bool stops) {
+  // As a recorded test of starts -> (nothing) that goes on to the end, or
+  // to a kept closure.
   if (!closure_) build_closures();
   next_generation();
   recording_ = true;
-  stops_on_ = false;
+  stops_on_ = stops && !stop_of_.empty();
   stopped_at_ = no_entry;
+  stopped_at_left_ = no_entry;
   steps_.clear();
   log_.clear();
   if (gained_by_.empty()) gained_by_.assign(names_, outside);
@@ -868,9 +905,17 @@ void preservation_engine::record_closure_of(name_id start) {
   if (shortcuts_) shortcut_->clear();
   wanted_ = attribute_span();
   to_end_ = true;
-  gain(start, no_entry);
+  for (const name_id start : starts) marks_[start] = in_z_mark();
+  for (const name_id start : starts) {
+    marks_[start] = 0;
+    gain(start, no_entry);
+  }
+  // A start's own kept closure would leave out what the others add.
+  to_stop_ = stops_on_;
   grow();
   to_end_ = false;
+  to_stop_ = false;
+  stops_on_ = false;
   shortcuts_ = false;
   reset();
 }
@@ -972,6 +1017,7 @@ void preservation_engine::complete_left_components(dependency_view record) {
 bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
   const dependency_view record = (*dependencies_)[number];
   stopped_at_ = no_entry;
+  stopped_at_left_ = no_entry;
   stops_on_ = stops && !stop_of_.empty();
   // in_z needs C0 from the start when some left side is empty.
   if (empty_left_ && !closure_) build_closures();
@@ -996,6 +1042,12 @@ bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
     ++missing_;
   }
   if (missing_ == 0) return true;
+  if (recording && stops && ends_at_left_side(record)) {
+    // The left side's kept closure answers it: z is the left side alone.
+    for (const name_id name : record.left) gained_by_[name] = from_left;
+    missing_ = 0;
+    return true;
+  }
   // A recorded test takes only the embedded records as shortcuts
   // (prepare_explanations), each firing a step of its schema.
   // The verdict's shortcuts are made at the first test that gets this far

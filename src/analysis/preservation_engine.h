@@ -106,14 +106,28 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // says which, and the steps lead from the left side to it only.
   [[nodiscard]] bool preserved_recording_to_stop(std::size_t record);
   [[nodiscard]] std::uint32_t stopped_at() const { return stopped_at_; }
-  // A recorded growth of z from `start` alone to its end: the closure of
-  // `start` in the projections, as far as the records enabled now reach,
+  // Or the number of the kept closure of a whole left side (in the order
+  // keep_left_side_stop kept them) it ended at before any step: the test's
+  // left side was that one, and its closure held the right side.
+  [[nodiscard]] std::uint32_t stopped_at_left_side() const { return stopped_at_left_; }
+  // A recorded growth of z from `starts` alone to its end: the closure of
+  // `starts` in the projections, as far as the records enabled now reach,
   // with the steps of it (the accessors below describe it until the next
-  // test).
-  void record_closure_of(name_id start);
-  // Lets preserved_recording_to_stop end at `start`: `closed`, sorted, is
-  // the z of record_closure_of(start).
+  // test; the starts are from_left).
+  // With `stops`, the growth ends where z gains a name whose closure was
+  // kept (stopped_at() says which): z is then `starts`, the steps' names
+  // and that name's kept closure.
+  void record_closure_of(attribute_span starts, bool stops = false);
+  // Right after record_closure_of({start}): lets
+  // preserved_recording_to_stop end at `start`. `closed`, sorted, is the
+  // names its steps gained; the closure it stopped at, if any, holds the
+  // rest.
   void keep_closure_stop(name_id start, std::vector<name_id>&& closed);
+  // The same right after record_closure_of(left), `left` of two names or
+  // more: lets preserved_recording_to_stop end, before any step, a test
+  // whose left side is `left` (in any order) and whose right side the
+  // closure holds.
+  void keep_left_side_stop(attribute_span left, std::vector<name_id>&& closed);
   // Lets recorded tests grow z by the embedded records too, each firing
   // recorded as a step of its schema. Not to be mixed with preserved():
   // the records it shows preserved have no schema to stand for them.
@@ -319,10 +333,38 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   bool stops_on_ = false;
   std::uint32_t stopped_at_ = no_entry;
   std::vector<std::uint32_t> stop_of_;
-  std::vector<std::vector<name_id>> stop_closures_;
+  // A kept closure: the names its steps gained, sorted, and the kept
+  // closure its recording stopped at (an index here, or no_entry), which
+  // holds the rest.
+  struct stop_closure {
+    std::vector<name_id> closed;
+    std::uint32_t rest = no_entry;
+  };
+  std::vector<stop_closure> stop_closures_;
+  // Whether kept closure `stop` (with those it rests on) holds `name`.
+  [[nodiscard]] bool stop_holds(std::uint32_t stop, name_id name) const;
+  // The kept closure the last recording stopped at, for the one kept next.
+  [[nodiscard]] std::uint32_t rest_of_recording() const {
+    return stopped_at_ == no_entry ? no_entry : stop_of_[stopped_at_];
+  }
+  bool to_stop_ = false;  // record_closure_of with stops
   // Whether z gaining `name` ends a recorded test that may stop: its kept
   // closure holds every name still wanted.
   [[nodiscard]] bool ends_at(name_id name) const;
+  // The closures kept for whole left sides: per name, the first of those
+  // whose smallest name it is, the others chained by `next`.
+  struct left_side_stop {
+    std::vector<name_id> left;  // sorted
+    stop_closure closure;
+    std::uint32_t next = no_entry;
+  };
+  std::vector<std::uint32_t> left_stop_of_;
+  std::vector<left_side_stop> left_stops_;
+  std::vector<name_id> left_scratch_;
+  std::uint32_t stopped_at_left_ = no_entry;
+  // Whether the kept closure of the record's whole left side holds every
+  // name still wanted: then the test is over before its first step.
+  [[nodiscard]] bool ends_at_left_side(dependency_view record);
   enum class answer : std::uint8_t { held, lost, unknown };
   // What the complete closure of the left side's component says, and
   // whether this test should make it.

@@ -405,12 +405,16 @@ bool eager_verdict(const mask_design& design) {
 // Every record's answer in list order, from an explainer whose engines
 // take every cut from the first test on when `eager` (quiet hubs, the
 // closings by the closures of the records' components, the layers);
-// counts the derivations read off a hub's kept closure into `read_off`.
-std::vector<dependency_answer> explain_all(const mask_design& design, bool eager, std::size_t& read_off) {
+// counts the derivations read off a hub's kept closure into `read_off`,
+// and those of them read off the closure of a whole left side into
+// `read_off_left_sides`.
+std::vector<dependency_answer> explain_all(const mask_design& design, bool eager, std::size_t& read_off,
+                                           std::size_t& read_off_left_sides) {
   dependency_explainer explainer(design.schemas, design.dependencies, eager);
   std::vector<dependency_answer> answers;
   for (std::size_t r = 0; r < design.dependencies.size(); ++r) answers.push_back(explainer.explain(r));
   read_off += explainer.read_off_closures();
+  read_off_left_sides += explainer.read_off_left_side_closures();
   return answers;
 }
 
@@ -471,17 +475,86 @@ mask_design make_hub_design(std::mt19937& random) {
   return design;
 }
 
+// Shared left sides, as `dense` has them: records of two to four names,
+// one or two on the left, each embedded in a schema that joins two of
+// them, and tests from a few starts of one or two names, each start met
+// by several tests, most wanting a name the start reaches (some a name
+// past it, some a name of the start itself): the second test of a start
+// keeps the closure of the whole start, and the later ones read their
+// steps off it.
+mask_design make_shared_left_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  const std::size_t names = pick(6, 14);
+  const auto any = [&] { return static_cast<name_id>(pick(0, names - 1)); };
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  for (std::size_t k = pick(4, 12); k > 0; --k) {
+    attribute_list all = unique_copy(attribute_list{any(), any(), any(), any()});
+    all.resize(pick(std::min<std::size_t>(2, all.size()), all.size()));
+    if (all.size() < 2) continue;
+    const std::size_t left = all.size() == 4 ? 2 : pick(1, all.size() - 1);
+    records.push_back({{all.begin(), all.begin() + static_cast<std::ptrdiff_t>(left)},
+                       {all.begin() + static_cast<std::ptrdiff_t>(left), all.end()}});
+    schemas.push_back(all);
+  }
+  std::shuffle(schemas.begin(), schemas.end(), random);
+  for (std::size_t s = 0; s + 1 < schemas.size(); s += 2) {
+    schemas[s].insert(schemas[s].end(), schemas[s + 1].begin(), schemas[s + 1].end());
+    schemas[s + 1].clear();
+  }
+  std::erase_if(schemas, [](const attribute_list& schema) { return schema.empty(); });
+  for (std::size_t k = pick(0, 1); k > 0; --k) schemas.push_back(random_list(random, names, 1, 3));
+  for (attribute_list& schema : schemas) schema = unique_copy(schema);
+  mask_design base;
+  for (const attribute_list& schema : schemas) base.schemas.add(schema);
+  for (const auto& [left, right] : records) base.dependencies.add(left, right);
+  // Starts that share names, so that a left side is told from another
+  // of the same first name, or from one of its names alone.
+  std::vector<attribute_list> starts;
+  for (std::size_t k = pick(1, 4); k > 0; --k) {
+    const auto shared = static_cast<name_id>(pick(0, 2));
+    starts.push_back(unique_copy(k == 1 || pick(0, 2) != 0 ? attribute_list{shared, any()} : attribute_list{shared}));
+  }
+  std::vector<std::pair<attribute_list, attribute_list>> tests;
+  for (std::size_t k = pick(3, 9); k > 0; --k) {
+    const attribute_list& start = starts[pick(0, starts.size() - 1)];
+    const reference::name_mask z = reference::reached_by_passes(base.schemas, base.dependencies, mask_of(start));
+    attribute_list reached;
+    for (std::size_t name = 0; name < names; ++name) {
+      if ((z >> name & 1U) != 0 && (mask_of(start) >> name & 1U) == 0) reached.push_back(static_cast<name_id>(name));
+    }
+    const std::size_t kind = pick(0, 9);
+    if (kind == 0) {
+      tests.push_back({start, {start.front()}});
+    } else if (kind == 1 || reached.empty()) {
+      tests.push_back({start, {any()}});
+    } else {
+      tests.push_back({start, {reached[pick(0, reached.size() - 1)]}});
+    }
+  }
+  std::shuffle(records.begin(), records.end(), random);
+  mask_design design;
+  for (const attribute_list& schema : schemas) design.schemas.add(schema);
+  for (const auto& [left, right] : records) design.dependencies.add(left, right);
+  for (const auto& [left, right] : tests) design.dependencies.add(left, right);
+  return design;
+}
+
 template <typename Make, typename Verdicts>
 void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verdicts verdicts, std::size_t least,
-                          std::size_t least_citations = 0, bool eager = false, std::size_t least_read_off = 0) {
+                          std::size_t least_citations = 0, bool eager = false, std::size_t least_read_off = 0,
+                          std::size_t least_read_off_left_sides = 0) {
   std::mt19937 random(seed);
   std::vector<std::size_t> seen(4, 0);
   std::size_t citations = 0;
   std::size_t read_off = 0;
+  std::size_t read_off_left_sides = 0;
   for (std::size_t i = 0; i < cases; ++i) {
     const mask_design design = make(random);
     const std::vector<bool> preserved = verdicts(design);
-    const std::vector<dependency_answer> answers = explain_all(design, eager, read_off);
+    const std::vector<dependency_answer> answers = explain_all(design, eager, read_off, read_off_left_sides);
     ASSERT_EQ(answers.size(), design.dependencies.size());
     bool none_lost = true;
     for (std::size_t r = 0; r < answers.size(); ++r) {
@@ -504,6 +577,7 @@ void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verd
   }
   EXPECT_GE(citations, least_citations) << "citations too rare";
   EXPECT_GE(read_off, least_read_off) << "derivations read off a hub's closure too rare";
+  EXPECT_GE(read_off_left_sides, least_read_off_left_sides) << "derivations read off a left side's closure too rare";
 }
 
 std::vector<bool> by_definition(const mask_design& design) {
@@ -550,6 +624,10 @@ TEST(explanation_property, rings_replay_their_citations_against_the_definition) 
 TEST(explanation_property, hubs_read_off_their_kept_closures_replay_against_the_definition) {
   expect_sound_answers(6060, 3000, make_hub_design, by_definition, 20, 200);
   expect_sound_answers(7070, 3000, make_hub_design, by_definition, 20, 200, true, 500);
+}
+
+TEST(explanation_property, shared_left_sides_read_off_their_kept_closures_replay_against_the_definition) {
+  expect_sound_answers(8080, 4000, make_shared_left_design, by_definition, 20, 0, true, 400, 400);
 }
 
 TEST(explanation_property, eager_engines_replay_against_the_definition) {
