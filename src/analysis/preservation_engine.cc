@@ -32,7 +32,7 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
 
 void preservation_engine::build_shortcuts() {
   if (!scratch_built_) build_closures();
-  if (!shortcut_) shortcut_.emplace(*index_, *closure_);
+  if (!shortcut_) shortcut_.emplace(fresh_closing());
 }
 
 void preservation_engine::build_closures() {
@@ -204,6 +204,11 @@ void preservation_engine::find_embeddings(const task_runner& runner, std::size_t
   shortcuts_wanted_ = !pending_.empty();
 }
 
+void preservation_engine::share_closures() {
+  if (closure_ == nullptr) build_shared_closures();
+  if (!closing_start_) closing_start_.emplace(*index_, *closure_);
+}
+
 bool preservation_engine::lost_on_its_face(std::size_t record) const {
   const dependency_view test = (*dependencies_)[record];
   return std::any_of(test.right.begin(), test.right.end(), [&](name_id name) {
@@ -233,6 +238,7 @@ preservation_engine::preservation_engine(const preservation_engine& lead, std::v
       hub_holders_(lead.hub_holders_),
       most_unqueued_(lead.most_unqueued_) {
   wide_entries_ = lead.wide_entries_;
+  lead_closing_ = lead.closing_start_ ? &*lead.closing_start_ : nullptr;
 }
 
 void preservation_engine::build_unit_components() {
@@ -391,7 +397,7 @@ watched_closure& preservation_engine::closing() {
     if (shortcut_) {
       closing_.emplace(*shortcut_);
     } else {
-      closing_.emplace(*index_, *closure_);
+      closing_.emplace(fresh_closing());
     }
   }
   return *closing_;

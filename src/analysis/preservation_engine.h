@@ -110,10 +110,10 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // After find_embeddings, before any test: the records left to test, in
   // list order.
   [[nodiscard]] std::span<const std::uint32_t> pending_tests() const { return pending_; }
-  // Builds the index of records and C0, which the workers read.
-  void share_closures() {
-    if (closure_ == nullptr) build_shared_closures();
-  }
+  // Builds the index of records and C0, which the workers read, and the
+  // closings' state that each worker starts its own from (its index of
+  // records by their rarest names is shared by the copies, not built again).
+  void share_closures();
   // Whether the record numbered `record` in the list is lost at once: a
   // right-side name outside its left side that no schema holds, which z
   // can never gain.
@@ -267,6 +267,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // every left side (a hub) then costs nothing when a closing adds it, where
   // counters would count it off every record it starts, in every closing.
   std::optional<watched_closure> closing_;
+  // A lead's fresh closings' state, which its workers copy (share_closures).
+  std::optional<watched_closure> closing_start_;
+  const watched_closure* lead_closing_ = nullptr;  // a worker's lead's closing_start_
+  // A fresh closings' state: a copy of the lead's for a worker.
+  [[nodiscard]] watched_closure fresh_closing() const {
+    return lead_closing_ != nullptr ? *lead_closing_ : watched_closure(*index_, *closure_);
+  }
   std::vector<std::uint8_t> all_records_;
   [[nodiscard]] watched_closure& closing();
   // Appends to `closed` the names the closure of `name` under `records`

@@ -28,11 +28,11 @@ bool tested_in_order(preservation_engine& engine) {
 
 bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   preservation_engine lead(view.schemas(), view.dependencies(), view.name_bound(), how.eager);
-  if (how.runner == nullptr || how.workers < 2) return tested_in_order(lead);
+  if (how.runner == nullptr) return tested_in_order(lead);
   const task_runner& runner = *how.runner;
-  lead.find_embeddings(runner, how.workers);
+  lead.find_embeddings(runner, how.pieces);
   const std::span<const std::uint32_t> pending = lead.pending_tests();
-  if (pending.size() < std::max<std::size_t>(how.least_tests, 2)) return tested_in_order(lead);
+  if (how.workers < 2 || pending.size() < std::max<std::size_t>(how.least_tests, 2)) return tested_in_order(lead);
   // A record whose right side holds a name that no schema holds is lost
   // before any closure: the lead answers it without building what the
   // workers share, as its own first such test would.

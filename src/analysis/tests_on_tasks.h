@@ -16,12 +16,16 @@ namespace fdp {
 // only speed. So the records left to test are cut into `workers` shares
 // in list order, each tested by a worker engine (preservation_engine's
 // worker constructor) that reads the lead's indexes and keeps scratch and
-// memos of its own; the first record found lost ends every share.
+// memos of its own; the first record found lost ends every share. With one
+// worker the lead tests the records left after the embedding check.
 struct test_tasks {
   // Runs the shares, and the pieces of the embedding check; none: one
   // engine tests every record, as preserves_dependencies does.
   const task_runner* runner = nullptr;
+  // The shares, each a worker engine's scratch, O(names), while it runs.
   std::size_t workers = 1;
+  // The pieces of the embedding check, which hold nothing of their own.
+  std::size_t pieces = 1;
   // Fewer records left to test than this stay on the lead engine, which
   // tests them in order: a share costs its engine's scratch, O(names).
   std::size_t least_tests = 4096;

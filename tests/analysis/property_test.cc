@@ -430,7 +430,7 @@ TEST(property, tests_cut_into_shares_agree_with_the_definition) {
   };
   for (const runner_case& run : runners) {
     for (const bool eager : {false, true}) {
-      const test_tasks how{run.runner, 4, 0, eager};
+      const test_tasks how{run.runner, 4, 4, 0, eager};
       for (const design_case& kind : designs) {
         SCOPED_TRACE(std::string(kind.name) + ", " + run.name + (eager ? ", eager" : ""));
         expect_agreement(

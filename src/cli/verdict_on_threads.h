@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#ifndef FDPRESERVE_CLI_VERDICT_ON_THREADS_H
+#define FDPRESERVE_CLI_VERDICT_ON_THREADS_H
+
+#include <cstddef>
+
+#include "io/task_threads.h"
+#include "model/design.h"
+
+namespace fdp {
+
+// Inputs below this many bytes are analysed on one thread: their tests
+// take less than the threads cost to start.
+inline constexpr std::size_t analysis_threshold = std::size_t{256} * 1024;
+
+// What the run holds before the verdict's workers take their scratch, for
+// each input byte (the design's lists and the lead engine's indexes: a
+// one-thread run's peak is 1.3 times the input on embedded 1,000,000 and
+// 2.0 times on random 400,000), and what one worker costs beside its
+// engine (its thread's stack and memory pool).
+inline constexpr std::size_t held_per_input_byte = 2;
+inline constexpr std::size_t worker_fixed = std::size_t{512} * 1024;
+
+// A worker engine's scratch: its marks and its two closings' states, 20
+// bytes a name, and the memos' budgets beyond them (the workers of random
+// 400,000 measured 15 bytes a name in all); its counts of schemas; the
+// shortcuts it has enabled and the records of its closings.
+[[nodiscard]] inline std::size_t worker_estimate(const design& read) {
+  return 24 * read.names.size() + 4 * read.schemas.size() + 6 * read.dependencies.size() + worker_fixed;
+}
+
+// The threads the analysis of an input of `input_bytes` bytes takes: one
+// for a small input, else `threads`.
+[[nodiscard]] inline std::size_t analysis_threads(std::size_t input_bytes, std::size_t threads) {
+  return input_bytes < analysis_threshold ? 1 : threads;
+}
+
+// The workers the verdict's tests may use for `read`, of `input_bytes`
+// bytes, on `threads` threads: as many as the memory bound (4 times the
+// input and 10 MiB) leaves room for, one at least. The embedding check
+// runs in pieces on all of them whatever this says: it holds nothing.
+[[nodiscard]] std::size_t analysis_workers(const design& read, std::size_t input_bytes, std::size_t threads);
+
+// The verdict of `read`, its embedding check in pieces on `threads` and its
+// tests shared by `workers` (analysis/tests_on_tasks.h); with no threads,
+// on this thread alone as before.
+[[nodiscard]] bool verdict_on_threads(design&& read, std::size_t workers, task_threads* threads);
+
+}  // namespace fdp
+
+#endif  // FDPRESERVE_CLI_VERDICT_ON_THREADS_H
