@@ -2,6 +2,7 @@
 #ifndef FDPRESERVE_CLI_VERDICT_ON_THREADS_H
 #define FDPRESERVE_CLI_VERDICT_ON_THREADS_H
 
+#include <algorithm>
 #include <cstddef>
 
 #include "io/task_threads.h"
@@ -29,10 +30,16 @@ inline constexpr std::size_t worker_fixed = std::size_t{512} * 1024;
   return 24 * read.names.size() + 4 * read.schemas.size() + 6 * read.dependencies.size() + worker_fixed;
 }
 
+// The input bytes that justify one more thread for the analysis, as for
+// the reading in blocks: a thread costs its start and its memory pool.
+inline constexpr std::size_t analysis_bytes_a_thread = std::size_t{512} * 1024;
+
 // The threads the analysis of an input of `input_bytes` bytes takes: one
-// for a small input, else `threads`.
+// for a small input, else one for each analysis_bytes_a_thread, two at
+// least and `threads` at most.
 [[nodiscard]] inline std::size_t analysis_threads(std::size_t input_bytes, std::size_t threads) {
-  return input_bytes < analysis_threshold ? 1 : threads;
+  if (input_bytes < analysis_threshold || threads < 2) return 1;
+  return std::min(threads, std::max<std::size_t>(2, input_bytes / analysis_bytes_a_thread));
 }
 
 // The workers the verdict's tests may use for `read`, of `input_bytes`
