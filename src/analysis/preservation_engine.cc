@@ -216,7 +216,15 @@ bool preservation_engine::lost_on_its_face(std::size_t record) const {
   });
 }
 
-preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records)
+void preservation_engine::take_over(std::vector<std::uint32_t>&& records, std::uint64_t work, std::uint64_t tests) {
+  pending_ = std::move(records);
+  next_pending_ = 0;
+  work_done_ += work;
+  tests_ += tests;
+}
+
+preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records,
+                                         std::size_t workers)
     : schemas_(lead.schemas_),
       dependencies_(lead.dependencies_),
       names_(lead.names_),
@@ -239,6 +247,8 @@ preservation_engine::preservation_engine(const preservation_engine& lead, std::v
       most_unqueued_(lead.most_unqueued_) {
   wide_entries_ = lead.wide_entries_;
   lead_closing_ = lead.closing_start_ ? &*lead.closing_start_ : nullptr;
+  worker_ = true;
+  budget_share_ = std::max<std::size_t>(workers, 1);
 }
 
 void preservation_engine::build_unit_components() {

@@ -85,13 +85,31 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
                       bool eager = false);
   // A worker of `lead`, which has found its embeddings (find_embeddings)
   // and built what its workers share (share_closures): it tests `records`,
-  // a share of lead.pending_tests() in list order, as the lead would,
-  // through the lead's indexes and C0, which no one writes any more, and
-  // with scratch, shortcuts and memos of its own, so that workers of one
-  // lead may test at once, each on one thread. What each finds preserved
-  // becomes a shortcut for its own later tests alone. The lead must
-  // outlive its workers and test nothing while they do.
-  preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records);
+  // a share of lead.pending_tests() in list order, through the lead's
+  // indexes and C0, which no one writes any more, and with scratch and
+  // shortcuts of its own, so that workers of one lead may test at once,
+  // each on one thread. What each finds preserved becomes a shortcut for
+  // its own later tests alone. A worker builds no layers, components or
+  // memos (each would cost O(names) again): once its tests have done its
+  // share (1 / `workers`) of the work after which the lead would build
+  // them, it wants them (wants_order), and hands its records left to the
+  // lead (take_over). The lead must outlive its workers and test nothing
+  // while they do.
+  preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records, std::size_t workers);
+  // A worker's tests have done its share of the work (see above).
+  [[nodiscard]] bool wants_order() const {
+    return eager_ || (work_done_ >= work_budget_ / budget_share_ && work_done_ >= work_per_test * tests_);
+  }
+  // The records a worker has not handed out yet, and the work and tests it did.
+  [[nodiscard]] std::span<const std::uint32_t> untested() const {
+    return std::span<const std::uint32_t>(pending_).subspan(next_pending_);
+  }
+  [[nodiscard]] std::uint64_t work_done() const { return work_done_; }
+  [[nodiscard]] std::uint64_t tests_done() const { return tests_; }
+  // The lead tests `records` (in list order) next, as an engine that has
+  // already done `work` in `tests` tests: the records its workers handed
+  // back, with the layers, components and order their work calls for.
+  void take_over(std::vector<std::uint32_t>&& records, std::uint64_t work, std::uint64_t tests);
   preservation_engine(const preservation_engine&) = delete;
   preservation_engine& operator=(const preservation_engine&) = delete;
   preservation_engine(preservation_engine&&) = delete;
@@ -216,9 +234,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // names each, building them cost more than they saved).
   static constexpr std::uint64_t work_per_test = 256;
   [[nodiscard]] bool budget_spent() const {
-    // No test has done work before the closures are built (nor set the budget).
-    return eager_ || (closure_ != nullptr && work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
+    // No test has done work before the closures are built (nor set the
+    // budget); a worker never spends it (see wants_order).
+    return !worker_ &&
+           (eager_ || (closure_ != nullptr && work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_));
   }
+  bool worker_ = false;
+  std::uint64_t budget_share_ = 1;
   [[nodiscard]] bool use_layers() {
     if (layer_.empty() && budget_spent()) build_layers();
     return !layer_.empty();
@@ -272,7 +294,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   const watched_closure* lead_closing_ = nullptr;  // a worker's lead's closing_start_
   // A fresh closings' state: a copy of the lead's for a worker.
   [[nodiscard]] watched_closure fresh_closing() const {
-    return lead_closing_ != nullptr ? *lead_closing_ : watched_closure(*index_, *closure_);
+    if (lead_closing_ != nullptr) return *lead_closing_;
+    return closing_start_ ? *closing_start_ : watched_closure(*index_, *closure_);
   }
   std::vector<std::uint8_t> all_records_;
   [[nodiscard]] watched_closure& closing();

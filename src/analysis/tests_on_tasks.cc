@@ -42,27 +42,65 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   lead.share_closures();
   const std::size_t shares = std::min(how.workers, pending.size());
   std::vector<share_answer> answers(shares, share_answer::stopped);
+  // What each share left to the lead, and the work and tests it did.
+  std::vector<std::vector<std::uint32_t>> handed_back(shares);
+  std::vector<std::uint64_t> work(shares, 0);
+  std::vector<std::uint64_t> tests(shares, 0);
   // Set by the first share to find a record lost: the others stop at
   // their next test, as the verdict is settled.
   std::atomic<bool> settled{false};
   runner(shares, [&](std::size_t share) {
     const std::size_t begin = pending.size() * share / shares;
     const std::size_t end = pending.size() * (share + 1) / shares;
-    preservation_engine worker(lead, std::vector<std::uint32_t>(pending.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                                pending.begin() + static_cast<std::ptrdiff_t>(end)));
-    while (const std::optional<std::uint32_t> record = worker.next_record()) {
+    preservation_engine worker(lead,
+                               std::vector<std::uint32_t>(pending.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                          pending.begin() + static_cast<std::ptrdiff_t>(end)),
+                               shares);
+    const auto finish = [&](share_answer answer) {
+      answers[share] = answer;
+      work[share] = worker.work_done();
+      tests[share] = worker.tests_done();
+    };
+    for (;;) {
       if (settled.load(std::memory_order_relaxed)) return;
+      if (worker.wants_order()) {
+        // Tests this costly call for the layers, components and memos,
+        // which one engine keeps once: the lead takes the rest.
+        const std::span<const std::uint32_t> left = worker.untested();
+        handed_back[share].assign(left.begin(), left.end());
+        finish(share_answer::held);
+        return;
+      }
+      const std::optional<std::uint32_t> record = worker.next_record();
+      if (!record) break;
       if (!worker.preserved(*record)) {
-        answers[share] = share_answer::lost;
+        finish(share_answer::lost);
         settled.store(true, std::memory_order_relaxed);
         return;
       }
     }
-    answers[share] = share_answer::held;
+    finish(share_answer::held);
   });
   // In list order: a share stopped early was stopped by a lost record of
   // another share, so every share must have held for the design to.
-  return std::all_of(answers.begin(), answers.end(), [](share_answer a) { return a == share_answer::held; });
+  if (!std::all_of(answers.begin(), answers.end(), [](share_answer a) { return a == share_answer::held; })) {
+    return false;
+  }
+  // The records handed back, in list order (each share's are, and the
+  // shares follow the list), tested by the lead as by an engine that did
+  // the shares' work: its order, layers and memos come at once.
+  std::vector<std::uint32_t> rest;
+  std::uint64_t work_done = 0;
+  std::uint64_t tests_done = 0;
+  for (std::size_t share = 0; share < shares; ++share) {
+    rest.insert(rest.end(), handed_back[share].begin(), handed_back[share].end());
+    work_done += work[share];
+    tests_done += tests[share];
+  }
+  if (rest.empty()) return true;
+  handed_back = {};
+  lead.take_over(std::move(rest), work_done, tests_done);
+  return tested_in_order(lead);
 }
 
 }  // namespace fdp
