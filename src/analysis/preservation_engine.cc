@@ -224,7 +224,7 @@ void preservation_engine::take_over(std::vector<std::uint32_t>&& records, std::u
 }
 
 preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records,
-                                         std::size_t workers)
+                                         std::uint64_t allowance)
     : schemas_(lead.schemas_),
       dependencies_(lead.dependencies_),
       names_(lead.names_),
@@ -248,7 +248,7 @@ preservation_engine::preservation_engine(const preservation_engine& lead, std::v
   wide_entries_ = lead.wide_entries_;
   lead_closing_ = lead.closing_start_ ? &*lead.closing_start_ : nullptr;
   worker_ = true;
-  budget_share_ = std::max<std::size_t>(workers, 1);
+  allowance_ = allowance;
 }
 
 void preservation_engine::build_unit_components() {
@@ -988,6 +988,10 @@ std::uint32_t preservation_engine::origin(name_id name) const {
 
 void preservation_engine::grow() {
   for (std::size_t next = 0;; ++next) {
+    if (worker_ && (eager_ || work_done_ - work_before_test_ >= allowance_)) {
+      abandoned_ = true;
+      break;
+    }
     if (shortcuts_ && !done()) run_shortcuts();
     if (done()) break;
     // In the order gained, as if each had been queued when gained: no
@@ -1051,6 +1055,8 @@ void preservation_engine::complete_left_components(dependency_view record) {
 
 bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
   const dependency_view record = (*dependencies_)[number];
+  abandoned_ = false;
+  work_before_test_ = work_done_;
   stopped_at_ = no_entry;
   stops_on_ = stops && !stop_of_.empty();
   // in_z needs C0 from the start when some left side is empty.

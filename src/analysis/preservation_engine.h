@@ -90,15 +90,23 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // shortcuts of its own, so that workers of one lead may test at once,
   // each on one thread. What each finds preserved becomes a shortcut for
   // its own later tests alone. A worker builds no layers, components or
-  // memos (each would cost O(names) again): once its tests have done its
-  // share (1 / `workers`) of the work after which the lead would build
-  // them, it wants them (wants_order), and hands its records left to the
-  // lead (take_over). The lead must outlive its workers and test nothing
-  // while they do.
-  preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records, std::size_t workers);
+  // memos (each would cost O(names) again): once its tests have done
+  // `allowance` work (its share of the work after which the lead would
+  // build them) it wants them (wants_order), and a test that does that
+  // much alone is abandoned (abandoned); the records left go to the lead
+  // (take_over). The lead must outlive its workers and test nothing while
+  // they do.
+  preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  // The work after which the tests build layers, components and memos.
+  [[nodiscard]] std::uint64_t work_budget() const { return work_budget_; }
+  // Whether the last test of a worker stopped unfinished, having done the
+  // worker's allowance by itself (one closing of a costly schema after
+  // another, which the memos would answer). Its answer says nothing then:
+  // the record goes back to the lead too.
+  [[nodiscard]] bool abandoned() const { return abandoned_; }
   // A worker's tests have done its share of the work (see above).
   [[nodiscard]] bool wants_order() const {
-    return eager_ || (work_done_ >= work_budget_ / budget_share_ && work_done_ >= work_per_test * tests_);
+    return eager_ || (work_done_ >= allowance_ && work_done_ >= work_per_test * tests_);
   }
   // The records a worker has not handed out yet, and the work and tests it did.
   [[nodiscard]] std::span<const std::uint32_t> untested() const {
@@ -240,7 +248,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
            (eager_ || (closure_ != nullptr && work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_));
   }
   bool worker_ = false;
-  std::uint64_t budget_share_ = 1;
+  std::uint64_t allowance_ = 0;
+  std::uint64_t work_before_test_ = 0;  // work_done_ when the current test began
+  bool abandoned_ = false;
   [[nodiscard]] bool use_layers() {
     if (layer_.empty() && budget_spent()) build_layers();
     return !layer_.empty();

@@ -44,6 +44,10 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   std::vector<share_answer> answers(shares, share_answer::stopped);
   // What each share left to the lead, and the work and tests it did.
   std::vector<std::vector<std::uint32_t>> handed_back(shares);
+  // Each share's part of the work after which one engine builds its
+  // layers, components and memos: past it the lead, which builds them
+  // once, tests the rest.
+  const std::uint64_t allowance = how.worker_work != 0 ? how.worker_work : lead.work_budget() / shares;
   std::vector<std::uint64_t> work(shares, 0);
   std::vector<std::uint64_t> tests(shares, 0);
   // Set by the first share to find a record lost: the others stop at
@@ -55,7 +59,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     preservation_engine worker(lead,
                                std::vector<std::uint32_t>(pending.begin() + static_cast<std::ptrdiff_t>(begin),
                                                           pending.begin() + static_cast<std::ptrdiff_t>(end)),
-                               shares);
+                               allowance);
     const auto finish = [&](share_answer answer) {
       answers[share] = answer;
       work[share] = worker.work_done();
@@ -73,7 +77,17 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
       }
       const std::optional<std::uint32_t> record = worker.next_record();
       if (!record) break;
-      if (!worker.preserved(*record)) {
+      const bool held = worker.preserved(*record);
+      if (worker.abandoned()) {
+        // Its share of the work ran out within this test: the record and
+        // the rest go to the lead.
+        const std::span<const std::uint32_t> left = worker.untested();
+        handed_back[share].push_back(*record);
+        handed_back[share].insert(handed_back[share].end(), left.begin(), left.end());
+        finish(share_answer::held);
+        return;
+      }
+      if (!held) {
         finish(share_answer::lost);
         settled.store(true, std::memory_order_relaxed);
         return;

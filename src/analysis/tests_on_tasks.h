@@ -29,6 +29,11 @@ struct test_tasks {
   // Fewer records left to test than this stay on the lead engine, which
   // tests them in order: a share costs its engine's scratch, O(names).
   std::size_t least_tests = 4096;
+  // The work each share may do before it hands its records left to the
+  // lead (see preservation_engine's worker constructor); 0: its part of
+  // the work after which one engine builds its memos. Tests set it low so
+  // that small designs reach the records handed back, within a test too.
+  std::uint64_t worker_work = 0;
   // Engines that build their layers, components and order from the first
   // test on (see preservation_engine), so that small designs reach them.
   bool eager = false;

@@ -22,10 +22,11 @@ inline constexpr std::size_t analysis_threshold = std::size_t{256} * 1024;
 inline constexpr std::size_t held_per_input_byte = 2;
 inline constexpr std::size_t worker_fixed = std::size_t{512} * 1024;
 
-// A worker engine's scratch: its marks and its two closings' states, 20
-// bytes a name, and the memos' budgets beyond them (the workers of random
-// 400,000 measured 15 bytes a name in all); its counts of schemas; the
-// shortcuts it has enabled and the records of its closings.
+// A worker engine's scratch (it keeps no memos, see preservation_engine):
+// its marks and its two closings' states, 20 bytes a name, and its quiet
+// hubs (the workers of random 400,000 measured 15 bytes a name in all);
+// its counts of schemas; the shortcuts it has enabled and the records of
+// its closings.
 [[nodiscard]] inline std::size_t worker_estimate(const design& read) {
   return 24 * read.names.size() + 4 * read.schemas.size() + 6 * read.dependencies.size() + worker_fixed;
 }

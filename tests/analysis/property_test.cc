@@ -399,11 +399,10 @@ TEST(property, rings_hubs_and_long_left_sides_agree_with_the_literal_passes) {
 }
 
 // The verdict with its tests cut into shares, each tested by a worker
-// engine of its own, one share after another and on four threads, eager and
-// not, against the definition and the literal passes on every kind of
-// design above: the rings and hubs hold enough records for four shares and
-// reach the memos each worker keeps for itself. The shares are made from
-// two records left to test on, where the command makes them from thousands.
+// engine of its own, one share after another and on four threads, against
+// the definition and the literal passes on every kind of design above: the rings and hubs hold enough records for four
+// shares and reach the memos each worker keeps for itself. The shares are made from two records left to test on, where
+// the command makes them from thousands.
 TEST(property, tests_cut_into_shares_agree_with_the_definition) {
   task_threads threads(4);
   const task_runner on_threads = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -428,11 +427,21 @@ TEST(property, tests_cut_into_shares_agree_with_the_definition) {
       {"wide schemas", make_wide_design, reference::preserves_by_passes, 300, 0.1},
       {"rings and hubs", make_ring_and_hub_design, reference::preserves_by_passes, 2000, 0.05},
   };
+  // As the command runs them; shares that hand their records to the lead
+  // after a few names' work, within a test too; eager engines, whose
+  // workers hand every record back before testing, and whose lead reaches
+  // the cuts.
+  struct engine_case {
+    const char* name;
+    std::uint64_t worker_work;
+    bool eager;
+  };
+  const engine_case engines[] = {{"", 0, false}, {", handed back", 8, false}, {", eager", 0, true}};
   for (const runner_case& run : runners) {
-    for (const bool eager : {false, true}) {
-      const test_tasks how{run.runner, 4, 4, 0, eager};
+    for (const engine_case& engine : engines) {
+      const test_tasks how{run.runner, 4, 4, 0, engine.worker_work, engine.eager};
       for (const design_case& kind : designs) {
-        SCOPED_TRACE(std::string(kind.name) + ", " + run.name + (eager ? ", eager" : ""));
+        SCOPED_TRACE(std::string(kind.name) + ", " + run.name + engine.name);
         expect_agreement(
             20261221, kind.cases, kind.make,
             [&how](const schema_list& schemas, const dependency_list& dependencies) {
