@@ -189,18 +189,23 @@ void preservation_engine::take_embedding(std::size_t r, std::uint32_t schema) {
 void preservation_engine::find_embeddings(const task_runner& runner, std::size_t tasks) {
   const dependency_list& dependencies = *dependencies_;
   if (!enabled_.empty() || dependencies.empty()) return;
-  // Each piece writes the schemas of its own records; they are taken in
-  // list order afterwards, as next_record() takes them.
+  // Each piece marks its own records (a byte each, apart from every other
+  // piece's); the records left to test are then taken in list order, as
+  // next_record() takes them.
   const std::size_t count = dependencies.size();
   const std::size_t pieces = std::max<std::size_t>(1, std::min(tasks, count));
-  std::vector<std::uint32_t> found(count, no_entry);
-  runner(pieces, [&](std::size_t piece) {
-    for_each_embedding(count * piece / pieces, count * (piece + 1) / pieces,
-                       [&found](std::size_t r, std::uint32_t schema) { found[r] = schema; });
-  });
   enabled_.assign(count, 0);
   if (keep_embeddings_) embedding_of_.assign(count, no_entry);
-  for (std::size_t r = 0; r < count; ++r) take_embedding(r, found[r]);
+  runner(pieces, [&](std::size_t piece) {
+    for_each_embedding(count * piece / pieces, count * (piece + 1) / pieces,
+                       [this](std::size_t r, std::uint32_t schema) {
+                         if (keep_embeddings_) embedding_of_[r] = schema;
+                         enabled_[r] = schema != no_entry ? 1 : 0;
+                       });
+  });
+  for (std::size_t r = 0; r < count; ++r) {
+    if (enabled_[r] == 0) pending_.push_back(static_cast<std::uint32_t>(r));
+  }
   shortcuts_wanted_ = !pending_.empty();
 }
 

@@ -108,7 +108,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   [[nodiscard]] bool wants_order() const {
     return eager_ || (work_done_ >= allowance_ && work_done_ >= work_per_test * tests_);
   }
-  // The records a worker has not handed out yet, and the work and tests it did.
+  // The records not handed out yet (before the tests are ordered, in list
+  // order), and the work and tests done.
   [[nodiscard]] std::span<const std::uint32_t> untested() const {
     return std::span<const std::uint32_t>(pending_).subspan(next_pending_);
   }
@@ -140,6 +141,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // closings' state that each worker starts its own from (its index of
   // records by their rarest names is shared by the copies, not built again).
   void share_closures();
+  // Once no worker is left to copy it: the fresh closings' state goes
+  // before the lead's own memos take their memory.
+  void release_closing_start() { closing_start_.reset(); }
   // Whether the record numbered `record` in the list is lost at once: a
   // right-side name outside its left side that no schema holds, which z
   // can never gain.

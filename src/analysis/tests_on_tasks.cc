@@ -41,24 +41,35 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   }
   lead.share_closures();
   const std::size_t shares = std::min(how.workers, pending.size());
-  std::vector<share_answer> answers(shares, share_answer::stopped);
-  // What each share left to the lead, and the work and tests it did.
-  std::vector<std::vector<std::uint32_t>> handed_back(shares);
   // Each share's part of the work after which one engine builds its
   // layers, components and memos: past it the lead, which builds them
   // once, tests the rest.
   const std::uint64_t allowance = how.worker_work != 0 ? how.worker_work : lead.work_budget() / shares;
+  for (std::size_t tried = 0; tried < how.lead_tests; ++tried) {
+    const std::optional<std::uint32_t> record = lead.next_record();
+    if (!record) return true;
+    if (!lead.preserved(*record)) return false;
+  }
+  if (lead.work_done() >= allowance) {
+    lead.release_closing_start();
+    return tested_in_order(lead);
+  }
+  const std::span<const std::uint32_t> left = lead.untested();
+  if (left.empty()) return true;
+  std::vector<share_answer> answers(shares, share_answer::stopped);
+  // What each share left to the lead, and the work and tests it did.
+  std::vector<std::vector<std::uint32_t>> handed_back(shares);
   std::vector<std::uint64_t> work(shares, 0);
   std::vector<std::uint64_t> tests(shares, 0);
   // Set by the first share to find a record lost: the others stop at
   // their next test, as the verdict is settled.
   std::atomic<bool> settled{false};
   runner(shares, [&](std::size_t share) {
-    const std::size_t begin = pending.size() * share / shares;
-    const std::size_t end = pending.size() * (share + 1) / shares;
+    const std::size_t begin = left.size() * share / shares;
+    const std::size_t end = left.size() * (share + 1) / shares;
     preservation_engine worker(lead,
-                               std::vector<std::uint32_t>(pending.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                          pending.begin() + static_cast<std::ptrdiff_t>(end)),
+                               std::vector<std::uint32_t>(left.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                          left.begin() + static_cast<std::ptrdiff_t>(end)),
                                allowance);
     const auto finish = [&](share_answer answer) {
       answers[share] = answer;
@@ -70,8 +81,8 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
       if (worker.wants_order()) {
         // Tests this costly call for the layers, components and memos,
         // which one engine keeps once: the lead takes the rest.
-        const std::span<const std::uint32_t> left = worker.untested();
-        handed_back[share].assign(left.begin(), left.end());
+        const std::span<const std::uint32_t> untested = worker.untested();
+        handed_back[share].assign(untested.begin(), untested.end());
         finish(share_answer::held);
         return;
       }
@@ -81,9 +92,9 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
       if (worker.abandoned()) {
         // Its share of the work ran out within this test: the record and
         // the rest go to the lead.
-        const std::span<const std::uint32_t> left = worker.untested();
+        const std::span<const std::uint32_t> untested = worker.untested();
         handed_back[share].push_back(*record);
-        handed_back[share].insert(handed_back[share].end(), left.begin(), left.end());
+        handed_back[share].insert(handed_back[share].end(), untested.begin(), untested.end());
         finish(share_answer::held);
         return;
       }
@@ -95,6 +106,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     }
     finish(share_answer::held);
   });
+  lead.release_closing_start();
   // In list order: a share stopped early was stopped by a lost record of
   // another share, so every share must have held for the design to.
   if (!std::all_of(answers.begin(), answers.end(), [](share_answer a) { return a == share_answer::held; })) {

@@ -29,6 +29,10 @@ struct test_tasks {
   // Fewer records left to test than this stay on the lead engine, which
   // tests them in order: a share costs its engine's scratch, O(names).
   std::size_t least_tests = 4096;
+  // The records the lead tests first by itself: where they cost more than
+  // a share's work (see worker_work), the workers would each do the same
+  // and hand back, so the lead tests every record alone.
+  std::size_t lead_tests = 64;
   // The work each share may do before it hands its records left to the
   // lead (see preservation_engine's worker constructor); 0: its part of
   // the work after which one engine builds its memos. Tests set it low so

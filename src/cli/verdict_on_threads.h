@@ -14,12 +14,15 @@ namespace fdp {
 // take less than the threads cost to start.
 inline constexpr std::size_t analysis_threshold = std::size_t{256} * 1024;
 
-// What the run holds before the verdict's workers take their scratch, for
-// each input byte (the design's lists and the lead engine's indexes: a
-// one-thread run's peak is 1.3 times the input on embedded 1,000,000 and
-// 2.0 times on random 400,000), and what one worker costs beside its
-// engine (its thread's stack and memory pool).
+// What the run holds while the verdict's workers run, for each input byte
+// and at least for each name (the design's lists, the lead engine's
+// indexes and scratch: a one-thread run's peak is 1.3 times the input and
+// 73 bytes a name on embedded 1,000,000, 2.1 times and 110 on random
+// 400,000; on hub-pairs-left 48,000, of short names, 6.2 times the input
+// and 110 bytes a name), and what one worker costs beside its engine (its
+// thread's stack and memory pool).
 inline constexpr std::size_t held_per_input_byte = 2;
+inline constexpr std::size_t held_per_name = 112;
 inline constexpr std::size_t worker_fixed = std::size_t{512} * 1024;
 
 // A worker engine's scratch (it keeps no memos, see preservation_engine):
@@ -33,7 +36,7 @@ inline constexpr std::size_t worker_fixed = std::size_t{512} * 1024;
 
 // The input bytes that justify one more thread for the analysis, as for
 // the reading in blocks: a thread costs its start and its memory pool.
-inline constexpr std::size_t analysis_bytes_a_thread = std::size_t{512} * 1024;
+inline constexpr std::size_t analysis_bytes_a_thread = std::size_t{1} << 20U;
 
 // The threads the analysis of an input of `input_bytes` bytes takes: one
 // for a small input, else one for each analysis_bytes_a_thread, two at

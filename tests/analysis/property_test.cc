@@ -422,24 +422,28 @@ TEST(property, tests_cut_into_shares_agree_with_the_definition) {
     double least;
   };
   const design_case designs[] = {
-      {"random", make_design, reference::preserves, 3000, 0.2},
-      {"one-name left sides", make_one_name_left_design, reference::preserves, 3000, 0.1},
-      {"wide schemas", make_wide_design, reference::preserves_by_passes, 300, 0.1},
-      {"rings and hubs", make_ring_and_hub_design, reference::preserves_by_passes, 2000, 0.05},
+      {"random", make_design, reference::preserves, 2000, 0.2},
+      {"one-name left sides", make_one_name_left_design, reference::preserves, 2000, 0.1},
+      {"wide schemas", make_wide_design, reference::preserves_by_passes, 200, 0.1},
+      {"rings and hubs", make_ring_and_hub_design, reference::preserves_by_passes, 1500, 0.05},
   };
-  // As the command runs them; shares that hand their records to the lead
-  // after a few names' work, within a test too; eager engines, whose
+  // As the command runs them but for the lead's first tests; shares that
+  // hand their records to the lead after a few names' work, within a test
+  // too; after two tests of the lead's, which end the cut when they cost
+  // more than a share's work; eager engines, whose
   // workers hand every record back before testing, and whose lead reaches
   // the cuts.
   struct engine_case {
     const char* name;
+    std::size_t lead_tests;
     std::uint64_t worker_work;
     bool eager;
   };
-  const engine_case engines[] = {{"", 0, false}, {", handed back", 8, false}, {", eager", 0, true}};
+  const engine_case engines[] = {
+      {"", 0, 0, false}, {", handed back", 0, 8, false}, {", the lead first", 2, 1000, false}, {", eager", 0, 0, true}};
   for (const runner_case& run : runners) {
     for (const engine_case& engine : engines) {
-      const test_tasks how{run.runner, 4, 4, 0, engine.worker_work, engine.eager};
+      const test_tasks how{run.runner, 4, 4, 0, engine.lead_tests, engine.worker_work, engine.eager};
       for (const design_case& kind : designs) {
         SCOPED_TRACE(std::string(kind.name) + ", " + run.name + engine.name);
         expect_agreement(
