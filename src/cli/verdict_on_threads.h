@@ -34,8 +34,8 @@ inline constexpr std::size_t worker_fixed = std::size_t{512} * 1024;
   return 24 * read.names.size() + 4 * read.schemas.size() + 6 * read.dependencies.size() + worker_fixed;
 }
 
-// The input bytes that justify one more thread for the analysis, as for
-// the reading in blocks: a thread costs its start and its memory pool.
+// The input bytes that justify one more thread for the analysis: a thread
+// costs its start and its memory pool.
 inline constexpr std::size_t analysis_bytes_a_thread = std::size_t{1} << 20U;
 
 // The threads the analysis of an input of `input_bytes` bytes takes: one
