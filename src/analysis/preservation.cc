@@ -40,4 +40,17 @@ bool preserves_dependencies(design&& read) {
   return preserves_dependencies(std::move(read.schemas), std::move(read.dependencies));
 }
 
+bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies, const test_tasks& how) {
+  if (dependencies.empty()) return true;
+  return preserves_on_tasks(relevant_design(schemas, dependencies), how);
+}
+
+bool preserves_dependencies(design&& read, const test_tasks& how) {
+  read.names = name_table{};
+  read.schema_lines = std::vector<std::uint32_t>();
+  read.dependency_lines = std::vector<std::uint32_t>();
+  if (read.dependencies.empty()) return true;
+  return preserves_on_tasks(relevant_design(std::move(read.schemas), std::move(read.dependencies)), how);
+}
+
 }  // namespace fdp

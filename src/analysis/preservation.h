@@ -2,6 +2,7 @@
 #ifndef FDPRESERVE_ANALYSIS_PRESERVATION_H
 #define FDPRESERVE_ANALYSIS_PRESERVATION_H
 
+#include "analysis/tests_on_tasks.h"
 #include "model/design.h"
 #include "model/relational_model.h"
 
@@ -21,6 +22,11 @@ namespace fdp {
 // lists alone, so the names and the line numbers go before the analysis
 // takes its own memory.
 [[nodiscard]] bool preserves_dependencies(design&& read);
+// The same, the tests spread over pieces of work as `how` says: the same
+// verdict, in its time over several threads when the runner has them.
+[[nodiscard]] bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies,
+                                          const test_tasks& how);
+[[nodiscard]] bool preserves_dependencies(design&& read, const test_tasks& how);
 
 }  // namespace fdp
 

@@ -15,7 +15,8 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
     : schemas_(&schemas),
       dependencies_(&dependencies),
       names_(names),
-      holders_(schemas, names_),
+      own_holders_(std::in_place, schemas, names_),
+      holders_(&*own_holders_),
       eager_(eager),
       marks_(names_, 0),
       most_unqueued_(eager ? 2 : names) {
@@ -30,14 +31,18 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
 }
 
 void preservation_engine::build_shortcuts() {
-  if (!closure_) build_closures();
-  if (!shortcut_) shortcut_.emplace(*index_, *closure_);
+  if (!scratch_built_) build_closures();
+  if (!shortcut_) shortcut_.emplace(fresh_closing());
 }
 
 void preservation_engine::build_closures() {
+  if (closure_ == nullptr) build_shared_closures();
+  build_scratch();
+}
+
+void preservation_engine::build_scratch() {
+  scratch_built_ = true;
   const std::size_t schema_count = schemas_->size();
-  index_.emplace(*dependencies_, names_);
-  closure_.emplace(*index_);
   gained_inside_.assign(schema_count, 0);
   wide_numbers_ =
       marked_numbering(schema_count, [this](std::size_t s) { return is_wide(static_cast<std::uint32_t>(s)); });
@@ -51,23 +56,31 @@ void preservation_engine::build_closures() {
   touched_.reserve(most_touched_);
   work_.reserve(schema_count);
   unqueued_.reserve(most_unqueued_);
-  closure_->clear();
+}
+
+void preservation_engine::build_shared_closures() {
+  const std::size_t schema_count = schemas_->size();
+  own_index_.emplace(*dependencies_, names_);
+  index_ = &*own_index_;
+  closure_state& base = own_closure_.emplace(*index_);
+  base.clear();
   for (std::size_t r = 0; r < dependencies_->size(); ++r) {
-    if ((*dependencies_)[r].left.empty()) closure_->queue(static_cast<std::uint32_t>(r));
+    if ((*dependencies_)[r].left.empty()) base.queue(static_cast<std::uint32_t>(r));
   }
-  closure_->run([](name_id) { return false; });
+  base.run([](name_id) { return false; });
   // Only C0 is wanted of it: the closings go by watched closures.
-  closure_->keep_base_alone();
+  base.keep_base_alone();
+  closure_ = &base;
   all_records_.assign(dependencies_->size(), 1);
   for (std::size_t n = 0; n < names_; ++n) {
     const auto name = static_cast<name_id>(n);
-    if (closure_->in_base(name) && holders_.in_some_schema(name)) base_held_.push_back(name);
+    if (closure_->in_base(name) && holders_->in_some_schema(name)) base_held_.push_back(name);
   }
   // Counted only when some schema holds a name of C0: else every count is 0.
   if (!base_held_.empty()) {
     base_inside_.assign(schema_count, 0);
     for (const name_id name : base_held_) {
-      for (const std::uint32_t schema : holders_.holding(name)) ++base_inside_[schema];
+      for (const std::uint32_t schema : holders_->holding(name)) ++base_inside_[schema];
     }
   }
   std::size_t entries = 0;
@@ -130,14 +143,7 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
   if (enabled_.empty() && !dependencies.empty()) {
     enabled_.assign(dependencies.size(), 0);
     if (keep_embeddings_) embedding_of_.assign(dependencies.size(), no_entry);
-    for_each_embedding([&](std::size_t r, std::uint32_t schema) {
-      if (keep_embeddings_) embedding_of_[r] = schema;
-      if (schema != no_entry) {
-        enabled_[r] = 1;
-      } else {
-        pending_.push_back(static_cast<std::uint32_t>(r));
-      }
-    });
+    for_each_embedding([&](std::size_t r, std::uint32_t schema) { take_embedding(r, schema); });
     // The shortcuts wait for the first test that gets past its first
     // checks: a test that a right-side name no schema holds answers at
     // once needs none of their memory.
@@ -169,6 +175,85 @@ std::optional<std::uint32_t> preservation_engine::next_record() {
     for (std::size_t i = 0; i < keyed.size(); ++i) pending_[next_pending_ + i] = keyed[i].second;
   }
   return pending_[next_pending_++];
+}
+
+void preservation_engine::take_embedding(std::size_t r, std::uint32_t schema) {
+  if (keep_embeddings_) embedding_of_[r] = schema;
+  if (schema != no_entry) {
+    enabled_[r] = 1;
+  } else {
+    pending_.push_back(static_cast<std::uint32_t>(r));
+  }
+}
+
+void preservation_engine::find_embeddings(const task_runner& runner, std::size_t tasks) {
+  const dependency_list& dependencies = *dependencies_;
+  if (!enabled_.empty() || dependencies.empty()) return;
+  // Each piece marks its own records (a byte each, apart from every other
+  // piece's); the records left to test are then taken in list order, as
+  // next_record() takes them.
+  const std::size_t count = dependencies.size();
+  const std::size_t pieces = std::max<std::size_t>(1, std::min(tasks, count));
+  enabled_.assign(count, 0);
+  if (keep_embeddings_) embedding_of_.assign(count, no_entry);
+  runner(pieces, [&](std::size_t piece) {
+    for_each_embedding(count * piece / pieces, count * (piece + 1) / pieces,
+                       [this](std::size_t r, std::uint32_t schema) {
+                         if (keep_embeddings_) embedding_of_[r] = schema;
+                         enabled_[r] = schema != no_entry ? 1 : 0;
+                       });
+  });
+  for (std::size_t r = 0; r < count; ++r) {
+    if (enabled_[r] == 0) pending_.push_back(static_cast<std::uint32_t>(r));
+  }
+  shortcuts_wanted_ = !pending_.empty();
+}
+
+void preservation_engine::share_closures() {
+  if (closure_ == nullptr) build_shared_closures();
+  if (!closing_start_) closing_start_.emplace(*index_, *closure_);
+}
+
+bool preservation_engine::lost_on_its_face(std::size_t record) const {
+  const dependency_view test = (*dependencies_)[record];
+  return std::any_of(test.right.begin(), test.right.end(), [&](name_id name) {
+    return !holders_->in_some_schema(name) && std::find(test.left.begin(), test.left.end(), name) == test.left.end();
+  });
+}
+
+void preservation_engine::take_over(std::vector<std::uint32_t>&& records, std::uint64_t work, std::uint64_t tests) {
+  pending_ = std::move(records);
+  next_pending_ = 0;
+  work_done_ += work;
+  tests_ += tests;
+}
+
+preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records,
+                                         std::uint64_t allowance)
+    : schemas_(lead.schemas_),
+      dependencies_(lead.dependencies_),
+      names_(lead.names_),
+      holders_(lead.holders_),
+      index_(lead.index_),
+      closure_(lead.closure_),
+      base_held_(lead.base_held_),
+      all_records_(lead.all_records_),
+      enabled_(lead.enabled_),
+      pending_(std::move(records)),
+      work_budget_(lead.work_budget_),
+      holders_per_name_(lead.holders_per_name_),
+      eager_(lead.eager_),
+      shortcuts_wanted_(!pending_.empty()),
+      empty_left_(lead.empty_left_),
+      least_kept_start_(lead.least_kept_start_),
+      marks_(names_, 0),
+      base_inside_(lead.base_inside_),
+      hub_holders_(lead.hub_holders_),
+      most_unqueued_(lead.most_unqueued_) {
+  wide_entries_ = lead.wide_entries_;
+  lead_closing_ = lead.closing_start_ ? &*lead.closing_start_ : nullptr;
+  worker_ = true;
+  allowance_ = allowance;
 }
 
 void preservation_engine::build_unit_components() {
@@ -327,7 +412,7 @@ watched_closure& preservation_engine::closing() {
     if (shortcut_) {
       closing_.emplace(*shortcut_);
     } else {
-      closing_.emplace(*index_, *closure_);
+      closing_.emplace(fresh_closing());
     }
   }
   return *closing_;
@@ -525,7 +610,7 @@ std::uint32_t preservation_engine::embedding_schema(dependency_view record) cons
   auto fewest = static_cast<std::size_t>(-1);
   for (const attribute_span side : {record.left, record.right}) {
     for (const name_id name : side) {
-      const std::size_t held = holders_.holding(name).size();
+      const std::size_t held = holders_->holding(name).size();
       rarest = held < fewest ? name : rarest;
       fewest = std::min(fewest, held);
     }
@@ -535,8 +620,8 @@ std::uint32_t preservation_engine::embedding_schema(dependency_view record) cons
   // instead of one a name (see name_index::contains); a long one stops at
   // its first name the schema lacks.
   const bool short_record = record.left.size() + record.right.size() <= name_index::short_range;
-  for (const std::uint32_t schema : holders_.holding(rarest)) {
-    const auto held = [&](name_id name) { return holders_.holds(schema, name); };
+  for (const std::uint32_t schema : holders_->holding(rarest)) {
+    const auto held = [&](name_id name) { return holders_->holds(schema, name); };
     if (short_record) {
       bool all = true;
       for (const name_id name : record.left) all &= held(name);
@@ -632,8 +717,8 @@ void preservation_engine::queue_unqueued() {
 }
 
 void preservation_engine::queue_holders(name_id name, std::uint32_t closing_schema) {
-  work_done_ += holders_.holding(name).size();
-  for (const std::uint32_t schema : holders_.holding(name)) {
+  work_done_ += holders_->holding(name).size();
+  for (const std::uint32_t schema : holders_->holding(name)) {
     if (is_wide(schema)) {
       wide_schema& counted = wide(schema);
       if (counted.gained_inside++ == 0) touch(schema);
@@ -659,19 +744,19 @@ void preservation_engine::run_closure(watched_closure& state, std::uint32_t sche
   const std::size_t width = (*schemas_)[schema].size();
   const auto take = [&](name_id name) {
     ++work_done_;
-    if (holders_.holds(schema, name)) {
+    if (holders_->holds(schema, name)) {
       ++inside;
       gain(name, schema);
     }
     return done() || inside == width;
   };
   state.run([this, limit](name_id name) { return limit == undetermined || layer_[name] <= limit; },
-            [&](name_id name, std::uint32_t) { return holders_.holds(schema, name) && ends_at(name) && take(name); },
+            [&](name_id name, std::uint32_t) { return holders_->holds(schema, name) && ends_at(name) && take(name); },
             [&](name_id name, std::uint32_t) { return take(name); }, all_records_);
 }
 
 bool preservation_engine::quiet_hub(name_id name) {
-  if (holders_.holding(name).size() < hub_holders_) return false;
+  if (holders_->holding(name).size() < hub_holders_) return false;
   if (quiet_.empty()) quiet_.assign(names_, unknown_quiet);
   if (quiet_[name] == unknown_quiet) {
     // Quiet when no name of cl_F(name) but itself and C0 shares a schema
@@ -697,7 +782,7 @@ bool preservation_engine::quiet_hub(name_id name) {
                   all_records_);
     bool quiet = closed.size() <= hub_closure;
     for (const name_id other : closed) {
-      for (const std::uint32_t schema : holders_.holding(other)) quiet = quiet && !holders_.holds(schema, name);
+      for (const std::uint32_t schema : holders_->holding(other)) quiet = quiet && !holders_->holds(schema, name);
       if (!quiet) break;
     }
     work_done_ += closed.size();
@@ -708,7 +793,7 @@ bool preservation_engine::quiet_hub(name_id name) {
 
 std::size_t preservation_engine::hubs_inside(std::uint32_t schema) const {
   std::size_t count = 0;
-  for (const name_id hub : hubs_) count += holders_.holds(schema, hub) ? 1U : 0U;
+  for (const name_id hub : hubs_) count += holders_->holds(schema, hub) ? 1U : 0U;
   return count;
 }
 
@@ -773,7 +858,7 @@ void preservation_engine::close_wide(std::uint32_t schema, std::size_t& inside) 
       state.add(gained_[e].name, all_records_);
     }
     for (const name_id hub : hubs_) {
-      if (holders_.holds(schema, hub)) state.add(hub, all_records_);
+      if (holders_->holds(schema, hub)) state.add(hub, all_records_);
     }
   }
   // The same limit at every closing of R within a test, as a kept closure
@@ -883,7 +968,7 @@ bool preservation_engine::ends_at_left_side(dependency_view record) {
 void preservation_engine::record_closure_of(attribute_span starts, bool stops) {
   // As a recorded test of starts -> (nothing) that goes on to the end, or
   // to a kept closure.
-  if (!closure_) build_closures();
+  if (!scratch_built_) build_closures();
   next_generation();
   recording_ = true;
   stops_on_ = stops && !stop_of_.empty();
@@ -953,6 +1038,10 @@ std::uint32_t preservation_engine::origin(name_id name) const {
 
 void preservation_engine::grow() {
   for (std::size_t next = 0;; ++next) {
+    if (worker_ && (eager_ || work_done_ - work_before_test_ >= allowance_)) {
+      abandoned_ = true;
+      break;
+    }
     if (shortcuts_ && !done()) run_shortcuts();
     if (done()) break;
     // In the order gained, as if each had been queued when gained: no
@@ -1016,11 +1105,13 @@ void preservation_engine::complete_left_components(dependency_view record) {
 
 bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
   const dependency_view record = (*dependencies_)[number];
+  abandoned_ = false;
+  work_before_test_ = work_done_;
   stopped_at_ = no_entry;
   stopped_at_left_ = no_entry;
   stops_on_ = stops && !stop_of_.empty();
   // in_z needs C0 from the start when some left side is empty.
-  if (empty_left_ && !closure_) build_closures();
+  if (empty_left_ && !scratch_built_) build_closures();
   if (!recording && ordered_ && shortcut_ && !record.left.empty() && enabled_[number] == 0) {
     complete_left_components(record);
   }
@@ -1037,7 +1128,7 @@ bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
     if (in_z(name)) continue;
     // z only ever gains names of the schemas; a recorded test goes on to
     // find all of z.
-    if (!holders_.in_some_schema(name) && !recording) return false;
+    if (!holders_->in_some_schema(name) && !recording) return false;
     marks_[name] = wanted_mark();
     ++missing_;
   }
@@ -1065,7 +1156,7 @@ bool preservation_engine::test(std::size_t number, bool recording, bool stops) {
     if (known != answer::unknown) return known == answer::held;
   }
 
-  if (!closure_) build_closures();
+  if (!scratch_built_) build_closures();
   if (shortcuts) build_shortcuts();
   shortcuts_ = shortcuts;
   ++tests_;

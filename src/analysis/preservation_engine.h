@@ -13,6 +13,7 @@
 #include "analysis/closure.h"
 #include "analysis/marked_numbering.h"
 #include "analysis/name_index.h"
+#include "input/task_runner.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -82,6 +83,42 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // already: `names`.
   preservation_engine(const schema_list& schemas, const dependency_list& dependencies, std::size_t names,
                       bool eager = false);
+  // A worker of `lead`, which has found its embeddings (find_embeddings)
+  // and built what its workers share (share_closures): it tests `records`,
+  // a share of lead.pending_tests() in list order, through the lead's
+  // indexes and C0, which no one writes any more, and with scratch and
+  // shortcuts of its own, so that workers of one lead may test at once,
+  // each on one thread. What each finds preserved becomes a shortcut for
+  // its own later tests alone. A worker builds no layers, components or
+  // memos (each would cost O(names) again): once its tests have done
+  // `allowance` work (its share of the work after which the lead would
+  // build them) it wants them (wants_order), and a test that does that
+  // much alone is abandoned (abandoned); the records left go to the lead
+  // (take_over). The lead must outlive its workers and test nothing while
+  // they do.
+  preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  // The work after which the tests build layers, components and memos.
+  [[nodiscard]] std::uint64_t work_budget() const { return work_budget_; }
+  // Whether the last test of a worker stopped unfinished, having done the
+  // worker's allowance by itself (one closing of a costly schema after
+  // another, which the memos would answer). Its answer says nothing then:
+  // the record goes back to the lead too.
+  [[nodiscard]] bool abandoned() const { return abandoned_; }
+  // A worker's tests have done its share of the work (see above).
+  [[nodiscard]] bool wants_order() const {
+    return eager_ || (work_done_ >= allowance_ && work_done_ >= work_per_test * tests_);
+  }
+  // The records not handed out yet (before the tests are ordered, in list
+  // order), and the work and tests done.
+  [[nodiscard]] std::span<const std::uint32_t> untested() const {
+    return std::span<const std::uint32_t>(pending_).subspan(next_pending_);
+  }
+  [[nodiscard]] std::uint64_t work_done() const { return work_done_; }
+  [[nodiscard]] std::uint64_t tests_done() const { return tests_; }
+  // The lead tests `records` (in list order) next, as an engine that has
+  // already done `work` in `tests` tests: the records its workers handed
+  // back, with the layers, components and order their work calls for.
+  void take_over(std::vector<std::uint32_t>&& records, std::uint64_t work, std::uint64_t tests);
   preservation_engine(const preservation_engine&) = delete;
   preservation_engine& operator=(const preservation_engine&) = delete;
   preservation_engine(preservation_engine&&) = delete;
@@ -93,6 +130,24 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // order until the tests have done more work than the design holds, then
   // the rest by the layers of their left sides, the largest first.
   [[nodiscard]] std::optional<std::uint32_t> next_record();
+  // What the first next_record() does before it hands out a record, the
+  // embedding check of every record, in `tasks` pieces that `runner` may
+  // run at once; nothing once done.
+  void find_embeddings(const task_runner& runner, std::size_t tasks);
+  // After find_embeddings, before any test: the records left to test, in
+  // list order.
+  [[nodiscard]] std::span<const std::uint32_t> pending_tests() const { return pending_; }
+  // Builds the index of records and C0, which the workers read, and the
+  // closings' state that each worker starts its own from (its index of
+  // records by their rarest names is shared by the copies, not built again).
+  void share_closures();
+  // Once no worker is left to copy it: the fresh closings' state goes
+  // before the lead's own memos take their memory.
+  void release_closing_start() { closing_start_.reset(); }
+  // Whether the record numbered `record` in the list is lost at once: a
+  // right-side name outside its left side that no schema holds, which z
+  // can never gain.
+  [[nodiscard]] bool lost_on_its_face(std::size_t record) const;
   // Whether record `record` follows from the projections of the
   // dependencies. After test_order(), a record found preserved becomes a
   // shortcut for the later tests.
@@ -162,9 +217,14 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // schema); the holder lists of the records a few ahead are asked for
   // while one is checked.
   template <typename Found>
-  void for_each_embedding(Found found) const;
+  void for_each_embedding(Found found) const {
+    for_each_embedding(0, dependencies_->size(), found);
+  }
+  // The same for the records numbered from `begin` up to `end`.
+  template <typename Found>
+  void for_each_embedding(std::size_t begin, std::size_t end, Found found) const;
 
-  [[nodiscard]] const schema_index& holders() const { return holders_; }
+  [[nodiscard]] const schema_index& holders() const { return *holders_; }
   // One past the largest name id of the design.
   [[nodiscard]] std::size_t name_count() const { return names_; }
   [[nodiscard]] std::span<const step> steps() const { return steps_; }
@@ -185,7 +245,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
 
   [[nodiscard]] bool is_wide(std::uint32_t schema) const { return (*schemas_)[schema].size() > scan_limit; }
   [[nodiscard]] bool in_z(name_id name) const {
-    return marks_[name] == in_z_mark() || (closure_ && closure_->in_base(name) && holders_.in_some_schema(name));
+    return marks_[name] == in_z_mark() || (closure_ && closure_->in_base(name) && holders_->in_some_schema(name));
   }
   [[nodiscard]] bool test(std::size_t number, bool recording, bool stops = false);
   // Whether every name z still wants lies in the component of unit
@@ -203,17 +263,25 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // names each, building them cost more than they saved).
   static constexpr std::uint64_t work_per_test = 256;
   [[nodiscard]] bool budget_spent() const {
-    // No test has done work before the closures are built (nor set the budget).
-    return eager_ || (closure_.has_value() && work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_);
+    // No test has done work before the closures are built (nor set the
+    // budget); a worker never spends it (see wants_order).
+    return !worker_ &&
+           (eager_ || (closure_ != nullptr && work_done_ >= work_budget_ && work_done_ >= work_per_test * tests_));
   }
+  bool worker_ = false;
+  std::uint64_t allowance_ = 0;
+  std::uint64_t work_before_test_ = 0;  // work_done_ when the current test began
+  bool abandoned_ = false;
   [[nodiscard]] bool use_layers() {
     if (layer_.empty() && budget_spent()) build_layers();
     return !layer_.empty();
   }
   // The index, the closure state with C0 as its base, and the per-schema
   // counts: all that only closures need. A design whose every dependency is
-  // embedded or trivial never builds them.
+  // embedded or trivial never builds them. A worker builds the counts alone.
   void build_closures();
+  void build_shared_closures();
+  void build_scratch();
   // The closures and the watched closure over the shortcuts.
   void build_shortcuts();
   void gain(name_id name, std::uint32_t closing_schema);
@@ -233,15 +301,33 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   const schema_list* schemas_;
   const dependency_list* dependencies_;
   std::size_t names_;
-  schema_index holders_;
-  std::optional<dependency_index> index_;
-  std::optional<closure_state> closure_;  // refers to *index_: built in place, never moved
+  // The index of schemas, the index of records and the closure state with
+  // C0 as its base: read only once built, so the workers of one engine
+  // (see the worker constructor) point to their lead's instead of holding
+  // their own.
+  std::optional<schema_index> own_holders_;
+  std::optional<dependency_index> own_index_;
+  std::optional<closure_state> own_closure_;  // refers to *index_: built in place, never moved
+  const schema_index* holders_ = nullptr;
+  const dependency_index* index_ = nullptr;
+  const closure_state* closure_ = nullptr;
+  // The per-test scratch of the closings (counts, queues, lists), which
+  // each worker makes for itself.
+  bool scratch_built_ = false;
   std::vector<name_id> base_held_;
   // The closings of schemas go by watched names, each record waiting on
   // its rarest missing left-side name, with every record enabled: a name in
   // every left side (a hub) then costs nothing when a closing adds it, where
   // counters would count it off every record it starts, in every closing.
   std::optional<watched_closure> closing_;
+  // A lead's fresh closings' state, which its workers copy (share_closures).
+  std::optional<watched_closure> closing_start_;
+  const watched_closure* lead_closing_ = nullptr;  // a worker's lead's closing_start_
+  // A fresh closings' state: a copy of the lead's for a worker.
+  [[nodiscard]] watched_closure fresh_closing() const {
+    if (lead_closing_ != nullptr) return *lead_closing_;
+    return closing_start_ ? *closing_start_ : watched_closure(*index_, *closure_);
+  }
   std::vector<std::uint8_t> all_records_;
   [[nodiscard]] watched_closure& closing();
   // Appends to `closed` the names the closure of `name` under `records`
@@ -269,6 +355,8 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::vector<std::uint8_t> enabled_;
   std::vector<std::uint32_t> embedding_of_;  // with prepare_explanations(): each record's schema, or no_entry
   bool keep_embeddings_ = false;
+  // What the first next_record() does with the embedding of record `r`.
+  void take_embedding(std::size_t r, std::uint32_t schema);
   std::vector<std::uint32_t> pending_;  // the records next_record() hands out
   std::size_t next_pending_ = 0;
   bool ordered_ = false;  // the rest of pending_ sorted, the unit components built
@@ -533,7 +621,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
 };
 
 template <typename Found>
-void preservation_engine::for_each_embedding(Found found) const {
+void preservation_engine::for_each_embedding(std::size_t begin, std::size_t end, Found found) const {
   // On millions of names every holder list is a cache miss, two in a row
   // with its bounds, and a check's mispredicted branches keep the next
   // record's loads from starting early. Asked for `ahead` and `ahead / 2`
@@ -541,23 +629,23 @@ void preservation_engine::for_each_embedding(Found found) const {
   // The records of the window are looked up once, into a ring.
   constexpr std::size_t ahead = 16;
   const dependency_list& dependencies = *dependencies_;
-  const std::size_t count = dependencies.size();
+  const std::size_t count = end;
   std::array<dependency_view, ahead> window{};
   const auto ask = [&](std::size_t r, bool lists) {
     const dependency_view record = lists ? window[r % ahead] : (window[r % ahead] = dependencies[r]);
     for (const attribute_span side : {record.left, record.right}) {
       for (const name_id name : side) {
         if (lists) {
-          holders_.prefetch_holding(name);
+          holders_->prefetch_holding(name);
         } else {
-          holders_.prefetch_bounds(name);
+          holders_->prefetch_bounds(name);
         }
       }
     }
   };
-  for (std::size_t r = 0; r < count && r < ahead; ++r) ask(r, false);
-  for (std::size_t r = 0; r < count && r < ahead / 2; ++r) ask(r, true);
-  for (std::size_t r = 0; r < count; ++r) {
+  for (std::size_t r = begin; r < count && r < begin + ahead; ++r) ask(r, false);
+  for (std::size_t r = begin; r < count && r < begin + ahead / 2; ++r) ask(r, true);
+  for (std::size_t r = begin; r < count; ++r) {
     const dependency_view record = window[r % ahead];
     if (r + ahead < count) ask(r + ahead, false);
     if (r + ahead / 2 < count) ask(r + ahead / 2, true);

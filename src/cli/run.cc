@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/preservation.h"
 #include "cli/run_in_blocks.h"
+#include "cli/verdict_on_threads.h"
 #include "input/block_reading.h"
 #include "input/design_reader.h"
 #include "io/input_file.h"
@@ -54,7 +54,8 @@ class descriptor {
 
 }  // namespace
 
-run_result run_on(line_reader& reader, int output_fd, output_file::mode how, hash_key key, const run_names& names) {
+run_result run_on(line_reader& reader, int output_fd, output_file::mode how, hash_key key, const run_names& names,
+                  std::size_t input_bytes, std::size_t threads) {
   output_file output(output_fd, how);
   // Everything read is in the output before a failure is reported, so a
   // buffered output ends up as a line-by-line one would; a write that
@@ -84,7 +85,11 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
   // analysis takes its own memory.
   fdp::design read = design->take();
   design.reset();
-  const bool preserving = preserves_dependencies(std::move(read));
+  const std::size_t analysis = analysis_threads(input_bytes, threads);
+  std::optional<task_threads> on_threads;
+  if (analysis > 1) on_threads.emplace(analysis);
+  const std::size_t workers = analysis_workers(read, input_bytes, analysis);
+  const bool preserving = verdict_on_threads(std::move(read), workers, on_threads ? &*on_threads : nullptr);
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) {
     return output_failure(names.program, names.output, output.error());
   }
@@ -144,10 +149,12 @@ run_result run(std::span<const std::string_view> args) {
         bytes.release();
         if (::lseek(input.get(), 0, SEEK_SET) != 0) return input_failure(program, input_name, errno);
         line_reader again(input.get());
-        result = run_on(again, output.fd(), output.mode(), random_hash_key(), names);
+        result = run_on(again, output.fd(), output.mode(), random_hash_key(), names, size, threads);
       }
     } else {
-      result = run_on(reader, output.fd(), output.mode(), random_hash_key(), names);
+      // Only a regular input's size is known before it is read.
+      result = run_on(reader, output.fd(), output.mode(), random_hash_key(), names,
+                      S_ISREG(input_status.st_mode) ? size : 0, threads);
     }
   } catch (const std::bad_alloc&) {
     // The new file goes with `output`; the old one stays as it was.

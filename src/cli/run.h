@@ -2,6 +2,7 @@
 #ifndef FDPRESERVE_CLI_RUN_H
 #define FDPRESERVE_CLI_RUN_H
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,9 +42,11 @@ struct run_names {
 };
 
 // The echo, parse and verdict on an input and an output that are already
-// open. The output descriptor stays open.
+// open. The output descriptor stays open. An input known to hold
+// `input_bytes` may have the verdict's tests run on up to `threads`
+// threads (cli/verdict_on_threads.h).
 [[nodiscard]] run_result run_on(line_reader& reader, int output_fd, output_file::mode how, hash_key key,
-                                const run_names& names);
+                                const run_names& names, std::size_t input_bytes = 0, std::size_t threads = 1);
 
 }  // namespace fdp
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/preservation.h"
+#include "cli/verdict_on_threads.h"
 #include "input/block_reading.h"
 #include "io/io_messages.h"
 #include "io/memory_setup.h"
@@ -119,7 +119,8 @@ std::optional<run_result> run_in_blocks(whole_input& input, output_file& output,
   if (!echoed) return fail_output();
   input.release();
   return_free_memory();
-  const bool preserving = preserves_dependencies(std::move(read.read.result));
+  const std::size_t workers = analysis_workers(read.read.result, bytes.size(), threads.threads());
+  const bool preserving = verdict_on_threads(std::move(read.read.result), workers, &threads);
   if (!output.write_line(verdict_text(preserving)) || !output.flush()) return fail_output();
   return run_result{run_status::verdict_written, {}};
 }

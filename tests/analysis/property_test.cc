@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -19,6 +20,8 @@
 #include "analysis/preservation_engine.h"
 #include "analysis/relevant_names.h"
 #include "input/design_reader.h"
+#include "input/task_runner.h"
+#include "io/task_threads.h"
 #include "model/relational_model.h"
 #include "support/reference.h"
 #include "support/wide_designs.h"
@@ -82,8 +85,8 @@ using verdict_of = bool (*)(const schema_list&, const dependency_list&);
 // Requires `tested` and `expected` to give the same verdict on `cases`
 // designs made by `make` from `seed`, and both verdicts to be common enough
 // (at least `least` of the cases each) for the agreement to prove much.
-template <typename Make>
-void expect_agreement(std::uint32_t seed, std::size_t cases, Make make, verdict_of tested, verdict_of expected,
+template <typename Make, typename Tested = verdict_of>
+void expect_agreement(std::uint32_t seed, std::size_t cases, Make make, Tested tested, verdict_of expected,
                       double least) {
   std::mt19937 random(seed);
   std::size_t preserving = 0;
@@ -393,6 +396,65 @@ TEST(property, rings_hubs_and_long_left_sides_agree_with_the_literal_passes) {
   }
   EXPECT_GT(held, 600U);
   EXPECT_GT(lost, 600U);
+}
+
+// The verdict with its tests cut into shares, each tested by a worker
+// engine of its own, one share after another and on four threads, against
+// the definition and the literal passes on every kind of design above: the rings and hubs hold enough records for four
+// shares and reach the memos each worker keeps for itself. The shares are made from two records left to test on, where
+// the command makes them from thousands.
+TEST(property, tests_cut_into_shares_agree_with_the_definition) {
+  task_threads threads(4);
+  const task_runner on_threads = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads.run(count, task);
+  };
+  const task_runner in_order = run_in_order;
+  struct runner_case {
+    const char* name;
+    const task_runner* runner;
+  };
+  const runner_case runners[] = {{"in order", &in_order}, {"on four threads", &on_threads}};
+  struct design_case {
+    const char* name;
+    random_design (*make)(std::mt19937&);
+    verdict_of expected;
+    std::size_t cases;
+    double least;
+  };
+  const design_case designs[] = {
+      {"random", make_design, reference::preserves, 2000, 0.2},
+      {"one-name left sides", make_one_name_left_design, reference::preserves, 2000, 0.1},
+      {"wide schemas", make_wide_design, reference::preserves_by_passes, 200, 0.1},
+      {"rings and hubs", make_ring_and_hub_design, reference::preserves_by_passes, 1500, 0.05},
+  };
+  // As the command runs them but for the lead's first tests; shares that
+  // hand their records to the lead after a few names' work, within a test
+  // too; after two tests of the lead's, which end the cut when they cost
+  // more than a share's work; eager engines, whose
+  // workers hand every record back before testing, and whose lead reaches
+  // the cuts.
+  struct engine_case {
+    const char* name;
+    std::size_t lead_tests;
+    std::uint64_t worker_work;
+    bool eager;
+  };
+  const engine_case engines[] = {
+      {"", 0, 0, false}, {", handed back", 0, 8, false}, {", the lead first", 2, 1000, false}, {", eager", 0, 0, true}};
+  for (const runner_case& run : runners) {
+    for (const engine_case& engine : engines) {
+      const test_tasks how{run.runner, 4, 4, 0, engine.lead_tests, engine.worker_work, engine.eager};
+      for (const design_case& kind : designs) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + run.name + engine.name);
+        expect_agreement(
+            20261221, kind.cases, kind.make,
+            [&how](const schema_list& schemas, const dependency_list& dependencies) {
+              return preserves_dependencies(schemas, dependencies, how);
+            },
+            kind.expected, kind.least);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -134,6 +134,52 @@ TEST(e2e, a_large_input_reads_the_same_on_threads_and_on_one) {
   }
 }
 
+// A large input whose tests are not embedded (x_i -> x_i+2 along a chain
+// of two-name schemas), so that their verdict is found by shares of tests
+// on threads: the same bytes as on one thread, and a lost test anywhere
+// among them, or one lost before any closure, settles it.
+TEST(e2e, tests_on_threads_give_the_verdict_of_one) {
+  std::string schemas = "z,w\n";
+  std::string links = "w->z\n";
+  std::string tests;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string x = "x" + std::to_string(i);
+    const std::string next = "x" + std::to_string(i + 1);
+    schemas += x + "," + next + "\n";
+    links += x + "->" + next + "\n";
+    if (i + 2 <= 12000) tests += x + "->x" + std::to_string(i + 2) + "\n";
+  }
+  const std::string middle = tests.substr(0, tests.size() / 2);
+  const std::string rest = tests.substr(tests.size() / 2);
+  struct input_case {
+    std::string text;
+    bool preserving;
+  };
+  const input_case inputs[] = {
+      {schemas + "\n" + links + tests + "\n", true},
+      {schemas + "\n" + links + middle + "x5->z\n" + rest + "\n", false},
+      {schemas + "\n" + links + tests + "x7000->z\n", false},
+      {schemas + "\n" + links + middle + "x5->nowhere\n" + rest + "\n", false},
+  };
+  const scratch_dir scratch;
+  for (std::size_t k = 0; k < std::size(inputs); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_GT(inputs[k].text.size(), 256U * 1024);
+    write_file(scratch.file("in"), inputs[k].text);
+    std::string outputs[2];
+    for (int threads = 0; threads < 2; ++threads) {
+      ASSERT_EQ(::setenv("FDPRESERVE_THREADS", threads == 0 ? "1" : "4", 1), 0);
+      const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.err, "");
+      outputs[threads] = read_file(scratch.file("out"));
+    }
+    ::unsetenv("FDPRESERVE_THREADS");
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+    EXPECT_EQ(outputs[1].substr(outputs[1].size() - not_preserving.size()) == not_preserving, !inputs[k].preserving);
+  }
+}
+
 TEST(e2e, a_character_device_reads_as_its_bytes) {
   const scratch_dir scratch;
   const tool_run run = run_tool({"/dev/null", scratch.file("out")});

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "analysis/tests_on_tasks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "analysis/preservation_engine.h"
+
+namespace fdp {
+
+namespace {
+
+// What one share found.
+enum class share_answer : std::uint8_t { held, lost, stopped };
+
+bool tested_in_order(preservation_engine& engine) {
+  while (const std::optional<std::uint32_t> record = engine.next_record()) {
+    if (!engine.preserved(*record)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
+  preservation_engine lead(view.schemas(), view.dependencies(), view.name_bound(), how.eager);
+  if (how.runner == nullptr) return tested_in_order(lead);
+  const task_runner& runner = *how.runner;
+  lead.find_embeddings(runner, how.pieces);
+  const std::span<const std::uint32_t> pending = lead.pending_tests();
+  if (how.workers < 2 || pending.size() < std::max<std::size_t>(how.least_tests, 2)) return tested_in_order(lead);
+  // A record whose right side holds a name that no schema holds is lost
+  // before any closure: the lead answers it without building what the
+  // workers share, as its own first such test would.
+  if (std::any_of(pending.begin(), pending.end(), [&](std::uint32_t r) { return lead.lost_on_its_face(r); })) {
+    return false;
+  }
+  lead.share_closures();
+  const std::size_t shares = std::min(how.workers, pending.size());
+  // Each share's part of the work after which one engine builds its
+  // layers, components and memos: past it the lead, which builds them
+  // once, tests the rest.
+  const std::uint64_t allowance = how.worker_work != 0 ? how.worker_work : lead.work_budget() / shares;
+  for (std::size_t tried = 0; tried < how.lead_tests; ++tried) {
+    const std::optional<std::uint32_t> record = lead.next_record();
+    if (!record) return true;
+    if (!lead.preserved(*record)) return false;
+  }
+  if (lead.work_done() >= allowance) {
+    lead.release_closing_start();
+    return tested_in_order(lead);
+  }
+  const std::span<const std::uint32_t> left = lead.untested();
+  if (left.empty()) return true;
+  std::vector<share_answer> answers(shares, share_answer::stopped);
+  // What each share left to the lead, and the work and tests it did.
+  std::vector<std::vector<std::uint32_t>> handed_back(shares);
+  std::vector<std::uint64_t> work(shares, 0);
+  std::vector<std::uint64_t> tests(shares, 0);
+  // Set by the first share to find a record lost: the others stop at
+  // their next test, as the verdict is settled.
+  std::atomic<bool> settled{false};
+  runner(shares, [&](std::size_t share) {
+    const std::size_t begin = left.size() * share / shares;
+    const std::size_t end = left.size() * (share + 1) / shares;
+    preservation_engine worker(lead,
+                               std::vector<std::uint32_t>(left.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                          left.begin() + static_cast<std::ptrdiff_t>(end)),
+                               allowance);
+    const auto finish = [&](share_answer answer) {
+      answers[share] = answer;
+      work[share] = worker.work_done();
+      tests[share] = worker.tests_done();
+    };
+    for (;;) {
+      if (settled.load(std::memory_order_relaxed)) return;
+      if (worker.wants_order()) {
+        // Tests this costly call for the layers, components and memos,
+        // which one engine keeps once: the lead takes the rest.
+        const std::span<const std::uint32_t> untested = worker.untested();
+        handed_back[share].assign(untested.begin(), untested.end());
+        finish(share_answer::held);
+        return;
+      }
+      const std::optional<std::uint32_t> record = worker.next_record();
+      if (!record) break;
+      const bool held = worker.preserved(*record);
+      if (worker.abandoned()) {
+        // Its share of the work ran out within this test: the record and
+        // the rest go to the lead.
+        const std::span<const std::uint32_t> untested = worker.untested();
+        handed_back[share].push_back(*record);
+        handed_back[share].insert(handed_back[share].end(), untested.begin(), untested.end());
+        finish(share_answer::held);
+        return;
+      }
+      if (!held) {
+        finish(share_answer::lost);
+        settled.store(true, std::memory_order_relaxed);
+        return;
+      }
+    }
+    finish(share_answer::held);
+  });
+  lead.release_closing_start();
+  // In list order: a share stopped early was stopped by a lost record of
+  // another share, so every share must have held for the design to.
+  if (!std::all_of(answers.begin(), answers.end(), [](share_answer a) { return a == share_answer::held; })) {
+    return false;
+  }
+  // The records handed back, in list order (each share's are, and the
+  // shares follow the list), tested by the lead as by an engine that did
+  // the shares' work: its order, layers and memos come at once.
+  std::vector<std::uint32_t> rest;
+  std::uint64_t work_done = 0;
+  std::uint64_t tests_done = 0;
+  for (std::size_t share = 0; share < shares; ++share) {
+    rest.insert(rest.end(), handed_back[share].begin(), handed_back[share].end());
+    work_done += work[share];
+    tests_done += tests[share];
+  }
+  if (rest.empty()) return true;
+  handed_back = {};
+  lead.take_over(std::move(rest), work_done, tests_done);
+  return tested_in_order(lead);
+}
+
+}  // namespace fdp
