@@ -86,7 +86,10 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // would else hold all its output at once. The records after that are
   // derived when asked, as a lost one is, and never cited.
   // An eager explainer keeps a few, so that tests reach both kinds.
-  const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
+  // One more derivation adds at most the design's names, so that the
+  // flat offsets stay within a word.
+  const std::size_t keep_at_most = std::min<std::size_t>(
+      eager ? 4 : (std::size_t{1} << 16) + 4 * size, std::numeric_limits<std::uint32_t>::max() - view_.name_bound());
   // The closures kept for hubs: a few words an entry of the design, kept
   // only after tests that gained many names (a hub's tests gain its
   // degree's), so that designs of cheap tests (`random`: some seventy
@@ -179,8 +182,8 @@ void dependency_explainer::establish(std::uint32_t record) {
   kept_range& range = derivation_of_[record];
   range.begin = static_cast<std::uint32_t>(kept_steps_.size());
   for (const derivation_step& step : steps) {
-    kept_names_.insert(kept_names_.end(), step.adds.begin(), step.adds.end());
-    kept_steps_.push_back({step.schema, step.cited, kept_names_.size()});
+    kept_names_.append(step.adds);
+    kept_steps_.push_back({step.schema, step.cited, static_cast<std::uint32_t>(kept_names_.size())});
   }
   range.end = static_cast<std::uint32_t>(kept_steps_.size());
   if (citable(dependency)) engine_->enable_citation(record);
@@ -529,6 +532,7 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
     return work_left_ > 0;
   };
   watched_closure& state = closing();
+  const std::vector<std::uint8_t>& every_record = engine_->all_records();
   state.clear();
   const auto in_z_before = [&](name_id name) {
     if (name == without) return false;
@@ -544,15 +548,15 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   if (!charge(std::min(names.size(), z_size))) return false;
   if (names.size() <= z_size) {
     for (const name_id name : names) {
-      if (in_z_before(name)) state.add(name, every_record_);
+      if (in_z_before(name)) state.add(name, every_record);
     }
   } else {
     for (const name_id name : left_names_) {
-      if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
+      if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record);
     }
     for (std::size_t k = 0; k < step; ++k) {
       for (const name_id name : steps[k].adds) {
-        if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
+        if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record);
       }
     }
   }
@@ -572,29 +576,13 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
               }
               return wanted(name) && --missing == 0;
             },
-            every_record_);
+            every_record);
   return !spent && missing == 0;
 }
 
-watched_closure& dependency_explainer::closing() {
-  if (!watching_) {
-    index_ = std::make_unique<dependency_index>(*dependencies_, engine_->name_count());
-    closing_ = std::make_unique<closure_state>(*index_);
-    // The records with an empty left side fire in every closure: once, as the base.
-    closing_->clear();
-    for (std::size_t r = 0; r < dependencies_->size(); ++r) {
-      if ((*dependencies_)[r].left.empty()) closing_->queue(static_cast<std::uint32_t>(r));
-    }
-    closing_->run([](name_id) { return false; });
-    closing_->keep_as_base();
-    // Closed by watched names: a name in every left side (a hub) costs
-    // nothing when a closure adds it, where the counters would count it
-    // off every record it starts, in every closure.
-    watching_ = std::make_unique<watched_closure>(*index_, *closing_);
-    every_record_.assign(dependencies_->size(), 1);
-  }
-  return *watching_;
-}
+// The engine's closure under every record, shared: the minimizing runs
+// between its tests.
+watched_closure& dependency_explainer::closing() { return engine_->closure_under_all(); }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {
   const preservation_engine& engine = *engine_;

@@ -13,6 +13,7 @@
 
 #include "analysis/closure.h"
 #include "analysis/relevant_names.h"
+#include "model/flat_array.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -178,16 +179,11 @@ class dependency_explainer {
   std::vector<std::uint32_t> needed_;
   std::vector<std::uint32_t> kept_;
   // For the irredundant derivations: the step that adds each name (valid
-  // when its stamp is the answer's), the right side's names, and a closure
-  // under the whole list with the closure of the empty set as its base,
-  // made when a derivation first needs it.
+  // when its stamp is the answer's) and the right side's names; their
+  // closures under the whole list are the engine's (closing()).
   std::vector<std::uint32_t> added_by_;
   std::vector<std::uint32_t> added_stamp_;
   std::vector<std::uint32_t> right_;
-  std::unique_ptr<dependency_index> index_;
-  std::unique_ptr<closure_state> closing_;  // the base: C0
-  std::unique_ptr<watched_closure> watching_;
-  std::vector<std::uint8_t> every_record_;
   bool preserving_ = true;
   std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
   std::size_t left_size_ = 0;  // the left side of the record explained
@@ -198,7 +194,11 @@ class dependency_explainer {
 
   // The established derivations, flat: a record's range of kept_steps_
   // (empty when it has none), each step's range of kept_names_ ending
-  // where the next begins.
+  // where the next begins. Both grow in place (flat_array): a vector's
+  // doubling held the old block and the new at once, and on a design whose
+  // certificates are long these two are the largest arrays the command
+  // holds. Every offset fits a word: the constructor stops keeping before
+  // they could pass one.
   struct kept_range {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
@@ -206,7 +206,7 @@ class dependency_explainer {
   struct kept_step {
     std::uint32_t schema;
     std::uint32_t cited;
-    std::size_t names_end;
+    std::uint32_t names_end;
   };
   // Closures kept once for names many tests pass through (a hub): each
   // the record of a growth from its start alone, so that a test that
@@ -233,8 +233,8 @@ class dependency_explainer {
   std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
   std::size_t read_off_ = 0;
   std::vector<kept_range> derivation_of_;
-  std::vector<kept_step> kept_steps_;
-  std::vector<name_id> kept_names_;
+  flat_array<kept_step> kept_steps_;
+  flat_array<name_id> kept_names_;
 };
 
 // Every record's answer, in list order.

@@ -131,6 +131,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // recorded as a step that cites it. Its left side must meet no name of
   // C0 (citable), so that z holds it whole whenever it fires.
   void enable_citation(std::size_t record) { enabled_[record] = 1; }
+  // The closings' own closure under every record (all_records()), C0 its
+  // base, for a caller that closes between tests: the explainer's
+  // minimizing, which held a second one with an index of left sides,
+  // counters and stamps of its own. Each use clears it first. Builds the
+  // closures when no test has.
+  [[nodiscard]] watched_closure& closure_under_all();
+  [[nodiscard]] const std::vector<std::uint8_t>& all_records() const { return all_records_; }
   // Whether `name` is in C0, the closure of the empty set.
   [[nodiscard]] bool in_base(name_id name) const { return closure_ && closure_->in_base(name); }
 
