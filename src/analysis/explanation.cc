@@ -86,10 +86,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // would else hold all its output at once. The records after that are
   // derived when asked, as a lost one is, and never cited.
   // An eager explainer keeps a few, so that tests reach both kinds.
-  // One more derivation adds at most the design's names, so that the
-  // flat offsets stay within a word.
-  const std::size_t keep_at_most = std::min<std::size_t>(
-      eager ? 4 : (std::size_t{1} << 16) + 4 * size, std::numeric_limits<std::uint32_t>::max() - view_.name_bound());
+  // One more derivation adds at most two words a name of the design (its
+  // names, and a record number for each citation), so that the flat
+  // offsets stay within a word.
+  const std::size_t word = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t one_more = 2 * view_.name_bound();
+  const std::size_t keep_at_most =
+      std::min<std::size_t>(eager ? 4 : (std::size_t{1} << 16) + 4 * size, word > one_more ? word - one_more : 0);
   // The closures kept for hubs: a few words an entry of the design, kept
   // only after tests that gained many names (a hub's tests gain its
   // degree's), so that designs of cheap tests (`random`: some seventy
@@ -182,8 +185,10 @@ void dependency_explainer::establish(std::uint32_t record) {
   kept_range& range = derivation_of_[record];
   range.begin = static_cast<std::uint32_t>(kept_steps_.size());
   for (const derivation_step& step : steps) {
+    if (step.cites()) kept_names_.push_back(step.cited);
     kept_names_.append(step.adds);
-    kept_steps_.push_back({step.schema, step.cited, static_cast<std::uint32_t>(kept_names_.size())});
+    kept_steps_.push_back(
+        {step.cites() ? derivation_step::none : step.schema, static_cast<std::uint32_t>(kept_names_.size())});
   }
   range.end = static_cast<std::uint32_t>(kept_steps_.size());
   if (citable(dependency)) engine_->enable_citation(record);
@@ -208,7 +213,8 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
     std::size_t names = range.begin == 0 ? 0 : kept_steps_[range.begin - 1].names_end;
     for (std::uint32_t k = range.begin; k < range.end; ++k) {
       const kept_step& kept = kept_steps_[k];
-      derivation_step& step = answer.steps.emplace_back(derivation_step{kept.schema, {}, kept.cited});
+      derivation_step& step = answer.steps.emplace_back(derivation_step{kept.schema, {}});
+      if (kept.schema == derivation_step::none) step.cited = kept_names_[names++];
       for (; names < kept.names_end; ++names) step.adds.push_back(kept_names_[names]);
     }
     return answer;

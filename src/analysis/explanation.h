@@ -194,18 +194,19 @@ class dependency_explainer {
 
   // The established derivations, flat: a record's range of kept_steps_
   // (empty when it has none), each step's range of kept_names_ ending
-  // where the next begins. Both grow in place (flat_array): a vector's
-  // doubling held the old block and the new at once, and on a design whose
-  // certificates are long these two are the largest arrays the command
-  // holds. Every offset fits a word: the constructor stops keeping before
-  // they could pass one.
+  // where the next begins. A citation (schema none) holds its record's
+  // number first in its range, then the names it adds: most steps are
+  // closings, and a word for the record in every step cost a third more.
+  // Both grow in place (flat_array): a vector's doubling held the old
+  // block and the new at once, and on a design whose certificates are long
+  // these two are the largest arrays the command holds. Every offset fits
+  // a word: the constructor stops keeping before they could pass one.
   struct kept_range {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
   };
   struct kept_step {
     std::uint32_t schema;
-    std::uint32_t cited;
     std::uint32_t names_end;
   };
   // Closures kept once for names many tests pass through (a hub): each
