@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -13,18 +15,37 @@ namespace fdp {
 
 step_names& step_names::operator=(const step_names& other) {
   if (this == &other) return *this;
-  size_ = 0;
-  for (const name_id name : other) push_back(name);
+  release();
+  if (other.size_ <= in_place) {
+    here_ = other.here_;
+  } else {
+    auto* block = new name_id[std::bit_ceil(other.size_)];
+    std::copy(other.begin(), other.end(), block);
+    set_away(block);
+  }
+  size_ = other.size_;
   return *this;
 }
 
 step_names& step_names::operator=(step_names&& other) noexcept {
   if (this == &other) return *this;
+  release();
   size_ = std::exchange(other.size_, 0);
-  capacity_ = std::exchange(other.capacity_, 0);
-  here_ = other.here_;
-  away_ = std::move(other.away_);
+  here_ = other.here_;  // the names, or the block's address, which moves
   return *this;
+}
+
+name_id* step_names::away() const {
+  name_id* block = nullptr;
+  std::memcpy(&block, here_.data(), sizeof block);
+  return block;
+}
+
+void step_names::set_away(name_id* block) { std::memcpy(here_.data(), &block, sizeof block); }
+
+void step_names::release() {
+  if (size_ > in_place) delete[] away();
+  size_ = 0;
 }
 
 void step_names::push_back(name_id name) {
@@ -32,17 +53,15 @@ void step_names::push_back(name_id name) {
     here_[size_++] = name;
     return;
   }
-  if (size_ == in_place && capacity_ > in_place) {
-    // A block kept from before: the names in place move into it.
-    std::copy(here_.begin(), here_.end(), away_.get());
-  } else if (size_ == in_place || size_ == capacity_) {
-    const std::uint32_t capacity = 2 * std::max(size_, in_place);
-    auto grown = std::make_unique<name_id[]>(capacity);  // NOLINT(modernize-avoid-c-arrays)
-    std::copy(data(), data() + size_, grown.get());
-    away_ = std::move(grown);
-    capacity_ = capacity;
+  // A block is full only when the size is a power of two (a block may be
+  // longer after an erase; it is then moved a growth early).
+  if (size_ == in_place || std::has_single_bit(size_)) {
+    auto* grown = new name_id[2 * std::bit_ceil(size_)];
+    std::copy(data(), data() + size_, grown);
+    if (size_ > in_place) delete[] away();
+    set_away(grown);
   }
-  away_[size_++] = name;
+  away()[size_++] = name;
 }
 
 name_id* step_names::erase(const name_id* at) {
@@ -51,8 +70,12 @@ name_id* step_names::erase(const name_id* at) {
   std::copy(names + index + 1, names + size_, names + index);
   --size_;
   // Back within the names kept in place: they move there from the block,
-  // which stays for a later growth.
-  if (size_ == in_place) std::copy(away_.get(), away_.get() + in_place, here_.begin());
+  // which goes.
+  if (size_ == in_place) {
+    name_id* block = away();
+    std::copy(block, block + in_place, here_.begin());
+    delete[] block;
+  }
   return begin() + index;
 }
 

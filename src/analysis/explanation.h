@@ -30,8 +30,12 @@ enum class dependency_status {
 };
 
 // The names one step adds. Most steps add one or two, held in place; more
-// go to a block of their own. A vector a step cost 56 bytes more, and a
-// derivation can have millions of steps.
+// go to a block of their own, whose address then takes the two names'
+// place (copied in and out, so that a step needs no alignment beyond a
+// word's). The block holds at least the size rounded up to a power of two,
+// so no capacity is kept. A vector a step cost 56 bytes more, a step of
+// place, capacity and address 12 more: a derivation can have millions of
+// steps, and the largest answers' are held whole while they are written.
 class step_names {
  public:
   using value_type = name_id;
@@ -46,16 +50,16 @@ class step_names {
   step_names(step_names&& other) noexcept { *this = std::move(other); }
   step_names& operator=(const step_names& other);
   step_names& operator=(step_names&& other) noexcept;
-  ~step_names() = default;
+  ~step_names() { release(); }
 
   void push_back(name_id name);
   // Removes the name at `at`, the rest keeping their order; returns where
   // the name after it now stands.
   name_id* erase(const name_id* at);
-  [[nodiscard]] const name_id* data() const { return size_ <= in_place ? here_.data() : away_.get(); }
+  [[nodiscard]] const name_id* data() const { return size_ <= in_place ? here_.data() : away(); }
   [[nodiscard]] const name_id* begin() const { return data(); }
   [[nodiscard]] const name_id* end() const { return data() + size_; }
-  [[nodiscard]] name_id* begin() { return size_ <= in_place ? here_.data() : away_.get(); }
+  [[nodiscard]] name_id* begin() { return size_ <= in_place ? here_.data() : away(); }
   [[nodiscard]] name_id* end() { return begin() + size_; }
   [[nodiscard]] std::size_t size() const { return size_; }
   [[nodiscard]] bool empty() const { return size_ == 0; }
@@ -67,11 +71,15 @@ class step_names {
 
  private:
   static constexpr std::uint32_t in_place = 2;
+  static_assert(sizeof(name_id*) <= in_place * sizeof(name_id));
+
+  // Past in_place names: the block, at least std::bit_ceil(size_) long.
+  [[nodiscard]] name_id* away() const;
+  void set_away(name_id* block);
+  void release();
 
   std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = 0;  // of away_, once size_ passed in_place
-  std::array<name_id, in_place> here_{};
-  std::unique_ptr<name_id[]> away_;  // NOLINT(modernize-avoid-c-arrays): one block, no size of its own
+  std::array<name_id, in_place> here_{};  // the names, or the block's address
 };
 
 // One step of a derivation: the closing of a schema, or a citation of a
