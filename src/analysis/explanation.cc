@@ -82,13 +82,9 @@ name_id* step_names::erase(const name_id* at) {
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
     : view_(schemas, dependencies),
       dependencies_(&view_.dependencies()),
-      left_(view_.name_bound(), 0),
-      needed_(view_.name_bound(), 0),
+      marks_(view_.name_bound(), 0),
       kept_(schemas.size(), 0),
-      added_by_(view_.name_bound(), 0),
-      added_stamp_(view_.name_bound(), 0),
-      right_(view_.name_bound(), 0),
-      cited_left_(view_.name_bound(), 0) {
+      added_by_(view_.name_bound(), 0) {
   // The work the minimizing of derivations may do, in names touched, over
   // all the answers of the design: a floor that every design of the
   // property tests stays far within, and a multiple of the design's size,
@@ -162,17 +158,15 @@ dependency_answer dependency_explainer::explain(std::size_t record) {
 }
 
 bool dependency_explainer::begin_answer(dependency_view dependency) {
-  if (stamp_ == std::numeric_limits<std::uint32_t>::max()) {
-    for (std::vector<std::uint32_t>* marks : {&left_, &needed_, &kept_, &added_stamp_, &right_, &cited_left_}) {
-      std::fill(marks->begin(), marks->end(), 0);
-    }
+  if (stamp_ == last_stamp) {
+    for (std::vector<std::uint32_t>* marks : {&marks_, &kept_}) std::fill(marks->begin(), marks->end(), 0);
     for (start_closure& closure : closures_) std::fill(closure.kept.begin(), closure.kept.end(), 0);
     stamp_ = 0;
   }
   ++stamp_;
-  for (const name_id name : dependency.left) left_[name] = stamp_;
+  for (const name_id name : dependency.left) set_mark(name, left_mark);
   return std::all_of(dependency.right.begin(), dependency.right.end(),
-                     [this](name_id name) { return left_[name] == stamp_; });
+                     [this](name_id name) { return marked(name, left_mark); });
 }
 
 bool dependency_explainer::citable(dependency_view dependency) const {
@@ -266,7 +260,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
   const preservation_engine& engine = *engine_;
   std::vector<derivation_step> from_base;
   for (const name_id name : dependency.right) {
-    if (left_[name] == stamp_) continue;
+    if (marked(name, left_mark)) continue;
     const std::uint32_t origin = engine.origin(name);
     if (origin == preservation_engine::from_base) {
       // z holds it without a step; replayed from the left side it needs
@@ -275,13 +269,13 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
       if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
       from_base.back().adds.push_back(name);
     } else {
-      needed_[name] = stamp_;
+      set_mark(name, needed_mark);
     }
   }
   const auto steps = engine.steps();
   const auto gained = engine.gained();
   const auto is_needed = [&](name_id name) {
-    if (needed_[name] == stamp_) return true;
+    if (marked(name, needed_mark)) return true;
     const auto holding = engine.holders().holding(name);
     return std::any_of(holding.begin(), holding.end(), [this](std::uint32_t s) { return kept_[s] == stamp_; });
   };
@@ -297,7 +291,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
     }
     if (adds.empty()) continue;
     if (steps[k].cited != preservation_engine::no_entry) {
-      for (const name_id name : (*dependencies_)[steps[k].cited].left) needed_[name] = stamp_;
+      for (const name_id name : (*dependencies_)[steps[k].cited].left) set_mark(name, needed_mark);
       derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
     } else {
       kept_[steps[k].schema] = stamp_;
@@ -392,7 +386,7 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
   std::vector<std::pair<std::uint32_t, name_id>> from_closure;  // place in the closure's log, name
   std::vector<derivation_step> from_base;
   for (const name_id name : dependency.right) {
-    if (left_[name] == stamp_) continue;
+    if (marked(name, left_mark)) continue;
     if (engine.origin(name) == preservation_engine::from_base) {
       const std::uint32_t schema = engine.holders().holding(name).front();
       if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
@@ -412,10 +406,10 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
   while (!work.empty()) {
     const name_id name = work.back();
     work.pop_back();
-    if (left_[name] == stamp_ || needed_[name] == stamp_) continue;
+    if (marked(name, left_mark) || marked(name, needed_mark)) continue;
     const std::uint32_t origin = engine.origin(name);
     if (origin == preservation_engine::from_base || origin == preservation_engine::from_left) continue;
-    needed_[name] = stamp_;
+    set_mark(name, needed_mark);
     if (origin != preservation_engine::outside) {
       if (prefix_kept[origin] != 0) continue;
       prefix_kept[origin] = 1;
@@ -461,7 +455,7 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
     if (prefix_kept[k] == 0) continue;
     step_names adds;
     for (std::size_t i = k == 0 ? 0 : steps[k - 1].end; i < steps[k].end; ++i) {
-      if (needed_[gained[i]] == stamp_ && engine.origin(gained[i]) == k) adds.push_back(gained[i]);
+      if (marked(gained[i], needed_mark) && engine.origin(gained[i]) == k) adds.push_back(gained[i]);
     }
     if (steps[k].cited != preservation_engine::no_entry) {
       derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
@@ -501,11 +495,11 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
   z_before_.assign(steps.size() + 1, 0);
   for (std::size_t k = 0; k < steps.size(); ++k) z_before_[k + 1] = z_before_[k] + steps[k].adds.size();
   left_names_ = dependency.left;
-  for (const name_id name : dependency.right) right_[name] = stamp_;
+  for (const name_id name : dependency.right) set_mark(name, right_mark);
   for (std::size_t k = 0; k < steps.size(); ++k) {
     for (const name_id name : steps[k].adds) {
       added_by_[name] = static_cast<std::uint32_t>(k);
-      added_stamp_[name] = stamp_;
+      set_mark(name, added_mark);
     }
   }
   // The closings of each schema, in order.
@@ -519,7 +513,7 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
     step_names& adds = steps[k].adds;
     for (std::size_t i = adds.size(); i-- > 0;) {
       const name_id name = adds[i];
-      if (right_[name] == stamp_ || cited_left_[name] == stamp_ || work_left_ == 0) continue;
+      if (marked(name, right_mark) || marked(name, cited_left_mark) || work_left_ == 0) continue;
       // Only the later closings of schemas holding it can need it: found
       // by the schemas that hold it, or by the later steps when they are
       // fewer, so neither a long derivation nor a name in many schemas is
@@ -541,12 +535,12 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
         }
       }
       if (needed) continue;
-      added_stamp_[name] = 0;
+      clear_mark(name, added_mark);
       adds.erase(adds.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // A citation kept needs its record's left side from the steps before.
     if (steps[k].cites() && !adds.empty()) {
-      for (const name_id name : (*dependencies_)[steps[k].cited].left) cited_left_[name] = stamp_;
+      for (const name_id name : (*dependencies_)[steps[k].cited].left) set_mark(name, cited_left_mark);
     }
   }
   std::erase_if(steps, [](const derivation_step& step) { return step.adds.empty(); });
@@ -565,8 +559,8 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   state.clear();
   const auto in_z_before = [&](name_id name) {
     if (name == without) return false;
-    if (left_[name] == stamp_) return true;
-    return added_stamp_[name] == stamp_ && added_by_[name] < step;
+    if (marked(name, left_mark)) return true;
+    return marked(name, added_mark) && added_by_[name] < step;
   };
   // z ∩ R, by the smaller of the two: a wide schema closed in many steps
   // is not read whole for each of them.
@@ -589,7 +583,7 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
       }
     }
   }
-  const auto wanted = [&](name_id name) { return added_stamp_[name] == stamp_ && added_by_[name] == step; };
+  const auto wanted = [&](name_id name) { return marked(name, added_mark) && added_by_[name] == step; };
   std::size_t missing = 0;
   for (const name_id name : steps[step].adds) missing += state.is_present(name) ? 0U : 1U;
   if (missing == 0) return true;
@@ -617,11 +611,11 @@ void dependency_explainer::report_loss(dependency_view dependency, dependency_an
   const preservation_engine& engine = *engine_;
   answer.reached.assign(dependency.left.begin(), dependency.left.end());
   for (const name_id name : engine.base_names()) {
-    if (left_[name] != stamp_) answer.reached.push_back(name);
+    if (!marked(name, left_mark)) answer.reached.push_back(name);
   }
   answer.reached.insert(answer.reached.end(), engine.gained().begin(), engine.gained().end());
   for (const name_id name : dependency.right) {
-    if (left_[name] != stamp_ && engine.origin(name) == preservation_engine::outside) answer.missing.push_back(name);
+    if (!marked(name, left_mark) && engine.origin(name) == preservation_engine::outside) answer.missing.push_back(name);
   }
   for (const name_id name : dependency.left) {
     if (!engine.holders().in_some_schema(name)) answer.unheld.push_back(name);

@@ -180,25 +180,41 @@ class dependency_explainer {
   relevant_design view_;  // the engine's names and records; answers are restored from it
   const dependency_list* dependencies_;
   std::unique_ptr<preservation_engine> engine_;
-  // Stamped marks of one answer: left-side names, names a kept step or the
-  // right side needs, schemas of kept steps.
+  // Stamped marks of one answer: a word a name, the answer's stamp above
+  // five bits that say which marks it holds (valid while the stamp is the
+  // answer's); five words a name before, a fifth of the explainer's arrays
+  // on designs of many names. The schemas of kept steps are stamped apart.
+  static constexpr std::uint32_t left_mark = 1;        // on the left side
+  static constexpr std::uint32_t needed_mark = 2;      // a kept step or the right side needs it
+  static constexpr std::uint32_t right_mark = 4;       // on the right side
+  static constexpr std::uint32_t cited_left_mark = 8;  // a kept citation after the step being pruned needs it
+  static constexpr std::uint32_t added_mark = 16;      // added_by_ holds the step that adds it
+  static constexpr std::uint32_t mark_bits = 5;
+  static constexpr std::uint32_t last_stamp = 0xffffffffU >> mark_bits;
+  [[nodiscard]] bool marked(name_id name, std::uint32_t mark) const {
+    const std::uint32_t marks = marks_[name];
+    return marks >> mark_bits == stamp_ && (marks & mark) != 0;
+  }
+  void set_mark(name_id name, std::uint32_t mark) {
+    std::uint32_t& marks = marks_[name];
+    if (marks >> mark_bits != stamp_) marks = stamp_ << mark_bits;
+    marks |= mark;
+  }
+  void clear_mark(name_id name, std::uint32_t mark) {
+    if (marks_[name] >> mark_bits == stamp_) marks_[name] &= ~mark;
+  }
   std::uint32_t stamp_ = 0;
-  std::vector<std::uint32_t> left_;
-  std::vector<std::uint32_t> needed_;
+  std::vector<std::uint32_t> marks_;
   std::vector<std::uint32_t> kept_;
   // For the irredundant derivations: the step that adds each name (valid
-  // when its stamp is the answer's) and the right side's names; their
-  // closures under the whole list are the engine's (closing()).
+  // with added_mark); their closures under the whole list are the
+  // engine's (closing()).
   std::vector<std::uint32_t> added_by_;
-  std::vector<std::uint32_t> added_stamp_;
-  std::vector<std::uint32_t> right_;
   bool preserving_ = true;
   std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
   std::size_t left_size_ = 0;  // the left side of the record explained
   attribute_span left_names_;
   std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
-  // Names a kept citation after the step being pruned needs (stamped).
-  std::vector<std::uint32_t> cited_left_;
 
   // The established derivations, flat: a record's range of kept_steps_
   // (empty when it has none), each step's range of kept_names_ ending
