@@ -105,11 +105,11 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // would else hold all its output at once. The records after that are
   // derived when asked, as a lost one is, and never cited.
   // An eager explainer keeps a few, so that tests reach both kinds.
-  // One more derivation adds at most two words a name of the design (its
-  // names, and a record number for each citation), so that the flat
-  // offsets stay within a word.
+  // One more derivation adds at most three words a name of the design
+  // (its names, and a schema or a citation's two words for each step),
+  // so that the flat offsets stay within a word.
   const std::size_t word = std::numeric_limits<std::uint32_t>::max();
-  const std::size_t one_more = 2 * view_.name_bound();
+  const std::size_t one_more = 3 * view_.name_bound();
   const std::size_t keep_at_most =
       std::min<std::size_t>(eager ? 4 : (std::size_t{1} << 16) + 4 * size, word > one_more ? word - one_more : 0);
   // The closures kept for hubs: a few words an entry of the design, kept
@@ -143,7 +143,7 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
   for (const std::uint32_t record : preserved_in_order) {
-    if (kept_names_.size() > keep_at_most) break;
+    if (kept_names_ > keep_at_most) break;
     establish(record);
   }
 }
@@ -200,14 +200,21 @@ void dependency_explainer::establish(std::uint32_t record) {
   }
   drop_redundant_names(dependency, steps);
   kept_range& range = derivation_of_[record];
-  range.begin = static_cast<std::uint32_t>(kept_steps_.size());
+  range.begin = static_cast<std::uint32_t>(kept_words_.size());
   for (const derivation_step& step : steps) {
-    if (step.cites()) kept_names_.push_back(step.cited);
-    kept_names_.append(step.adds);
-    kept_steps_.push_back(
-        {step.cites() ? derivation_step::none : step.schema, static_cast<std::uint32_t>(kept_names_.size())});
+    if (step.cites()) {
+      kept_words_.push_back(derivation_step::none);
+      kept_words_.push_back(step.cited);
+    } else {
+      kept_words_.push_back(step.schema);
+    }
+    kept_words_.append(step.adds);
+    kept_names_ += step.adds.size();
+    const std::size_t last = kept_words_.size() - 1;
+    step_ends_.resize(last / 64 + 1);
+    step_ends_[last / 64] |= std::uint64_t{1} << (last % 64);
   }
-  range.end = static_cast<std::uint32_t>(kept_steps_.size());
+  range.end = static_cast<std::uint32_t>(kept_words_.size());
   if (citable(dependency)) engine_->enable_citation(record);
 }
 
@@ -226,13 +233,15 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
   if (!derivation_of_.empty() && derivation_of_[record].end > derivation_of_[record].begin) {
     answer.status = dependency_status::derived;
     const kept_range range = derivation_of_[record];
-    answer.steps.reserve(range.end - range.begin);
-    std::size_t names = range.begin == 0 ? 0 : kept_steps_[range.begin - 1].names_end;
-    for (std::uint32_t k = range.begin; k < range.end; ++k) {
-      const kept_step& kept = kept_steps_[k];
-      derivation_step& step = answer.steps.emplace_back(derivation_step{kept.schema, {}});
-      if (kept.schema == derivation_step::none) step.cited = kept_names_[names++];
-      for (; names < kept.names_end; ++names) step.adds.push_back(kept_names_[names]);
+    std::size_t steps = 0;
+    for (std::size_t w = range.begin; w < range.end; ++w) steps += ends_step(w) ? 1U : 0U;
+    answer.steps.reserve(steps);
+    for (std::size_t w = range.begin; w < range.end;) {
+      derivation_step& step = answer.steps.emplace_back(derivation_step{kept_words_[w++], {}});
+      if (step.schema == derivation_step::none) step.cited = kept_words_[w++];
+      do {
+        step.adds.push_back(kept_words_[w]);
+      } while (!ends_step(w++));
     }
     return answer;
   }

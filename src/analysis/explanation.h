@@ -216,23 +216,21 @@ class dependency_explainer {
   attribute_span left_names_;
   std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
 
-  // The established derivations, flat: a record's range of kept_steps_
-  // (empty when it has none), each step's range of kept_names_ ending
-  // where the next begins. A citation (schema none) holds its record's
-  // number first in its range, then the names it adds: most steps are
-  // closings, and a word for the record in every step cost a third more.
-  // Both grow in place (flat_array): a vector's doubling held the old
-  // block and the new at once, and on a design whose certificates are long
-  // these two are the largest arrays the command holds. Every offset fits
-  // a word: the constructor stops keeping before they could pass one.
+  // The established derivations, flat, in one stream of words: a record's
+  // range of kept_words_ (empty when it has none) holds its steps one after
+  // another, each its schema (none for a citation, then the cited record's
+  // number) and then the names it adds, and a bit of step_ends_ marks the
+  // last word of each step. A step of one name, the most common, costs two
+  // words: a record of offsets for every step cost half again. Both grow
+  // in place (flat_array): a vector's doubling held the old block and the
+  // new at once, and on a design whose certificates are long these are the
+  // largest arrays the command holds. Every offset fits a word: the
+  // constructor stops keeping before they could pass one.
   struct kept_range {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
   };
-  struct kept_step {
-    std::uint32_t schema;
-    std::uint32_t names_end;
-  };
+  [[nodiscard]] bool ends_step(std::size_t word) const { return ((step_ends_[word / 64] >> (word % 64)) & 1U) != 0; }
   // Closures kept once for names many tests pass through (a hub): each
   // the record of a growth from its start alone, so that a test that
   // reaches the start reads its steps off it, the right side's names
@@ -258,8 +256,9 @@ class dependency_explainer {
   std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
   std::size_t read_off_ = 0;
   std::vector<kept_range> derivation_of_;
-  flat_array<kept_step> kept_steps_;
-  flat_array<name_id> kept_names_;
+  flat_array<std::uint32_t> kept_words_;
+  flat_array<std::uint64_t> step_ends_;
+  std::size_t kept_names_ = 0;  // the names of the kept steps, which the bound counts
 };
 
 // Every record's answer, in list order.
