@@ -80,11 +80,7 @@ name_id* step_names::erase(const name_id* at) {
 }
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
-    : view_(schemas, dependencies),
-      dependencies_(&view_.dependencies()),
-      marks_(view_.name_bound(), 0),
-      kept_(schemas.size(), 0),
-      added_by_(view_.name_bound(), 0) {
+    : view_(schemas, dependencies), dependencies_(&view_.dependencies()) {
   // The work the minimizing of derivations may do, in names touched, over
   // all the answers of the design: a floor that every design of the
   // property tests stays far within, and a multiple of the design's size,
@@ -139,6 +135,10 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
     }
     embeddings = verdict.taken_embeddings();
   }
+  // The answers' marks are made once the verdict's engine is gone, so
+  // that they never stand beside it.
+  marks_.assign(view_.name_bound(), 0);
+  kept_.assign(view_.schemas().size(), 0);
   engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
   engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
@@ -501,8 +501,13 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
 void dependency_explainer::drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps) {
   if (steps.empty() || work_left_ == 0) return;
   left_size_ = dependency.left.size();
+  // Made at the first derivation minimized: a design whose records are
+  // all lost or embedded never holds it.
+  if (added_by_.empty()) added_by_.assign(view_.name_bound(), 0);
   z_before_.assign(steps.size() + 1, 0);
-  for (std::size_t k = 0; k < steps.size(); ++k) z_before_[k + 1] = z_before_[k] + steps[k].adds.size();
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    z_before_[k + 1] = z_before_[k] + static_cast<std::uint32_t>(steps[k].adds.size());
+  }
   left_names_ = dependency.left;
   for (const name_id name : dependency.right) set_mark(name, right_mark);
   for (std::size_t k = 0; k < steps.size(); ++k) {

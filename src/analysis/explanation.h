@@ -214,7 +214,7 @@ class dependency_explainer {
   std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
   std::size_t left_size_ = 0;  // the left side of the record explained
   attribute_span left_names_;
-  std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
+  std::vector<std::uint32_t> z_before_;  // [k]: names the steps before step k add, as first made
 
   // The established derivations, flat, in one stream of words: a record's
   // range of kept_words_ (empty when it has none) holds its steps one after
