@@ -56,7 +56,7 @@ void step_names::push_back(name_id name) {
   // A block is full only when the size is a power of two (a block may be
   // longer after an erase; it is then moved a growth early).
   if (size_ == in_place || std::has_single_bit(size_)) {
-    auto* grown = new name_id[2 * std::bit_ceil(size_)];
+    auto* grown = new name_id[std::size_t{2} * std::bit_ceil(size_)];
     std::copy(data(), data() + size_, grown);
     if (size_ > in_place) delete[] away();
     set_away(grown);
