@@ -146,6 +146,10 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
     if (kept_names_ > keep_at_most) break;
     establish(record);
   }
+  // The answers are written next, the largest held whole: the scratch
+  // that the longest derivation made goes before them.
+  engine_->release_record();
+  std::vector<std::uint32_t>().swap(z_before_);
 }
 
 dependency_explainer::~dependency_explainer() = default;

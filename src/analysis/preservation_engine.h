@@ -158,6 +158,14 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // One past the largest name id of the design.
   [[nodiscard]] std::size_t name_count() const { return names_; }
   [[nodiscard]] std::span<const step> steps() const { return steps_; }
+  // Gives back the room that the largest recorded test left in the lists
+  // of steps and gained names (a chain's long link keeps them at a million
+  // entries); the next recorded test grows them again. The accessors are
+  // empty until then.
+  void release_record() {
+    std::vector<step>().swap(steps_);
+    std::vector<name_id>().swap(log_);
+  }
   // The names the steps gained, step after step.
   [[nodiscard]] std::span<const name_id> gained() const { return log_; }
   // The names of C0 that some schema holds: part of every z.
