@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -13,18 +15,37 @@ namespace fdp {
 
 step_names& step_names::operator=(const step_names& other) {
   if (this == &other) return *this;
-  size_ = 0;
-  for (const name_id name : other) push_back(name);
+  release();
+  if (other.size_ <= in_place) {
+    here_ = other.here_;
+  } else {
+    auto* block = new name_id[std::bit_ceil(other.size_)];
+    std::copy(other.begin(), other.end(), block);
+    set_away(block);
+  }
+  size_ = other.size_;
   return *this;
 }
 
 step_names& step_names::operator=(step_names&& other) noexcept {
   if (this == &other) return *this;
+  release();
   size_ = std::exchange(other.size_, 0);
-  capacity_ = std::exchange(other.capacity_, 0);
-  here_ = other.here_;
-  away_ = std::move(other.away_);
+  here_ = other.here_;  // the names, or the block's address, which moves
   return *this;
+}
+
+name_id* step_names::away() const {
+  name_id* block = nullptr;
+  std::memcpy(&block, here_.data(), sizeof block);
+  return block;
+}
+
+void step_names::set_away(name_id* block) { std::memcpy(here_.data(), &block, sizeof block); }
+
+void step_names::release() {
+  if (size_ > in_place) delete[] away();
+  size_ = 0;
 }
 
 void step_names::push_back(name_id name) {
@@ -32,17 +53,15 @@ void step_names::push_back(name_id name) {
     here_[size_++] = name;
     return;
   }
-  if (size_ == in_place && capacity_ > in_place) {
-    // A block kept from before: the names in place move into it.
-    std::copy(here_.begin(), here_.end(), away_.get());
-  } else if (size_ == in_place || size_ == capacity_) {
-    const std::uint32_t capacity = 2 * std::max(size_, in_place);
-    auto grown = std::make_unique<name_id[]>(capacity);  // NOLINT(modernize-avoid-c-arrays)
-    std::copy(data(), data() + size_, grown.get());
-    away_ = std::move(grown);
-    capacity_ = capacity;
+  // A block is full only when the size is a power of two (a block may be
+  // longer after an erase; it is then moved a growth early).
+  if (size_ == in_place || std::has_single_bit(size_)) {
+    auto* grown = new name_id[std::size_t{2} * std::bit_ceil(size_)];
+    std::copy(data(), data() + size_, grown);
+    if (size_ > in_place) delete[] away();
+    set_away(grown);
   }
-  away_[size_++] = name;
+  away()[size_++] = name;
 }
 
 name_id* step_names::erase(const name_id* at) {
@@ -51,21 +70,17 @@ name_id* step_names::erase(const name_id* at) {
   std::copy(names + index + 1, names + size_, names + index);
   --size_;
   // Back within the names kept in place: they move there from the block,
-  // which stays for a later growth.
-  if (size_ == in_place) std::copy(away_.get(), away_.get() + in_place, here_.begin());
+  // which goes.
+  if (size_ == in_place) {
+    name_id* block = away();
+    std::copy(block, block + in_place, here_.begin());
+    delete[] block;
+  }
   return begin() + index;
 }
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
-    : view_(schemas, dependencies),
-      dependencies_(&view_.dependencies()),
-      left_(view_.name_bound(), 0),
-      needed_(view_.name_bound(), 0),
-      kept_(schemas.size(), 0),
-      added_by_(view_.name_bound(), 0),
-      added_stamp_(view_.name_bound(), 0),
-      right_(view_.name_bound(), 0),
-      cited_left_(view_.name_bound(), 0) {
+    : view_(schemas, dependencies), dependencies_(&view_.dependencies()) {
   // The work the minimizing of derivations may do, in names touched, over
   // all the answers of the design: a floor that every design of the
   // property tests stays far within, and a multiple of the design's size,
@@ -86,7 +101,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // would else hold all its output at once. The records after that are
   // derived when asked, as a lost one is, and cited as established (below).
   // An eager explainer keeps a few, so that tests reach both kinds.
-  const std::size_t keep_at_most = eager ? 4 : (std::size_t{1} << 16) + 4 * size;
+  // One more derivation adds at most three words a name of the design
+  // (its names, and a schema or a citation's two words for each step),
+  // so that the flat offsets stay within a word.
+  const std::size_t word = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t one_more = 3 * view_.name_bound();
+  const std::size_t keep_at_most =
+      std::min<std::size_t>(eager ? 4 : (std::size_t{1} << 16) + 4 * size, word > one_more ? word - one_more : 0);
   // The closures kept for hubs: a few words an entry of the design, kept
   // only after tests that gained many names (a hub's tests gain its
   // degree's), so that designs of cheap tests (`random`: some seventy
@@ -115,6 +136,10 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
     }
     embeddings = verdict.taken_embeddings();
   }
+  // The answers' marks are made once the verdict's engine is gone, so
+  // that they never stand beside it.
+  marks_.assign(view_.name_bound(), 0);
+  kept_.assign(view_.schemas().size(), 0);
   engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
   engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
@@ -125,7 +150,7 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // cite the one before them that ends where they need).
   std::size_t unkept_from = preserved_in_order.size();
   for (std::size_t i = 0; i < preserved_in_order.size(); ++i) {
-    if (kept_names_.size() > keep_at_most) {
+    if (kept_names_ > keep_at_most) {
       unkept_from = i;
       break;
     }
@@ -135,6 +160,10 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // The frontier's moves: an eager explainer's few, so that tests reach
   // the end of them.
   moves_left_ = eager ? unkept_.size() : (std::size_t{1} << 16) + 4 * unkept_.size();
+  // The answers are written next, the largest held whole: the scratch
+  // that the longest derivation made goes before them.
+  engine_->release_record();
+  std::vector<std::uint32_t>().swap(z_before_);
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -147,17 +176,15 @@ dependency_answer dependency_explainer::explain(std::size_t record) {
 }
 
 bool dependency_explainer::begin_answer(dependency_view dependency) {
-  if (stamp_ == std::numeric_limits<std::uint32_t>::max()) {
-    for (std::vector<std::uint32_t>* marks : {&left_, &needed_, &kept_, &added_stamp_, &right_, &cited_left_}) {
-      std::fill(marks->begin(), marks->end(), 0);
-    }
+  if (stamp_ == last_stamp) {
+    for (std::vector<std::uint32_t>* marks : {&marks_, &kept_}) std::fill(marks->begin(), marks->end(), 0);
     for (start_closure& closure : closures_) std::fill(closure.kept.begin(), closure.kept.end(), 0);
     stamp_ = 0;
   }
   ++stamp_;
-  for (const name_id name : dependency.left) left_[name] = stamp_;
+  for (const name_id name : dependency.left) set_mark(name, left_mark);
   return std::all_of(dependency.right.begin(), dependency.right.end(),
-                     [this](name_id name) { return left_[name] == stamp_; });
+                     [this](name_id name) { return marked(name, left_mark); });
 }
 
 bool dependency_explainer::citable(dependency_view dependency) const {
@@ -213,12 +240,21 @@ void dependency_explainer::establish(std::uint32_t record) {
   std::vector<derivation_step> steps;
   if (!find_derivation(dependency, record, true, steps)) return;
   kept_range& range = derivation_of_[record];
-  range.begin = static_cast<std::uint32_t>(kept_steps_.size());
+  range.begin = static_cast<std::uint32_t>(kept_words_.size());
   for (const derivation_step& step : steps) {
-    kept_names_.insert(kept_names_.end(), step.adds.begin(), step.adds.end());
-    kept_steps_.push_back({step.schema, step.cited, kept_names_.size()});
+    if (step.cites()) {
+      kept_words_.push_back(derivation_step::none);
+      kept_words_.push_back(step.cited);
+    } else {
+      kept_words_.push_back(step.schema);
+    }
+    kept_words_.append(step.adds);
+    kept_names_ += step.adds.size();
+    const std::size_t last = kept_words_.size() - 1;
+    step_ends_.resize(last / 64 + 1);
+    step_ends_[last / 64] |= std::uint64_t{1} << (last % 64);
   }
-  range.end = static_cast<std::uint32_t>(kept_steps_.size());
+  range.end = static_cast<std::uint32_t>(kept_words_.size());
   if (citable(dependency)) engine_->enable_citation(record);
 }
 
@@ -268,12 +304,15 @@ dependency_answer dependency_explainer::explain_in_view(std::size_t record) {
   if (!derivation_of_.empty() && derivation_of_[record].end > derivation_of_[record].begin) {
     answer.status = dependency_status::derived;
     const kept_range range = derivation_of_[record];
-    answer.steps.reserve(range.end - range.begin);
-    std::size_t names = range.begin == 0 ? 0 : kept_steps_[range.begin - 1].names_end;
-    for (std::uint32_t k = range.begin; k < range.end; ++k) {
-      const kept_step& kept = kept_steps_[k];
-      derivation_step& step = answer.steps.emplace_back(derivation_step{kept.schema, {}, kept.cited});
-      for (; names < kept.names_end; ++names) step.adds.push_back(kept_names_[names]);
+    std::size_t steps = 0;
+    for (std::size_t w = range.begin; w < range.end; ++w) steps += ends_step(w) ? 1U : 0U;
+    answer.steps.reserve(steps);
+    for (std::size_t w = range.begin; w < range.end;) {
+      derivation_step& step = answer.steps.emplace_back(derivation_step{kept_words_[w++], {}});
+      if (step.schema == derivation_step::none) step.cited = kept_words_[w++];
+      do {
+        step.adds.push_back(kept_words_[w]);
+      } while (!ends_step(w++));
     }
     return answer;
   }
@@ -312,7 +351,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
   const preservation_engine& engine = *engine_;
   std::vector<derivation_step> from_base;
   for (const name_id name : dependency.right) {
-    if (left_[name] == stamp_) continue;
+    if (marked(name, left_mark)) continue;
     const std::uint32_t origin = engine.origin(name);
     if (origin == preservation_engine::from_base) {
       // z holds it without a step; replayed from the left side it needs
@@ -321,13 +360,13 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
       if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
       from_base.back().adds.push_back(name);
     } else {
-      needed_[name] = stamp_;
+      set_mark(name, needed_mark);
     }
   }
   const auto steps = engine.steps();
   const auto gained = engine.gained();
   const auto is_needed = [&](name_id name) {
-    if (needed_[name] == stamp_) return true;
+    if (marked(name, needed_mark)) return true;
     const auto holding = engine.holders().holding(name);
     return std::any_of(holding.begin(), holding.end(), [this](std::uint32_t s) { return kept_[s] == stamp_; });
   };
@@ -343,7 +382,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
     }
     if (adds.empty()) continue;
     if (steps[k].cited != preservation_engine::no_entry) {
-      for (const name_id name : (*dependencies_)[steps[k].cited].left) needed_[name] = stamp_;
+      for (const name_id name : (*dependencies_)[steps[k].cited].left) set_mark(name, needed_mark);
       derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
     } else {
       kept_[steps[k].schema] = stamp_;
@@ -503,7 +542,7 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
   std::vector<placed> from_closure;
   std::vector<derivation_step> from_base;
   for (const name_id name : dependency.right) {
-    if (left_[name] == stamp_) continue;
+    if (marked(name, left_mark)) continue;
     if (engine.origin(name) == preservation_engine::from_base) {
       const std::uint32_t schema = engine.holders().holding(name).front();
       if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
@@ -518,10 +557,10 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
   while (!work.empty()) {
     const name_id name = work.back();
     work.pop_back();
-    if (left_[name] == stamp_ || needed_[name] == stamp_) continue;
+    if (marked(name, left_mark) || marked(name, needed_mark)) continue;
     const std::uint32_t origin = engine.origin(name);
     if (origin == preservation_engine::from_base || origin == preservation_engine::from_left) continue;
-    needed_[name] = stamp_;
+    set_mark(name, needed_mark);
     if (origin != preservation_engine::outside) {
       if (prefix_kept[origin] != 0) continue;
       prefix_kept[origin] = 1;
@@ -576,7 +615,7 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
     if (prefix_kept[k] == 0) continue;
     step_names adds;
     for (std::size_t i = k == 0 ? 0 : steps[k - 1].end; i < steps[k].end; ++i) {
-      if (needed_[gained[i]] == stamp_ && engine.origin(gained[i]) == k) adds.push_back(gained[i]);
+      if (marked(gained[i], needed_mark) && engine.origin(gained[i]) == k) adds.push_back(gained[i]);
     }
     if (steps[k].cited != preservation_engine::no_entry) {
       derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
@@ -618,14 +657,19 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
 void dependency_explainer::drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps) {
   if (steps.empty() || work_left_ == 0) return;
   left_size_ = dependency.left.size();
+  // Made at the first derivation minimized: a design whose records are
+  // all lost or embedded never holds it.
+  if (added_by_.empty()) added_by_.assign(view_.name_bound(), 0);
   z_before_.assign(steps.size() + 1, 0);
-  for (std::size_t k = 0; k < steps.size(); ++k) z_before_[k + 1] = z_before_[k] + steps[k].adds.size();
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    z_before_[k + 1] = z_before_[k] + static_cast<std::uint32_t>(steps[k].adds.size());
+  }
   left_names_ = dependency.left;
-  for (const name_id name : dependency.right) right_[name] = stamp_;
+  for (const name_id name : dependency.right) set_mark(name, right_mark);
   for (std::size_t k = 0; k < steps.size(); ++k) {
     for (const name_id name : steps[k].adds) {
       added_by_[name] = static_cast<std::uint32_t>(k);
-      added_stamp_[name] = stamp_;
+      set_mark(name, added_mark);
     }
   }
   // The closings of each schema, in order.
@@ -639,7 +683,7 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
     step_names& adds = steps[k].adds;
     for (std::size_t i = adds.size(); i-- > 0;) {
       const name_id name = adds[i];
-      if (right_[name] == stamp_ || cited_left_[name] == stamp_ || work_left_ == 0) continue;
+      if (marked(name, right_mark) || marked(name, cited_left_mark) || work_left_ == 0) continue;
       // Only the later closings of schemas holding it can need it: found
       // by the schemas that hold it, or by the later steps when they are
       // fewer, so neither a long derivation nor a name in many schemas is
@@ -661,12 +705,12 @@ void dependency_explainer::drop_redundant_names(dependency_view dependency, std:
         }
       }
       if (needed) continue;
-      added_stamp_[name] = 0;
+      clear_mark(name, added_mark);
       adds.erase(adds.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // A citation kept needs its record's left side from the steps before.
     if (steps[k].cites() && !adds.empty()) {
-      for (const name_id name : (*dependencies_)[steps[k].cited].left) cited_left_[name] = stamp_;
+      for (const name_id name : (*dependencies_)[steps[k].cited].left) set_mark(name, cited_left_mark);
     }
   }
   std::erase_if(steps, [](const derivation_step& step) { return step.adds.empty(); });
@@ -692,11 +736,12 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
     return charge(left_names_.size());
   }
   watched_closure& state = closing();
+  const std::vector<std::uint8_t>& every_record = engine_->all_records();
   state.clear();
   const auto in_z_before = [&](name_id name) {
     if (name == without) return false;
-    if (left_[name] == stamp_) return true;
-    return added_stamp_[name] == stamp_ && added_by_[name] < step;
+    if (marked(name, left_mark)) return true;
+    return marked(name, added_mark) && added_by_[name] < step;
   };
   // z ∩ R, by the smaller of the two: a wide schema closed in many steps
   // is not read whole for each of them.
@@ -706,19 +751,19 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   if (!charge(std::min(names.size(), z_size))) return false;
   if (names.size() <= z_size) {
     for (const name_id name : names) {
-      if (in_z_before(name)) state.add(name, every_record_);
+      if (in_z_before(name)) state.add(name, every_record);
     }
   } else {
     for (const name_id name : left_names_) {
-      if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
+      if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record);
     }
     for (std::size_t k = 0; k < step; ++k) {
       for (const name_id name : steps[k].adds) {
-        if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record_);
+        if (name != without && engine_->holders().holds(schema, name)) state.add(name, every_record);
       }
     }
   }
-  const auto wanted = [&](name_id name) { return added_stamp_[name] == stamp_ && added_by_[name] == step; };
+  const auto wanted = [&](name_id name) { return marked(name, added_mark) && added_by_[name] == step; };
   std::size_t missing = 0;
   for (const name_id name : steps[step].adds) missing += state.is_present(name) ? 0U : 1U;
   if (missing == 0) return true;
@@ -734,39 +779,23 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
               }
               return wanted(name) && --missing == 0;
             },
-            every_record_);
+            every_record);
   return !spent && missing == 0;
 }
 
-watched_closure& dependency_explainer::closing() {
-  if (!watching_) {
-    index_ = std::make_unique<dependency_index>(*dependencies_, engine_->name_count());
-    closing_ = std::make_unique<closure_state>(*index_);
-    // The records with an empty left side fire in every closure: once, as the base.
-    closing_->clear();
-    for (std::size_t r = 0; r < dependencies_->size(); ++r) {
-      if ((*dependencies_)[r].left.empty()) closing_->queue(static_cast<std::uint32_t>(r));
-    }
-    closing_->run([](name_id) { return false; });
-    closing_->keep_as_base();
-    // Closed by watched names: a name in every left side (a hub) costs
-    // nothing when a closure adds it, where the counters would count it
-    // off every record it starts, in every closure.
-    watching_ = std::make_unique<watched_closure>(*index_, *closing_);
-    every_record_.assign(dependencies_->size(), 1);
-  }
-  return *watching_;
-}
+// The engine's closure under every record, shared: the minimizing runs
+// between its tests.
+watched_closure& dependency_explainer::closing() { return engine_->closure_under_all(); }
 
 void dependency_explainer::report_loss(dependency_view dependency, dependency_answer& answer) {
   const preservation_engine& engine = *engine_;
   answer.reached.assign(dependency.left.begin(), dependency.left.end());
   for (const name_id name : engine.base_names()) {
-    if (left_[name] != stamp_) answer.reached.push_back(name);
+    if (!marked(name, left_mark)) answer.reached.push_back(name);
   }
   answer.reached.insert(answer.reached.end(), engine.gained().begin(), engine.gained().end());
   for (const name_id name : dependency.right) {
-    if (left_[name] != stamp_ && engine.origin(name) == preservation_engine::outside) answer.missing.push_back(name);
+    if (!marked(name, left_mark) && engine.origin(name) == preservation_engine::outside) answer.missing.push_back(name);
   }
   for (const name_id name : dependency.left) {
     if (!engine.holders().in_some_schema(name)) answer.unheld.push_back(name);

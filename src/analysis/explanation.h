@@ -14,6 +14,7 @@
 
 #include "analysis/closure.h"
 #include "analysis/relevant_names.h"
+#include "model/flat_array.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -30,8 +31,12 @@ enum class dependency_status {
 };
 
 // The names one step adds. Most steps add one or two, held in place; more
-// go to a block of their own. A vector a step cost 56 bytes more, and a
-// derivation can have millions of steps.
+// go to a block of their own, whose address then takes the two names'
+// place (copied in and out, so that a step needs no alignment beyond a
+// word's). The block holds at least the size rounded up to a power of two,
+// so no capacity is kept. A vector a step cost 56 bytes more, a step of
+// place, capacity and address 12 more: a derivation can have millions of
+// steps, and the largest answers' are held whole while they are written.
 class step_names {
  public:
   using value_type = name_id;
@@ -46,16 +51,16 @@ class step_names {
   step_names(step_names&& other) noexcept { *this = std::move(other); }
   step_names& operator=(const step_names& other);
   step_names& operator=(step_names&& other) noexcept;
-  ~step_names() = default;
+  ~step_names() { release(); }
 
   void push_back(name_id name);
   // Removes the name at `at`, the rest keeping their order; returns where
   // the name after it now stands.
   name_id* erase(const name_id* at);
-  [[nodiscard]] const name_id* data() const { return size_ <= in_place ? here_.data() : away_.get(); }
+  [[nodiscard]] const name_id* data() const { return size_ <= in_place ? here_.data() : away(); }
   [[nodiscard]] const name_id* begin() const { return data(); }
   [[nodiscard]] const name_id* end() const { return data() + size_; }
-  [[nodiscard]] name_id* begin() { return size_ <= in_place ? here_.data() : away_.get(); }
+  [[nodiscard]] name_id* begin() { return size_ <= in_place ? here_.data() : away(); }
   [[nodiscard]] name_id* end() { return begin() + size_; }
   [[nodiscard]] std::size_t size() const { return size_; }
   [[nodiscard]] bool empty() const { return size_ == 0; }
@@ -67,11 +72,15 @@ class step_names {
 
  private:
   static constexpr std::uint32_t in_place = 2;
+  static_assert(sizeof(name_id*) <= in_place * sizeof(name_id));
+
+  // Past in_place names: the block, at least std::bit_ceil(size_) long.
+  [[nodiscard]] name_id* away() const;
+  void set_away(name_id* block);
+  void release();
 
   std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = 0;  // of away_, once size_ passed in_place
-  std::array<name_id, in_place> here_{};
-  std::unique_ptr<name_id[]> away_;  // NOLINT(modernize-avoid-c-arrays): one block, no size of its own
+  std::array<name_id, in_place> here_{};  // the names, or the block's address
 };
 
 // One step of a derivation: the closing of a schema, or a citation of a
@@ -200,43 +209,57 @@ class dependency_explainer {
   relevant_design view_;  // the engine's names and records; answers are restored from it
   const dependency_list* dependencies_;
   std::unique_ptr<preservation_engine> engine_;
-  // Stamped marks of one answer: left-side names, names a kept step or the
-  // right side needs, schemas of kept steps.
+  // Stamped marks of one answer: a word a name, the answer's stamp above
+  // five bits that say which marks it holds (valid while the stamp is the
+  // answer's); five words a name before, a fifth of the explainer's arrays
+  // on designs of many names. The schemas of kept steps are stamped apart.
+  static constexpr std::uint32_t left_mark = 1;        // on the left side
+  static constexpr std::uint32_t needed_mark = 2;      // a kept step or the right side needs it
+  static constexpr std::uint32_t right_mark = 4;       // on the right side
+  static constexpr std::uint32_t cited_left_mark = 8;  // a kept citation after the step being pruned needs it
+  static constexpr std::uint32_t added_mark = 16;      // added_by_ holds the step that adds it
+  static constexpr std::uint32_t mark_bits = 5;
+  static constexpr std::uint32_t last_stamp = 0xffffffffU >> mark_bits;
+  [[nodiscard]] bool marked(name_id name, std::uint32_t mark) const {
+    const std::uint32_t marks = marks_[name];
+    return marks >> mark_bits == stamp_ && (marks & mark) != 0;
+  }
+  void set_mark(name_id name, std::uint32_t mark) {
+    std::uint32_t& marks = marks_[name];
+    if (marks >> mark_bits != stamp_) marks = stamp_ << mark_bits;
+    marks |= mark;
+  }
+  void clear_mark(name_id name, std::uint32_t mark) {
+    if (marks_[name] >> mark_bits == stamp_) marks_[name] &= ~mark;
+  }
   std::uint32_t stamp_ = 0;
-  std::vector<std::uint32_t> left_;
-  std::vector<std::uint32_t> needed_;
+  std::vector<std::uint32_t> marks_;
   std::vector<std::uint32_t> kept_;
   // For the irredundant derivations: the step that adds each name (valid
-  // when its stamp is the answer's), the right side's names, and a closure
-  // under the whole list with the closure of the empty set as its base,
-  // made when a derivation first needs it.
+  // with added_mark); their closures under the whole list are the
+  // engine's (closing()).
   std::vector<std::uint32_t> added_by_;
-  std::vector<std::uint32_t> added_stamp_;
-  std::vector<std::uint32_t> right_;
-  std::unique_ptr<dependency_index> index_;
-  std::unique_ptr<closure_state> closing_;  // the base: C0
-  std::unique_ptr<watched_closure> watching_;
-  std::vector<std::uint8_t> every_record_;
   bool preserving_ = true;
   std::size_t work_left_ = 0;  // names the minimizing of one derivation may still touch
   std::size_t left_size_ = 0;  // the left side of the record explained
   attribute_span left_names_;
-  std::vector<std::size_t> z_before_;  // [k]: names the steps before step k add, as first made
-  // Names a kept citation after the step being pruned needs (stamped).
-  std::vector<std::uint32_t> cited_left_;
+  std::vector<std::uint32_t> z_before_;  // [k]: names the steps before step k add, as first made
 
-  // The established derivations, flat: a record's range of kept_steps_
-  // (empty when it has none), each step's range of kept_names_ ending
-  // where the next begins.
+  // The established derivations, flat, in one stream of words: a record's
+  // range of kept_words_ (empty when it has none) holds its steps one after
+  // another, each its schema (none for a citation, then the cited record's
+  // number) and then the names it adds, and a bit of step_ends_ marks the
+  // last word of each step. A step of one name, the most common, costs two
+  // words: a record of offsets for every step cost half again. Both grow
+  // in place (flat_array): a vector's doubling held the old block and the
+  // new at once, and on a design whose certificates are long these are the
+  // largest arrays the command holds. Every offset fits a word: the
+  // constructor stops keeping before they could pass one.
   struct kept_range {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
   };
-  struct kept_step {
-    std::uint32_t schema;
-    std::uint32_t cited;
-    std::size_t names_end;
-  };
+  [[nodiscard]] bool ends_step(std::size_t word) const { return ((step_ends_[word / 64] >> (word % 64)) & 1U) != 0; }
   // Closures kept once for names many tests pass through (a hub): each
   // the record of a growth from its start alone, so that a test that
   // reaches the start reads its steps off it, the right side's names
@@ -294,8 +317,9 @@ class dependency_explainer {
   std::vector<std::uint32_t> unkept_place_;
   std::size_t cited_unkept_ = 0;
   std::size_t moves_left_ = 0;
-  std::vector<kept_step> kept_steps_;
-  std::vector<name_id> kept_names_;
+  flat_array<std::uint32_t> kept_words_;
+  flat_array<std::uint64_t> step_ends_;
+  std::size_t kept_names_ = 0;  // the names of the kept steps, which the bound counts
 };
 
 // Every record's answer, in list order.

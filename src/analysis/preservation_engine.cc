@@ -404,6 +404,11 @@ const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
   return &record_closures_.back();
 }
 
+watched_closure& preservation_engine::closure_under_all() {
+  if (!closure_) build_closures();
+  return closing();
+}
+
 watched_closure& preservation_engine::closing() {
   // Made at the first closing, sharing the index of records by their
   // rarest names with the shortcuts' closure when there is one: runs whose

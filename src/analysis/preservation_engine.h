@@ -203,6 +203,13 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // Takes back enable_citation(record) for the tests after it, so that a
   // derivation made later cites only what was shown before it.
   void disable_citation(std::size_t record) { enabled_[record] = 0; }
+  // The closings' own closure under every record (all_records()), C0 its
+  // base, for a caller that closes between tests: the explainer's
+  // minimizing, which held a second one with an index of left sides,
+  // counters and stamps of its own. Each use clears it first. Builds the
+  // closures when no test has.
+  [[nodiscard]] watched_closure& closure_under_all();
+  [[nodiscard]] const std::vector<std::uint8_t>& all_records() const { return all_records_; }
   // Whether `name` is in C0, the closure of the empty set.
   [[nodiscard]] bool in_base(name_id name) const { return closure_ && closure_->in_base(name); }
 
@@ -228,6 +235,14 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // One past the largest name id of the design.
   [[nodiscard]] std::size_t name_count() const { return names_; }
   [[nodiscard]] std::span<const step> steps() const { return steps_; }
+  // Gives back the room that the largest recorded test left in the lists
+  // of steps and gained names (a chain's long link keeps them at a million
+  // entries); the next recorded test grows them again. The accessors are
+  // empty until then.
+  void release_record() {
+    std::vector<step>().swap(steps_);
+    std::vector<name_id>().swap(log_);
+  }
   // The names the steps gained, step after step.
   [[nodiscard]] std::span<const name_id> gained() const { return log_; }
   // The names of C0 that some schema holds: part of every z.
