@@ -441,19 +441,28 @@ TEST(property, tests_cut_into_shares_agree_with_the_definition) {
   };
   const engine_case engines[] = {
       {"", 0, 0, false}, {", handed back", 0, 8, false}, {", the lead first", 2, 1000, false}, {", eager", 0, 0, true}};
-  for (const runner_case& run : runners) {
-    for (const engine_case& engine : engines) {
-      const test_tasks how{run.runner, 4, 4, 0, engine.lead_tests, engine.worker_work, engine.eager};
-      for (const design_case& kind : designs) {
-        SCOPED_TRACE(std::string(kind.name) + ", " + run.name + engine.name);
-        expect_agreement(
-            20261221, kind.cases, kind.make,
-            [&how](const schema_list& schemas, const dependency_list& dependencies) {
-              return preserves_dependencies(schemas, dependencies, how);
-            },
-            kind.expected, kind.least);
+  // Each design is made and judged by the definition once, then tested in
+  // every way: the definition is the dear part (under the sanitizers, the
+  // literal passes of 1,500 rings took a minute and a half each time).
+  for (const design_case& kind : designs) {
+    std::mt19937 random(20261221);
+    std::size_t preserving = 0;
+    for (std::size_t i = 0; i < kind.cases; ++i) {
+      const random_design design = kind.make(random);
+      const bool verdict = kind.expected(design.schemas, design.dependencies);
+      preserving += verdict ? 1 : 0;
+      for (const runner_case& run : runners) {
+        for (const engine_case& engine : engines) {
+          const test_tasks how{run.runner, 4, 4, 0, engine.lead_tests, engine.worker_work, engine.eager};
+          ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies, how), verdict)
+              << kind.name << ", " << run.name << engine.name << ", case " << i << ":\n"
+              << design.text;
+        }
       }
     }
+    const auto fewest = static_cast<std::size_t>(kind.least * static_cast<double>(kind.cases));
+    EXPECT_GT(preserving, fewest) << kind.name;
+    EXPECT_LT(preserving, kind.cases - fewest) << kind.name;
   }
 }
 
