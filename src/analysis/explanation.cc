@@ -396,6 +396,12 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
   std::rotate(derivation.begin(), derivation.begin() + kept, derivation.end());
 }
 
+void dependency_explainer::count_starts_from_now() {
+  if (!start_seen_.empty()) return;
+  start_seen_.assign(view_.name_bound(), 0);
+  closure_of_.assign(view_.name_bound(), derivation_step::none);
+}
+
 // The names the last test started from and first gained: a hub reached by
 // every test is among them (a star's centre, gained from each point, or the
 // left side's hub). One met by a second test gets its closure kept, within
@@ -403,10 +409,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
 // A test's whole left side is counted apart as well (note_left_side).
 void dependency_explainer::note_starts(dependency_view dependency) {
   if (closure_budget_ == 0 || engine_->gained().size() < closure_after_) return;
-  if (start_seen_.empty()) {
-    start_seen_.assign(view_.name_bound(), 0);
-    closure_of_.assign(view_.name_bound(), derivation_step::none);
-  }
+  count_starts_from_now();
   constexpr std::size_t first_gained = 2;
   std::array<name_id, first_gained> gained{};
   const auto log = engine_->gained();
@@ -438,10 +441,7 @@ void dependency_explainer::note_starts(dependency_view dependency) {
 // lower than a name's, as a left side's tests share their whole start.
 void dependency_explainer::note_left_side(dependency_view dependency) {
   if (closure_budget_ == 0 || dependency.left.empty() || engine_->gained().size() < left_after_) return;
-  if (start_seen_.empty()) {
-    start_seen_.assign(view_.name_bound(), 0);
-    closure_of_.assign(view_.name_bound(), derivation_step::none);
-  }
+  count_starts_from_now();
   if (std::any_of(dependency.left.begin(), dependency.left.end(),
                   [this](name_id name) { return engine_->in_base(name); })) {
     return;

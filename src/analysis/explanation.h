@@ -188,6 +188,9 @@ class dependency_explainer {
   // lacks a name the walk needs, which a correct closure never does.
   [[nodiscard]] bool derive_through(dependency_view dependency, std::uint32_t closure,
                                     std::vector<derivation_step>& derivation);
+  // The per-name counts of starts and kept closures, made at the first
+  // test that counts.
+  void count_starts_from_now();
   // After a recorded test that did not stop: counts the names it started
   // from and first gained, and keeps the closure of one met a second time.
   void note_starts(dependency_view dependency);

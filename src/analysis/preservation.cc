@@ -2,43 +2,39 @@
 #include "analysis/preservation.h"
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
-#include "analysis/preservation_engine.h"
 #include "analysis/relevant_names.h"
 
 namespace fdp {
 
 namespace {
 
-bool preserves(const relevant_design& view) {
-  preservation_engine test(view.schemas(), view.dependencies(), view.name_bound());
-  while (const std::optional<std::uint32_t> record = test.next_record()) {
-    if (!test.preserved(*record)) return false;
-  }
-  return true;
+// The names and the line numbers serve the report only: freed before the
+// analysis takes its own memory.
+void drop_what_only_the_report_reads(design& read) {
+  read.names = name_table{};
+  read.schema_lines = std::vector<std::uint32_t>();
+  read.dependency_lines = std::vector<std::uint32_t>();
+}
+
+bool preserves_moved(schema_list&& schemas, dependency_list&& dependencies, const test_tasks& how) {
+  if (dependencies.empty()) return true;
+  return preserves_on_tasks(relevant_design(std::move(schemas), std::move(dependencies)), how);
 }
 
 }  // namespace
 
 bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
-  if (dependencies.empty()) return true;
-  return preserves(relevant_design(schemas, dependencies));
+  return preserves_dependencies(schemas, dependencies, test_tasks{});
 }
 
 bool preserves_dependencies(schema_list&& schemas, dependency_list&& dependencies) {
-  if (dependencies.empty()) return true;
-  return preserves(relevant_design(std::move(schemas), std::move(dependencies)));
+  return preserves_moved(std::move(schemas), std::move(dependencies), test_tasks{});
 }
 
-bool preserves_dependencies(design&& read) {
-  read.names = name_table{};
-  read.schema_lines = std::vector<std::uint32_t>();
-  read.dependency_lines = std::vector<std::uint32_t>();
-  return preserves_dependencies(std::move(read.schemas), std::move(read.dependencies));
-}
+bool preserves_dependencies(design&& read) { return preserves_dependencies(std::move(read), test_tasks{}); }
 
 bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies, const test_tasks& how) {
   if (dependencies.empty()) return true;
@@ -46,11 +42,8 @@ bool preserves_dependencies(const schema_list& schemas, const dependency_list& d
 }
 
 bool preserves_dependencies(design&& read, const test_tasks& how) {
-  read.names = name_table{};
-  read.schema_lines = std::vector<std::uint32_t>();
-  read.dependency_lines = std::vector<std::uint32_t>();
-  if (read.dependencies.empty()) return true;
-  return preserves_on_tasks(relevant_design(std::move(read.schemas), std::move(read.dependencies)), how);
+  drop_what_only_the_report_reads(read);
+  return preserves_moved(std::move(read.schemas), std::move(read.dependencies), how);
 }
 
 }  // namespace fdp

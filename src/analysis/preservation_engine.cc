@@ -405,7 +405,7 @@ const std::vector<name_id>* preservation_engine::record_closure(name_id name) {
 }
 
 watched_closure& preservation_engine::closure_under_all() {
-  if (!closure_) build_closures();
+  if (!scratch_built_) build_closures();
   return closing();
 }
 
@@ -945,7 +945,8 @@ bool preservation_engine::ends_at(name_id name) const {
 
 void preservation_engine::keep_left_side_stop(attribute_span left, std::vector<name_id>&& closed) {
   if (left_stop_of_.empty()) left_stop_of_.assign(names_, no_entry);
-  left_side_stop kept{{left.begin(), left.end()}, {std::move(closed), rest_of_recording()}};
+  left_side_stop kept{{left.begin(), left.end()}, static_cast<std::uint32_t>(stop_closures_.size())};
+  stop_closures_.push_back({std::move(closed), rest_of_recording()});
   std::sort(kept.left.begin(), kept.left.end());
   kept.next = std::exchange(left_stop_of_[kept.left.front()], static_cast<std::uint32_t>(left_stops_.size()));
   left_stops_.push_back(std::move(kept));
@@ -958,10 +959,8 @@ bool preservation_engine::ends_at_left_side(dependency_view record) {
   for (std::uint32_t k = left_stop_of_[left_scratch_.front()]; k != no_entry; k = left_stops_[k].next) {
     const left_side_stop& kept = left_stops_[k];
     if (kept.left != left_scratch_) continue;
-    const std::vector<name_id>& closed = kept.closure.closed;
     const bool holds = std::all_of(record.right.begin(), record.right.end(), [&](name_id wanted) {
-      return marks_[wanted] != wanted_mark() || std::binary_search(closed.begin(), closed.end(), wanted) ||
-             stop_holds(kept.closure.rest, wanted);
+      return marks_[wanted] != wanted_mark() || stop_holds(kept.closure, wanted);
     });
     if (!holds) return false;
     stopped_at_left_ = k;

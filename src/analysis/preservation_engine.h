@@ -458,7 +458,7 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // whose smallest name it is, the others chained by `next`.
   struct left_side_stop {
     std::vector<name_id> left;  // sorted
-    stop_closure closure;
+    std::uint32_t closure;      // in stop_closures_
     std::uint32_t next = no_entry;
   };
   std::vector<std::uint32_t> left_stop_of_;

@@ -2,8 +2,6 @@
 #include "cli/verdict_on_threads.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 

@@ -161,7 +161,6 @@ class partitioned_uniques {
   struct bucketed {
     std::array<std::uint32_t, partitions + 1> begins{};
     std::vector<std::uint32_t> entries;
-    [[nodiscard]] std::size_t size(std::size_t p) const { return begins[p + 1] - begins[p]; }
   };
 
   table tables_[partitions];

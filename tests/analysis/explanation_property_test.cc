@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/explanation.h"
@@ -33,6 +34,18 @@ struct mask_design {
   schema_list schemas;
   dependency_list dependencies;
 };
+
+// The design of `schemas` and `records`, each list shuffled first, so
+// that the order of the lists is no part of what a generator builds.
+mask_design shuffled_design(std::mt19937& random, std::vector<attribute_list>& schemas,
+                            std::vector<std::pair<attribute_list, attribute_list>>& records) {
+  std::shuffle(schemas.begin(), schemas.end(), random);
+  std::shuffle(records.begin(), records.end(), random);
+  mask_design design;
+  for (const attribute_list& schema : schemas) design.schemas.add(schema);
+  for (const auto& [left, right] : records) design.dependencies.add(left, right);
+  return design;
+}
 
 std::string list_text(attribute_span list) {
   std::string text;
@@ -138,12 +151,7 @@ mask_design shaped_design(std::mt19937& random, std::size_t most_left) {
   for (std::size_t k = pick(1, 6); k > 0; --k) {
     records.push_back({random_list(random, names, 0, most_left), random_list(random, names, 1, 2)});
   }
-  std::shuffle(schemas.begin(), schemas.end(), random);
-  std::shuffle(records.begin(), records.end(), random);
-  mask_design design;
-  for (const attribute_list& schema : schemas) design.schemas.add(schema);
-  for (const auto& [left, right] : records) design.dependencies.add(left, right);
-  return design;
+  return shuffled_design(random, schemas, records);
 }
 
 mask_design make_shaped_design(std::mt19937& random) { return shaped_design(random, 2); }
@@ -185,12 +193,7 @@ mask_design make_cited_design(std::mt19937& random) {
   for (std::size_t k = pick(0, 3); k > 0; --k) {
     records.push_back({random_list(random, names, 1, 2), random_list(random, names, 1, 2)});
   }
-  std::shuffle(schemas.begin(), schemas.end(), random);
-  std::shuffle(records.begin(), records.end(), random);
-  mask_design design;
-  for (const attribute_list& schema : schemas) design.schemas.add(schema);
-  for (const auto& [left, right] : records) design.dependencies.add(left, right);
-  return design;
+  return shuffled_design(random, schemas, records);
 }
 
 // Rings: names c_0..c_(k-1) on a cycle of two-name schemas with records
@@ -467,12 +470,7 @@ mask_design make_hub_design(std::mt19937& random) {
     left = unique_copy(left);
     right = unique_copy(right);
   }
-  std::shuffle(schemas.begin(), schemas.end(), random);
-  std::shuffle(records.begin(), records.end(), random);
-  mask_design design;
-  for (const attribute_list& schema : schemas) design.schemas.add(schema);
-  for (const auto& [left, right] : records) design.dependencies.add(left, right);
-  return design;
+  return shuffled_design(random, schemas, records);
 }
 
 // Shared left sides, as `dense` has them: records of two to four names,
