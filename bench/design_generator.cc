@@ -543,7 +543,23 @@ design cap_design(std::size_t size, bool over, bool lost) {
   return made;
 }
 
-constexpr std::array<std::pair<family, std::string_view>, 37> family_names{{
+design chain_turn_design(std::size_t size) {
+  design made;
+  for (std::size_t i = 0; i < size; ++i) made.schemas.push_back({id(i), id(i + 1)});
+  const std::uint32_t d = id(size + 1);
+  const std::uint32_t c = id(size + 2);
+  const std::uint32_t b = id(size + 3);
+  made.schemas.push_back({0, d});
+  made.schemas.push_back({0, c});
+  made.schemas.push_back({b, c, d});
+  for (std::size_t i = 0; i < size; ++i) made.dependencies.emplace_back(names{id(i)}, names{id(i + 1)});
+  made.dependencies.emplace_back(names{0}, names{b});
+  made.dependencies.emplace_back(names{b}, names{c});
+  made.dependencies.emplace_back(names{c, d}, names{b});
+  return made;
+}
+
+constexpr std::array<std::pair<family, std::string_view>, 38> family_names{{
     {family::embedded, "embedded"},
     {family::chain, "chain"},
     {family::broken, "broken"},
@@ -581,6 +597,7 @@ constexpr std::array<std::pair<family, std::string_view>, 37> family_names{{
     {family::cap_control, "cap-control"},
     {family::pairs_not, "pairs-not"},
     {family::singles, "singles"},
+    {family::chain_turn, "chain-turn"},
 }};
 
 }  // namespace
@@ -617,6 +634,7 @@ bool expected_verdict(family kind) {
     case family::hub_pairs_left_not:
     case family::far_links_not:
     case family::cap_not:
+    case family::chain_turn:
       return false;
     default:
       return true;
@@ -630,6 +648,8 @@ std::string generate_design(family kind, std::size_t size, std::uint64_t seed) {
       return text_of(embedded_design(size, random));
     case family::chain:
       return text_of(chain_design(size, false));
+    case family::chain_turn:
+      return text_of(chain_turn_design(size));
     case family::broken:
       return text_of(chain_design(size, true));
     case family::wide:

@@ -92,6 +92,12 @@ enum class family {
   // alone (A reads as ->A); preserving, every dependency embedded.
   pairs_not,
   singles,
+  // For the chase of a lossless join: the chain a_0..a_N of two-name
+  // schemas and links a_i->a_i+1, then the textbook's turn (a_0,D), (a_0,C),
+  // (B,C,D) with a_0->B, B->C, C,D->B. The row of a_0,D takes the chain
+  // from the links' rows, C and B only through a B it first shares with the
+  // row of a_0,C: lossless, in N + 3 steps. Not preserving: a_0->B is lost.
+  chain_turn,
   // Names c_0..c_N-1 on one cycle: schemas (c_i, c_i+1) with c_i->c_i+1 and
   // c_i+1->c_i (indices mod N); "blocked" schemas (c_i, c_i+1, d_i) whose
   // d_i is determined (e_i->d_i in (e_i, d_i)) but never reached, since

@@ -29,7 +29,7 @@
 # output: the whole command and the writers alone (bench/writer_time.cc).
 #
 # The last table times the chase of fdpreserve-explain --lossless alone
-# (bench/chase_time.cc) on the six families at sizes 1,000 to 256,000, a
+# (bench/chase_time.cc) on the six families and chain-turn at sizes 1,000 to 256,000, a
 # factor 4 apart, with the growth from each size to the next; a run over 60
 # seconds is shown as such and stops its family's ladder.
 #
@@ -417,7 +417,7 @@ if [ "$adversarial" = 0 ]; then
   printf '%-14s %8s %11s %9s %9s %7s\n' family size input_bytes chase_s answer steps
   chase_sizes=(1000 4000 16000 64000 256000)
   [ "$smoke" = 1 ] && chase_sizes=(1000)
-  for family in embedded chain broken wide random zigzag; do
+  for family in embedded chain broken wide random zigzag chain-turn; do
     last_bytes= last_seconds=
     for size in "${chase_sizes[@]}"; do
       input=$work/chase-$family-$size.txt
@@ -428,7 +428,7 @@ if [ "$adversarial" = 0 ]; then
         break
       fi
       read -r answer seconds steps <<<"$result"
-      expected=$([ "$family" = chain ] && echo lossless || echo lossy)
+      expected=$(case $family in chain | chain-turn) echo lossless ;; *) echo lossy ;; esac)
       [ "$answer" = "$expected" ] || { answer="WRONG:$answer"; failures=$((failures + 1)); }
       growth=
       if [ -n "$last_seconds" ]; then

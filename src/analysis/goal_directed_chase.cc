@@ -367,9 +367,13 @@ goal_outcome goal_search::run() {
       outcome.steps = std::move(steps_);
       return outcome;
     }
-    // A candidate the restricted chase cannot complete: the full chase
-    // decides, so trying more rows would only add to its cost.
-    if (close_fully()) return outcome;
+    // A candidate the restricted chase cannot complete: the chase over
+    // the tableau decides, so trying more rows would only add to its cost.
+    if (close_fully()) {
+      outcome.row = row;
+      outcome.steps = std::move(steps_);
+      return outcome;
+    }
   }
   outcome.answer = goal_outcome::verdict::lossy;
   return outcome;

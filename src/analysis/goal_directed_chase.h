@@ -53,7 +53,9 @@ namespace fdp {
 // by their schemas and the steps before it.
 //
 // The first candidate this cannot complete leaves the answer undecided:
-// the full chase settles it. The cost is a closure per row that holds
+// chase_lossless then chases the rows that hold a column it still lacks,
+// beside the candidate as these steps left it, and the whole tableau only
+// when that does not settle it. The cost is a closure per row that holds
 // every name on no right side, up to that candidate, and the helpers'
 // search, which stops (undecided) beyond 16 times the input's size.
 struct goal_outcome {
@@ -63,6 +65,10 @@ struct goal_outcome {
     undecided,  // a closure holds the union, but the restricted chase did not reach it
   };
   verdict answer = verdict::undecided;
+  // lossless: as said; undecided: the candidate the restricted chase could
+  // not complete, and the steps it made (they replay in order, each one
+  // making a cell distinguished that a later one reads or the candidate
+  // keeps).
   std::uint32_t row = 0;
   std::vector<chase_step> steps;
 };

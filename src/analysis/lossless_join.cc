@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -416,6 +417,83 @@ lossless_answer chase_run::run() {
   return answer;
 }
 
+namespace {
+
+// The chase over a few rows first, where the restricted chase left its
+// candidate short: each row as the restricted chase's steps left it (its
+// schema and the columns those steps made distinguished in it), the
+// candidate and the rows whose schemas hold a column the candidate still
+// lacks. The rows of that part are in the very state the steps left them
+// in, and every step of a chase over some rows is one over all of them, so
+// a candidate this makes distinguished everywhere is so in the whole
+// tableau, by the restricted chase's steps and then the part's kept ones;
+// each of those does there what it did in the part, so none can be left
+// out. A chain's rows that the candidate took its columns from stay out:
+// over the whole tableau, each of them would gain the rest of the chain.
+// Where the candidate needs more rows than these, the whole tableau
+// decides.
+std::optional<lossless_answer> chase_around_candidate(const schema_list& schemas, const dependency_list& dependencies,
+                                                      const goal_outcome& goal) {
+  const std::size_t bound = name_bound(schemas, dependencies);
+  // By row, the columns the steps made distinguished in it.
+  std::unordered_map<std::uint32_t, attribute_list> gained;
+  for (const chase_step& step : goal.steps) gained[step.first_row].push_back(step.column);
+  std::vector<std::uint8_t> held(bound, 0);
+  for (const name_id name : schemas[goal.row]) held[name] = 1;
+  for (const name_id name : gained[goal.row]) held[name] = 1;
+  // In their order in the tableau, so that the chase meets them as it
+  // would there.
+  std::vector<std::uint32_t> rows;
+  std::uint32_t candidate = 0;  // its place in the part
+  for (std::uint32_t s = 0; s < schemas.size(); ++s) {
+    const attribute_span schema = schemas[s];
+    if (s == goal.row) candidate = static_cast<std::uint32_t>(rows.size());
+    if (s == goal.row || std::any_of(schema.begin(), schema.end(), [&held](name_id n) { return held[n] == 0; })) {
+      rows.push_back(s);
+    }
+  }
+  // On failure the whole tableau is chased after the part: the part is
+  // tried when it is at most half the rows, or the tableau is small.
+  constexpr std::size_t small_tableau = 64;
+  if (2 * rows.size() > schemas.size() && schemas.size() > small_tableau) return std::nullopt;
+  schema_list part;
+  attribute_list grown;
+  constexpr std::uint32_t nowhere = 0xFFFFFFFFU;
+  std::vector<std::uint32_t> grown_in(bound, nowhere);  // by name: the row it was last put in
+  for (const std::uint32_t row : rows) {
+    grown.clear();
+    const auto put = [&](name_id name) {
+      if (grown_in[name] == row) return;
+      grown_in[name] = row;
+      grown.push_back(name);
+    };
+    for (const name_id name : schemas[row]) put(name);
+    if (const auto at = gained.find(row); at != gained.end()) {
+      for (const name_id name : at->second) put(name);
+    }
+    part.append_as_is(grown);
+  }
+  chase_tableau tableau;
+  lossless_answer answer;
+  {
+    chase_run chase(part, dependencies, tableau);
+    answer = chase.run();
+  }
+  if (!answer.lossless || answer.row != candidate) return std::nullopt;
+  lossless_answer whole;
+  whole.lossless = true;
+  whole.row = goal.row;
+  whole.steps = goal.steps;
+  for (chase_step step : answer.steps) {
+    step.first_row = rows[step.first_row];
+    step.second_row = rows[step.second_row];
+    whole.steps.push_back(step);
+  }
+  return whole;
+}
+
+}  // namespace
+
 lossless_answer chase_lossless(const schema_list& schemas, const dependency_list& dependencies) {
   lossless_answer answer;
   goal_outcome goal = chase_toward_goal(schemas, dependencies);
@@ -433,6 +511,8 @@ lossless_answer chase_lossless(const schema_list& schemas, const dependency_list
     t.closures_ = std::make_unique<closure_counterexample>(schemas, dependencies, t.columns_, t.union_columns_);
     return answer;
   }
+  if (std::optional<lossless_answer> around = chase_around_candidate(schemas, dependencies, goal))
+    return std::move(*around);
   chase_tableau tableau;
   {
     chase_run chase(schemas, dependencies, tableau);

@@ -425,5 +425,29 @@ TEST(join_property, textbook_cases_give_their_published_answers) {
   }
 }
 
+// A chain the candidate takes whole from its links' rows, then the textbook
+// turn the restricted chase cannot take (a0->B only equates B with the row
+// of a0,C, which B->C then makes distinguished in C, and C,D->B in B): the
+// answer is the chain's steps and those three, read off the rows that hold
+// what the candidate lacks, not the whole tableau, where every link's row
+// would gain the rest of the chain as well.
+TEST(join_property, a_candidate_short_of_a_few_columns_is_finished_among_the_rows_that_hold_them) {
+  constexpr std::size_t links = 40;
+  std::string text;
+  for (std::size_t i = 0; i < links; ++i) text += "a" + std::to_string(i) + ",a" + std::to_string(i + 1) + "\n";
+  text += "a0,D\na0,C\nB,C,D\n\n";
+  for (std::size_t i = 0; i < links; ++i) text += "a" + std::to_string(i) + "->a" + std::to_string(i + 1) + "\n";
+  text += "a0->B\nB->C\nC,D->B\n\n";
+  const read_result read = read_design(text);
+  const design& d = read.result;
+  ASSERT_EQ(chase_toward_goal(d.schemas, d.dependencies).answer, goal_outcome::verdict::undecided);
+  const lossless_answer answer = chase_lossless(d.schemas, d.dependencies);
+  ASSERT_TRUE(answer.lossless);
+  EXPECT_EQ(answer.row, links);  // the row of a0,D
+  EXPECT_EQ(answer.steps.size(), links + 3);
+  const auto wrong = reference::check_lossless_steps(d.schemas, d.dependencies, answer.row, steps_of(answer));
+  EXPECT_FALSE(wrong) << *wrong;
+}
+
 }  // namespace
 }  // namespace fdp
