@@ -10,6 +10,7 @@
 
 #include "analysis/closure.h"
 #include "analysis/goal_directed_chase.h"
+#include "analysis/name_index.h"
 
 namespace fdp {
 
@@ -567,18 +568,57 @@ attribute_list union_key(const schema_list& schemas, const dependency_list& depe
       in_union[name] = 1;
     }
   }
+  // The key shrinks from the whole union, so each set tried holds a key
+  // but for the one name left out, and it determines the union exactly
+  // when its closure reaches that name: a closure that stops there.
   std::vector<std::uint8_t> in_key = in_union;
-  const auto determines_union = [&](const attribute_list& key) {
-    const std::vector<std::uint8_t> closed = marks_of(attribute_closure(dependencies, key), bound);
-    return std::all_of(all.begin(), all.end(), [&closed](name_id name) { return closed[name] != 0; });
-  };
-  for (std::size_t i = all.size(); i-- > 0;) {
-    in_key[all[i]] = 0;
-    attribute_list key;
-    for (const name_id name : all) {
-      if (in_key[name] != 0) key.push_back(name);
+  const dependency_index index(dependencies, bound);
+  const name_index producers(dependencies.size(), bound,
+                             [&dependencies](std::size_t d) { return dependencies[d].right; });
+  closure_state state(index);
+  // What the empty set determines is every closure's base.
+  state.clear();
+  for (std::uint32_t d = 0; d < dependencies.size(); ++d) {
+    if (dependencies[d].left.empty()) state.queue(d);
+  }
+  state.run([](name_id /*added*/) { return false; });
+  state.keep_as_base();
+  const auto reaches = [&](name_id target) {
+    state.clear();
+    bool reached = false;
+    const auto put = [&](name_id name) {
+      if (reached || !state.add(name, true)) return;
+      state.run([&](name_id added) { return reached = added == target; });
+    };
+    // The left sides of its own dependencies first: most often one of them
+    // is held, and the closure stops after a name or two.
+    for (const std::uint32_t d : producers.of(target)) {
+      const attribute_span left = dependencies[d].left;
+      if (!std::all_of(left.begin(), left.end(), [&in_key](name_id n) { return in_key[n] != 0; })) continue;
+      for (const name_id name : left) put(name);
+      if (reached) return true;
     }
-    if (!determines_union(key)) in_key[all[i]] = 1;
+    for (const name_id name : all) {
+      if (in_key[name] != 0) put(name);
+      if (reached) return true;
+    }
+    return false;
+  };
+  // A name on no right side is in no closure but of sets that hold it, so
+  // it stays in the key, and whatever those names determine is dropped
+  // when its turn comes (the rest of the key then holds them, and so its
+  // closure): only the other names take a closure each, which the roots
+  // alone spare a design whose roots determine the union.
+  attribute_list roots;
+  for (const name_id name : all) {
+    if (producers.of(name).empty()) roots.push_back(name);
+  }
+  const std::vector<std::uint8_t> by_roots = marks_of(attribute_closure(dependencies, roots), bound);
+  for (std::size_t i = all.size(); i-- > 0;) {
+    const name_id name = all[i];
+    if (producers.of(name).empty()) continue;
+    in_key[name] = 0;
+    if (by_roots[name] == 0 && !reaches(name)) in_key[name] = 1;
   }
   attribute_list key;
   for (const name_id name : all) {

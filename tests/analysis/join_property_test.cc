@@ -320,6 +320,37 @@ TEST(join_property, repairs_replay_against_the_definition) {
   EXPECT_GT(keyed, cases / 10);
 }
 
+// The key of the union is the one the definition's greedy way gives: the
+// union's names in order, each dropped, last to first, when the names left
+// still determine the union, a closure for every name.
+TEST(join_property, the_union_key_is_the_greedy_key_of_the_definition) {
+  std::mt19937 random(1066);
+  std::size_t shorter = 0;
+  constexpr std::size_t cases = 20000;
+  for (std::size_t i = 0; i < cases; ++i) {
+    const small_design design = make_design(random);
+    attribute_list all;
+    for (std::size_t s = 0; s < design.schemas.size(); ++s) {
+      for (const name_id name : design.schemas[s]) {
+        if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(name);
+      }
+    }
+    const reference::name_mask whole = reference::mask_of(all);
+    reference::name_mask key = whole;
+    for (std::size_t k = all.size(); k-- > 0;) {
+      const reference::name_mask fewer = key & ~(reference::name_mask{1} << all[k]);
+      if ((whole & ~reference::closure(design.dependencies, fewer)) == 0) key = fewer;
+    }
+    attribute_list expected;
+    for (const name_id name : all) {
+      if ((key >> name & 1U) != 0) expected.push_back(name);
+    }
+    ASSERT_EQ(union_key(design.schemas, design.dependencies), expected) << "case " << i << ":\n" << design.text;
+    shorter += expected.size() < all.size() ? 1U : 0U;
+  }
+  EXPECT_GT(shorter, cases / 2);
+}
+
 // Each checker rejects an answer with one fault planted in it, so that the
 // replays above cannot pass by accepting anything.
 TEST(join_property, planted_faults_fail_the_checks) {
