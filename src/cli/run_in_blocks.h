@@ -38,13 +38,40 @@ inline constexpr std::size_t blocks_base_memory = std::size_t{4} << 20U;
 // can hold (each piece's names, their merge, the schemas twice; less
 // where names repeat), some 90 for each dependency line (its record in a
 // piece and merged, their indexes, the names only a dependency holds) and
-// the memory of the threads and of the run. It is an estimate, not a
+// the memory of the threads and of the run, for sections cut into
+// `blocks` blocks each, a thread reading each. It is an estimate, not a
 // bound: a design unlike those measured may hold more.
-[[nodiscard]] inline std::size_t block_memory_estimate(const block_plan& plan, std::size_t bytes, std::size_t threads) {
-  return bytes + 21 * plan.schema_names + 90 * plan.dependency_lines + thread_memory * threads + blocks_base_memory;
+[[nodiscard]] inline std::size_t block_memory_estimate(const block_plan& plan, std::size_t bytes, std::size_t blocks) {
+  return bytes + 21 * plan.schema_names + 90 * plan.dependency_lines + thread_memory * blocks + blocks_base_memory;
 }
 // The bound allows 4 times the input and this.
 inline constexpr std::size_t memory_slack = std::size_t{10} << 20U;
+
+// The blocks a section of an input of `bytes` bytes is cut into, `threads`
+// at most (one a thread): all of them where block_memory_estimate keeps
+// within the bound; else the most, two at least, whose estimate leaves
+// fewer_blocks_margin of it (the fitted estimate kept 1 MiB above every
+// measured peak, and cut into fewer blocks it keeps as much); else 0: read
+// as a stream (see fewer_blocks_least_bytes too). Fewer blocks hold less than the estimate's 512 KiB a block
+// says: a name is kept once in each piece that holds it, and the names of
+// random 400,000, whose schemas share them, took 1.3 to 1.8 MiB a block
+// fewer (84.0 MiB on 15 blocks, 75 on 10, 74 on 8, all on 15 threads).
+// Only inputs of fewer_blocks_least_bytes or more are cut into fewer
+// blocks: below, the second plan and the merges cost what the blocks save
+// (skip 80,000, 2.8 MB: 68 ms on 4 blocks against 56 as a stream; embedded
+// 100,000, 4.9 MB, the same either way; embedded 400,000, 22 MB: 340
+// against 440).
+inline constexpr std::size_t fewer_blocks_margin = std::size_t{1} << 20U;
+inline constexpr std::size_t fewer_blocks_least_bytes = std::size_t{8} << 20U;
+[[nodiscard]] inline std::size_t blocks_within_bound(const block_plan& plan, std::size_t bytes, std::size_t threads) {
+  const std::size_t bound = 4 * bytes + memory_slack;
+  if (block_memory_estimate(plan, bytes, threads) <= bound) return threads;
+  if (bytes < fewer_blocks_least_bytes) return 0;
+  for (std::size_t blocks = threads; blocks-- > 2;) {
+    if (block_memory_estimate(plan, bytes, blocks) + fewer_blocks_margin <= bound) return blocks;
+  }
+  return 0;
+}
 
 // The run of run_on on an input held in memory, read in blocks at once on
 // `threads` (input/block_reading.h): the same echo, verdict and messages;
