@@ -49,24 +49,30 @@ inline constexpr std::size_t memory_slack = std::size_t{10} << 20U;
 
 // The blocks a section of an input of `bytes` bytes is cut into, `threads`
 // at most (one a thread): all of them where block_memory_estimate keeps
-// within the bound; else the most, two at least, whose estimate leaves
-// fewer_blocks_margin of it (the fitted estimate kept 1 MiB above every
-// measured peak, and cut into fewer blocks it keeps as much); else 0: read
-// as a stream (see fewer_blocks_least_bytes too). Fewer blocks hold less than the estimate's 512 KiB a block
-// says: a name is kept once in each piece that holds it, and the names of
-// random 400,000, whose schemas share them, took 1.3 to 1.8 MiB a block
-// fewer (84.0 MiB on 15 blocks, 75 on 10, 74 on 8, all on 15 threads).
-// Only inputs of fewer_blocks_least_bytes or more are cut into fewer
-// blocks: below, the second plan and the merges cost what the blocks save
-// (skip 80,000, 2.8 MB: 68 ms on 4 blocks against 56 as a stream; embedded
-// 100,000, 4.9 MB, the same either way; embedded 400,000, 22 MB: 340
-// against 440).
+// within the bound, else 0 (read as a stream), but for an input of
+// fewer_blocks_least_bytes or more whose estimate passes the bound by
+// fewer_blocks_reach at most: there the most blocks, two at least, whose
+// estimate leaves fewer_blocks_margin of the bound.
+//
+// The fitted estimate lies 1 MiB or more above every peak measured, so
+// such an input keeps within the bound even where fewer blocks give back
+// nothing: embedded 400,000 (estimate 94.9 MiB, bound 94.0) peaked at
+// 91.4 MiB on 15 blocks and 92.0 to 93.0 on 11, and is not cut so. Where
+// the schemas share their names they give back more than the 512 KiB a
+// block that the estimate charges (a name is kept once in each piece that
+// holds it): random 400,000 (estimate 85.7, bound 85.4) took 84.0 MiB on
+// 15 blocks, 75 on 10, 74 on 8, all on 15 threads. Below
+// fewer_blocks_least_bytes the second plan and the merges cost what the
+// blocks save (skip 80,000, 2.8 MB: 68 ms on 4 blocks against 56 as a
+// stream; embedded 100,000, 4.9 MB, the same either way).
+inline constexpr std::size_t fewer_blocks_reach = std::size_t{512} << 10U;
 inline constexpr std::size_t fewer_blocks_margin = std::size_t{1} << 20U;
 inline constexpr std::size_t fewer_blocks_least_bytes = std::size_t{8} << 20U;
 [[nodiscard]] inline std::size_t blocks_within_bound(const block_plan& plan, std::size_t bytes, std::size_t threads) {
   const std::size_t bound = 4 * bytes + memory_slack;
-  if (block_memory_estimate(plan, bytes, threads) <= bound) return threads;
-  if (bytes < fewer_blocks_least_bytes) return 0;
+  const std::size_t all = block_memory_estimate(plan, bytes, threads);
+  if (all <= bound) return threads;
+  if (bytes < fewer_blocks_least_bytes || all > bound + fewer_blocks_reach) return 0;
   for (std::size_t blocks = threads; blocks-- > 2;) {
     if (block_memory_estimate(plan, bytes, blocks) + fewer_blocks_margin <= bound) return blocks;
   }

@@ -20,11 +20,13 @@ namespace {
 constexpr std::size_t mib = std::size_t{1} << 20U;
 
 TEST(blocks_within_bound, the_most_blocks_whose_estimate_keeps_within_the_bound) {
-  // On 16 MiB of input the bound is 74 MiB (73 for fewer blocks than
-  // threads) and the estimate 20 MiB, the counts' 21 and 90 bytes, and 512
-  // KiB a block; 21 * 26 + 90 * 594,187 is 51 MiB exactly. On 4 MiB the
-  // bound is 26 MiB and the estimate 8 MiB beside the counts: 21 * 20 + 90
-  // * 174,758 is 15 MiB exactly.
+  // On 16 MiB of input the bound is 74 MiB (fewer blocks than threads
+  // must leave 1 MiB of it, and the estimate on every thread's block may
+  // pass it by 512 KiB at most) and the estimate 20 MiB, the counts' 21
+  // and 90 bytes, and 512 KiB a block; 21 * 26 + 90 * 594,187 is 51 MiB
+  // exactly, 90 * 5,826 is 512 KiB and 52 bytes. On 4 MiB the bound is 26
+  // MiB and the estimate 8 MiB beside the counts: 21 * 20 + 90 * 174,758
+  // is 15 MiB exactly.
   struct count_case {
     std::size_t bytes;
     std::size_t schema_names;
@@ -35,15 +37,14 @@ TEST(blocks_within_bound, the_most_blocks_whose_estimate_keeps_within_the_bound)
   constexpr std::size_t large = 16 * mib;
   constexpr std::size_t small = 4 * mib;
   const count_case cases[] = {
-      {large, 0, 0, 8, 8},                // far below: a block for every thread
-      {large, 26, 594187, 6, 6},          // a block for every thread makes the bound exactly
-      {large, 26, 594187, 3, 3},          //
-      {large, 26, 594187, 8, 4},          // over it on 8, and fewer leave the margin from 4 down
-      {large, 27, 594187, 8, 3},          // 21 bytes into the margin on 4
-      {large, 26, 594187 + 5826, 8, 2},   // 51.5 MiB and 52 bytes: 52 into it on 3
-      {large, 26, 594187 + 11651, 8, 0},  // 52 MiB and 14 bytes: into it even on 2, a stream
-      {small, 20, 174758, 6, 6},          // the bound exactly, on a small input too
-      {small, 20, 174758, 8, 0},          // fewer blocks would fit, but the input is small
+      {large, 0, 0, 8, 8},               // far below: a block for every thread
+      {large, 26, 594187, 6, 6},         // a block for every thread makes the bound exactly
+      {large, 26, 594187, 3, 3},         //
+      {large, 26, 594187 - 5826, 8, 5},  // 52 bytes within the reach on 8; 5 leave the margin exactly and 52
+      {large, 26, 594187 - 5825, 8, 0},  // 38 bytes past the reach: a stream
+      {large, 26, 594187, 8, 0},         // 1 MiB past the bound, 0.5 past the reach
+      {small, 20, 174758, 6, 6},         // the bound exactly, on a small input too
+      {small, 20, 174758 - 5826, 8, 0},  // within the reach, but the input is small
   };
   for (const count_case& c : cases) {
     SCOPED_TRACE(c.dependency_lines);
@@ -54,19 +55,21 @@ TEST(blocks_within_bound, the_most_blocks_whose_estimate_keeps_within_the_bound)
     const std::size_t blocks = blocks_within_bound(plan, bytes, c.threads);
     EXPECT_EQ(blocks, c.blocks);
     // Against what it means: within the bound, or its margin on fewer
-    // blocks than threads, where one more is not.
+    // blocks than threads for an input near enough, where one more is not.
     const std::size_t bound = 4 * bytes + memory_slack;
     const auto fits = [&](std::size_t count) {
       return block_memory_estimate(plan, bytes, count) + (count < c.threads ? fewer_blocks_margin : 0) <= bound;
     };
+    const bool near = bytes >= fewer_blocks_least_bytes &&
+                      block_memory_estimate(plan, bytes, c.threads) <= bound + fewer_blocks_reach;
     if (blocks != 0) {
       EXPECT_TRUE(fits(blocks));
-      EXPECT_TRUE(blocks == c.threads || bytes >= fewer_blocks_least_bytes);
+      EXPECT_TRUE(blocks == c.threads || near);
       if (blocks < c.threads) {
         EXPECT_FALSE(fits(blocks + 1));
       }
     } else {
-      EXPECT_TRUE(!fits(2) || bytes < fewer_blocks_least_bytes);
+      EXPECT_TRUE(!near || !fits(2));
     }
   }
 }
@@ -93,11 +96,11 @@ std::size_t blocks_for(const std::string& text, std::size_t threads) {
 }
 
 TEST(blocks_within_bound, an_input_read_on_fewer_blocks_reads_as_on_one_thread) {
-  // The fewest records for which 8 blocks pass the bound (the tool takes 8
-  // threads for an input of 4 MiB or more), found step by step; 2 to 5
-  // blocks leave the margin there.
-  std::size_t dependencies = 100000;
-  while (blocks_for(design_text(dependencies, {}), 8) == 8) dependencies += 2000;
+  // Records for which 8 blocks pass the bound (the tool takes 8 threads
+  // for an input of 4 MiB or more), found in steps of 8,000 from below:
+  // within 512 KiB past it, some 13,000 records, 5 blocks leave the margin.
+  std::size_t dependencies = 64000;
+  while (blocks_for(design_text(dependencies, {}), 8) == 8) dependencies += 8000;
   const std::string preserving = "f\xFCgg\xF5s\xE9g\xF5rz\xF5\n";
   struct input_case {
     std::string text;
