@@ -14,6 +14,10 @@ namespace fdp {
 
 namespace {
 
+// The pieces of the records left to test that each share's engine takes
+// in turn (see preserves_on_tasks).
+constexpr std::size_t pieces_a_share = 8;
+
 // What one share found.
 enum class share_answer : std::uint8_t { held, lost, stopped };
 
@@ -64,13 +68,24 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   // Set by the first share to find a record lost: the others stop at
   // their next test, as the verdict is settled.
   std::atomic<bool> settled{false};
+  // The records are cut into pieces in list order, several a share, and
+  // each share's engine takes the next piece not taken when its own are
+  // done: shares of equal records took up to 1.4 times as long as one
+  // another, as their tests cost what they cost. An engine keeps what it
+  // found preserved from one piece to the next, as one share did.
+  const std::size_t pieces = std::min(left.size(), shares * pieces_a_share);
+  const auto piece_records = [&](std::size_t piece) {
+    return std::vector<std::uint32_t>(left.begin() + static_cast<std::ptrdiff_t>(left.size() * piece / pieces),
+                                      left.begin() + static_cast<std::ptrdiff_t>(left.size() * (piece + 1) / pieces));
+  };
+  std::atomic<std::size_t> next_piece{0};
   runner(shares, [&](std::size_t share) {
-    const std::size_t begin = left.size() * share / shares;
-    const std::size_t end = left.size() * (share + 1) / shares;
-    preservation_engine worker(lead,
-                               std::vector<std::uint32_t>(left.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                          left.begin() + static_cast<std::ptrdiff_t>(end)),
-                               allowance);
+    std::size_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
+    if (piece >= pieces) {
+      answers[share] = share_answer::held;
+      return;
+    }
+    preservation_engine worker(lead, piece_records(piece), allowance);
     const auto finish = [&](share_answer answer) {
       answers[share] = answer;
       work[share] = worker.work_done();
@@ -80,14 +95,20 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
       if (settled.load(std::memory_order_relaxed)) return;
       if (worker.wants_order()) {
         // Tests this costly call for the layers, components and memos,
-        // which one engine keeps once: the lead takes the rest.
+        // which one engine keeps once: the lead takes the rest of the
+        // piece, and the pieces no share took.
         const std::span<const std::uint32_t> untested = worker.untested();
         handed_back[share].assign(untested.begin(), untested.end());
         finish(share_answer::held);
         return;
       }
       const std::optional<std::uint32_t> record = worker.next_record();
-      if (!record) break;
+      if (!record) {
+        piece = next_piece.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= pieces) break;
+        worker.take_over(piece_records(piece), 0, 0);
+        continue;
+      }
       const bool held = worker.preserved(*record);
       if (worker.abandoned()) {
         // Its share of the work ran out within this test: the record and
@@ -107,14 +128,14 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     finish(share_answer::held);
   });
   lead.release_closing_start();
-  // In list order: a share stopped early was stopped by a lost record of
-  // another share, so every share must have held for the design to.
+  // A share stopped early was stopped by a lost record of another share,
+  // so every share must have held for the design to.
   if (!std::all_of(answers.begin(), answers.end(), [](share_answer a) { return a == share_answer::held; })) {
     return false;
   }
-  // The records handed back, in list order (each share's are, and the
-  // shares follow the list), tested by the lead as by an engine that did
-  // the shares' work: its order, layers and memos come at once.
+  // The records handed back and those of the pieces no share took, put
+  // back in list order, tested by the lead as by an engine that did the
+  // shares' work: its order, layers and memos come at once.
   std::vector<std::uint32_t> rest;
   std::uint64_t work_done = 0;
   std::uint64_t tests_done = 0;
@@ -123,6 +144,11 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     work_done += work[share];
     tests_done += tests[share];
   }
+  for (std::size_t piece = std::min(next_piece.load(), pieces); piece < pieces; ++piece) {
+    const std::vector<std::uint32_t> records = piece_records(piece);
+    rest.insert(rest.end(), records.begin(), records.end());
+  }
+  std::sort(rest.begin(), rest.end());
   if (rest.empty()) return true;
   handed_back = {};
   lead.take_over(std::move(rest), work_done, tests_done);

@@ -13,11 +13,13 @@ namespace fdp {
 // embedding check has made the embedded records shortcuts, the tests of
 // different records are independent: a record preserved is preserved
 // whatever was tested before it, and the shortcuts a test leaves serve
-// only speed. So the records left to test are cut into `workers` shares
-// in list order, each tested by a worker engine (preservation_engine's
-// worker constructor) that reads the lead's indexes and keeps scratch and
-// memos of its own; the first record found lost ends every share. With one
-// worker the lead tests the records left after the embedding check.
+// only speed. So the records left to test are cut into pieces in list
+// order, several for each of `workers` shares, each share a worker engine
+// (preservation_engine's worker constructor) that reads the lead's indexes,
+// keeps scratch and memos of its own and takes the next piece no share has
+// taken until none is left; the first record found lost ends every share.
+// With one worker the lead tests the records left after the embedding
+// check.
 struct test_tasks {
   // Runs the shares, and the pieces of the embedding check; none: one
   // engine tests every record, as preserves_dependencies does.

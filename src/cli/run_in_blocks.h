@@ -38,13 +38,46 @@ inline constexpr std::size_t blocks_base_memory = std::size_t{4} << 20U;
 // can hold (each piece's names, their merge, the schemas twice; less
 // where names repeat), some 90 for each dependency line (its record in a
 // piece and merged, their indexes, the names only a dependency holds) and
-// the memory of the threads and of the run. It is an estimate, not a
+// the memory of the threads and of the run, for sections cut into
+// `blocks` blocks each, a thread reading each. It is an estimate, not a
 // bound: a design unlike those measured may hold more.
-[[nodiscard]] inline std::size_t block_memory_estimate(const block_plan& plan, std::size_t bytes, std::size_t threads) {
-  return bytes + 21 * plan.schema_names + 90 * plan.dependency_lines + thread_memory * threads + blocks_base_memory;
+[[nodiscard]] inline std::size_t block_memory_estimate(const block_plan& plan, std::size_t bytes, std::size_t blocks) {
+  return bytes + 21 * plan.schema_names + 90 * plan.dependency_lines + thread_memory * blocks + blocks_base_memory;
 }
 // The bound allows 4 times the input and this.
 inline constexpr std::size_t memory_slack = std::size_t{10} << 20U;
+
+// The blocks a section of an input of `bytes` bytes is cut into, `threads`
+// at most (one a thread): all of them where block_memory_estimate keeps
+// within the bound, else 0 (read as a stream), but for an input of
+// fewer_blocks_least_bytes or more whose estimate passes the bound by
+// fewer_blocks_reach at most: there the most blocks, two at least, whose
+// estimate leaves fewer_blocks_margin of the bound.
+//
+// The fitted estimate lies 1 MiB or more above every peak measured, so
+// such an input keeps within the bound even where fewer blocks give back
+// nothing: embedded 400,000 (estimate 94.9 MiB, bound 94.0) peaked at
+// 91.4 MiB on 15 blocks and 92.0 to 93.0 on 11, and is not cut so. Where
+// the schemas share their names they give back more than the 512 KiB a
+// block that the estimate charges (a name is kept once in each piece that
+// holds it): random 400,000 (estimate 85.7, bound 85.4) took 84.0 MiB on
+// 15 blocks, 75 on 10, 74 on 8, all on 15 threads. Below
+// fewer_blocks_least_bytes the second plan and the merges cost what the
+// blocks save (skip 80,000, 2.8 MB: 68 ms on 4 blocks against 56 as a
+// stream; embedded 100,000, 4.9 MB, the same either way).
+inline constexpr std::size_t fewer_blocks_reach = std::size_t{512} << 10U;
+inline constexpr std::size_t fewer_blocks_margin = std::size_t{1} << 20U;
+inline constexpr std::size_t fewer_blocks_least_bytes = std::size_t{8} << 20U;
+[[nodiscard]] inline std::size_t blocks_within_bound(const block_plan& plan, std::size_t bytes, std::size_t threads) {
+  const std::size_t bound = 4 * bytes + memory_slack;
+  const std::size_t all = block_memory_estimate(plan, bytes, threads);
+  if (all <= bound) return threads;
+  if (bytes < fewer_blocks_least_bytes || all > bound + fewer_blocks_reach) return 0;
+  for (std::size_t blocks = threads; blocks-- > 2;) {
+    if (block_memory_estimate(plan, bytes, blocks) + fewer_blocks_margin <= bound) return blocks;
+  }
+  return 0;
+}
 
 // The run of run_on on an input held in memory, read in blocks at once on
 // `threads` (input/block_reading.h): the same echo, verdict and messages;
