@@ -244,6 +244,9 @@ partitioned_uniques find_firsts(std::span<const std::size_t> counts, HashOf hash
                                 const task_runner& run) {
   partitioned_uniques uniques;
   uniques.find(counts, hash_of, word_of, same, run);
+  // Only the marks are read from here on: the tables go before the firsts
+  // are copied out.
+  uniques.forget_tables();
   return uniques;
 }
 
@@ -365,6 +368,9 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   run(schema_count, [&](std::size_t j) { read_piece(bytes, *schema_span[j], keep_lines, false); });
   names.merge(schema_span);
   rename_pieces(schema_span, 0, names, run);
+  // The renaming was the ids' last use: they go before the schemas' tables
+  // take their memory.
+  for (std::size_t j = 0; j < schema_count; ++j) names.forget_ids(j);
   {
     std::vector<std::size_t> counts(schema_count);
     for (std::size_t j = 0; j < schema_count; ++j) counts[j] = schema_span[j]->local.schemas.size();
@@ -383,7 +389,6 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
         merged.schemas.append_new(local.schemas[s]);
         if (keep_lines) merged.schema_lines.push_back(local.schema_lines[s]);
       }
-      names.forget_ids(j);
       local.schemas = schema_list();
       local.schema_lines = std::vector<std::uint32_t>();
     }
@@ -406,6 +411,7 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   const std::span<piece* const> to_merge = dependency_span.first(merged_pieces);
   names.merge(to_merge);
   rename_pieces(to_merge, schema_count, names, run);
+  for (std::size_t j = 0; j < merged_pieces; ++j) names.forget_ids(schema_count + j);
   for (piece* p : to_merge) p->layered.reset();
   std::vector<std::size_t> counts(merged_pieces);
   for (std::size_t j = 0; j < merged_pieces; ++j) {
