@@ -12,6 +12,7 @@
 #include "input/line_grammar.h"
 #include "input/memory_lines.h"
 #include "input/partitioned_uniques.h"
+#include "model/prefetch.h"
 
 namespace fdp {
 
@@ -190,14 +191,22 @@ class name_merge final : public name_lookup {
     for (std::size_t j = first; j < tables_.size(); ++j) tables_[j] = nullptr;
   }
 
-  [[nodiscard]] name_id find(std::string_view name, std::uint64_t hash) const override {
+  [[nodiscard]] name_id find(std::string_view name, std::uint64_t hash, std::uint32_t candidate) const override {
     const std::uint64_t word = name_table::short_word(name);
-    const std::uint32_t kind = uniques_.find_kind(hash, word, [&](const partitioned_uniques::known& first) {
+    const auto matches = [&](const partitioned_uniques::known& first) {
       return word != name_table::long_word || text(first.at) == name;
-    });
+    };
+    // Names are merged once, so a candidate with these bytes is the name.
+    std::uint32_t kind = candidate == no_entry ? no_entry : uniques_.check_kind(candidate, hash, word, matches);
+    if (kind == no_entry) kind = uniques_.find_kind(hash, word, matches);
     return kind == no_entry ? no_entry : first_ids_[partitioned_uniques::partition_of(hash)][kind];
   }
   void prefetch(std::uint64_t hash) const override { uniques_.prefetch(hash); }
+  [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const override {
+    const std::uint32_t kind = uniques_.candidate(hash);
+    if (kind != no_entry) fdp::prefetch(first_ids_[partitioned_uniques::partition_of(hash)].data() + kind);
+    return kind;
+  }
   [[nodiscard]] std::size_t size() const override { return merged_.size(); }
 
   [[nodiscard]] const std::vector<name_id>& ids(std::size_t piece) const { return ids_[piece]; }

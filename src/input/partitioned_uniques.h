@@ -11,6 +11,7 @@
 
 #include "input/task_runner.h"
 #include "model/entry_index.h"
+#include "model/prefetch.h"
 
 namespace fdp {
 
@@ -133,6 +134,25 @@ class partitioned_uniques {
 
   // Asks the memory for the slot where find_kind for `hash` starts.
   void prefetch(std::uint64_t hash) const { tables_[partition_of(hash)].index.prefetch(hash); }
+  // The first kind along the probe for `hash` whose fragment agrees (the
+  // one find_kind most likely settles on), its first entry asked for, or
+  // `no_entry`.
+  [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const {
+    const table& t = tables_[partition_of(hash)];
+    const std::uint32_t kind = t.index.candidate(hash);
+    if (kind != no_entry) fdp::prefetch(t.firsts.data() + kind);
+    return kind;
+  }
+  // Kind `kind` of the partition of `hash`, where it has that hash and
+  // word and `matches(its first entry)`; else `no_entry`. Only reads.
+  template <typename Matches>
+  [[nodiscard]] std::uint32_t check_kind(std::uint32_t kind, std::uint64_t hash, std::uint64_t word,
+                                         Matches matches) const {
+    const table& t = tables_[partition_of(hash)];
+    if (kind >= t.firsts.size()) return no_entry;
+    const known& first = t.firsts[kind];
+    return first.hash == hash && first.word == word && matches(first) ? kind : no_entry;
+  }
 
   // Points every kind's first entry elsewhere (`moved(p, kind)`: the
   // entry that now stands for it), once the parts it was in are gone.
