@@ -60,10 +60,11 @@ class partitioned_uniques {
 
   // Finds the kinds of the entries of the next parts (the j-th has
   // sizes[j] entries), numbered on from the last call's. `hash_of(e)` is
-  // the hash of entry e of these parts (called once for each) and `word_of(e)` its word, equal for equal entries;
-  // `same(a, b)` whether known entries a (a kind's first) and b, of equal
-  // words, are equal. All three are called from several tasks at
-  // once and may only read.
+  // the hash of entry e of these parts (called once for each) and
+  // `word_of(e)` its word, equal for equal entries; `same(a, b)` whether
+  // known entries a (a kind's first) and b, of equal hashes and words, are
+  // equal. All three are called from several tasks at once and may only
+  // read.
   template <typename HashOf, typename WordOf, typename Same>
   void find(std::span<const std::size_t> sizes, HashOf hash_of, WordOf word_of, Same same, const task_runner& run) {
     const std::size_t first_part = kinds_.size();
