@@ -131,16 +131,19 @@ run_result run(std::span<const std::string_view> args) {
     const std::size_t threads = thread_count();
     if (S_ISREG(input_status.st_mode) && output.written_whole() && threads > 1 && size >= blocks_threshold &&
         size < block_reading_limit) {
+      // A thread a half mebibyte: each costs its stack and its blocks'
+      // tables, which a small input's memory bound has no room for. They
+      // read the input too.
+      std::optional<task_threads> workers;
+      workers.emplace(std::min(threads, std::max<std::size_t>(2, size / bytes_a_thread)));
       whole_input bytes;
-      if (!bytes.read(input.get(), size)) return input_failure(program, input_name, bytes.error());
+      if (!bytes.read(input.get(), size, &*workers)) return input_failure(program, input_name, bytes.error());
       std::optional<run_result> in_blocks;
       if (bytes.bytes().size() < block_reading_limit) {
-        // A thread a half mebibyte: each costs its stack and its blocks'
-        // tables, which a small input's memory bound has no room for.
-        task_threads workers(std::min(threads, std::max<std::size_t>(2, size / bytes_a_thread)));
         output_file written(output.fd(), output.mode());
-        in_blocks = run_in_blocks(bytes, written, random_hash_key(), names, workers);
+        in_blocks = run_in_blocks(bytes, written, random_hash_key(), names, *workers);
       }
+      workers.reset();  // the stream's reading takes threads of its own
       if (in_blocks) {
         result = std::move(*in_blocks);
       } else {

@@ -34,7 +34,8 @@ inline constexpr std::size_t blocks_base_memory = std::size_t{4} << 20U;
 // What reading in blocks holds at most, as measured on the benchmarks'
 // designs (peak resident memory against the input's counts, the largest
 // of several runs of each of 20 designs of 2 to 56 MB at least 1 MiB
-// below it): the input, some 21 bytes for each name the schemas' lines
+// below it, chain and broken 80,000 0.75 MiB since the merges keep each
+// entry's hash): the input, some 21 bytes for each name the schemas' lines
 // can hold (each piece's names, their merge, the schemas twice; less
 // where names repeat), some 90 for each dependency line (its record in a
 // piece and merged, their indexes, the names only a dependency holds) and

@@ -12,6 +12,7 @@
 #include "input/line_grammar.h"
 #include "input/memory_lines.h"
 #include "input/partitioned_uniques.h"
+#include "model/prefetch.h"
 
 namespace fdp {
 
@@ -190,14 +191,22 @@ class name_merge final : public name_lookup {
     for (std::size_t j = first; j < tables_.size(); ++j) tables_[j] = nullptr;
   }
 
-  [[nodiscard]] name_id find(std::string_view name, std::uint64_t hash) const override {
+  [[nodiscard]] name_id find(std::string_view name, std::uint64_t hash, std::uint32_t candidate) const override {
     const std::uint64_t word = name_table::short_word(name);
-    const std::uint32_t kind = uniques_.find_kind(hash, word, [&](const partitioned_uniques::known& first) {
+    const auto matches = [&](const partitioned_uniques::known& first) {
       return word != name_table::long_word || text(first.at) == name;
-    });
+    };
+    // Names are merged once, so a candidate with these bytes is the name.
+    std::uint32_t kind = candidate == no_entry ? no_entry : uniques_.check_kind(candidate, hash, word, matches);
+    if (kind == no_entry) kind = uniques_.find_kind(hash, word, matches);
     return kind == no_entry ? no_entry : first_ids_[partitioned_uniques::partition_of(hash)][kind];
   }
   void prefetch(std::uint64_t hash) const override { uniques_.prefetch(hash); }
+  [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const override {
+    const std::uint32_t kind = uniques_.candidate(hash);
+    if (kind != no_entry) fdp::prefetch(first_ids_[partitioned_uniques::partition_of(hash)].data() + kind);
+    return kind;
+  }
   [[nodiscard]] std::size_t size() const override { return merged_.size(); }
 
   [[nodiscard]] const std::vector<name_id>& ids(std::size_t piece) const { return ids_[piece]; }
@@ -244,6 +253,9 @@ partitioned_uniques find_firsts(std::span<const std::size_t> counts, HashOf hash
                                 const task_runner& run) {
   partitioned_uniques uniques;
   uniques.find(counts, hash_of, word_of, same, run);
+  // Only the marks are read from here on: the tables go before the firsts
+  // are copied out.
+  uniques.forget_tables();
   return uniques;
 }
 
@@ -365,6 +377,9 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   run(schema_count, [&](std::size_t j) { read_piece(bytes, *schema_span[j], keep_lines, false); });
   names.merge(schema_span);
   rename_pieces(schema_span, 0, names, run);
+  // The renaming was the ids' last use: they go before the schemas' tables
+  // take their memory.
+  for (std::size_t j = 0; j < schema_count; ++j) names.forget_ids(j);
   {
     std::vector<std::size_t> counts(schema_count);
     for (std::size_t j = 0; j < schema_count; ++j) counts[j] = schema_span[j]->local.schemas.size();
@@ -383,7 +398,6 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
         merged.schemas.append_new(local.schemas[s]);
         if (keep_lines) merged.schema_lines.push_back(local.schema_lines[s]);
       }
-      names.forget_ids(j);
       local.schemas = schema_list();
       local.schema_lines = std::vector<std::uint32_t>();
     }
@@ -406,6 +420,7 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   const std::span<piece* const> to_merge = dependency_span.first(merged_pieces);
   names.merge(to_merge);
   rename_pieces(to_merge, schema_count, names, run);
+  for (std::size_t j = 0; j < merged_pieces; ++j) names.forget_ids(schema_count + j);
   for (piece* p : to_merge) p->layered.reset();
   std::vector<std::size_t> counts(merged_pieces);
   for (std::size_t j = 0; j < merged_pieces; ++j) {

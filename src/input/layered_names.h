@@ -21,10 +21,16 @@ class name_lookup {
   name_lookup(const name_lookup&) = delete;
   name_lookup& operator=(const name_lookup&) = delete;
   virtual ~name_lookup() = default;
-  // The id of `name` (of hash `hash` under the run's key), or `no_entry`.
-  [[nodiscard]] virtual name_id find(std::string_view name, std::uint64_t hash) const = 0;
+  // The id of `name` (of hash `hash` under the run's key), or `no_entry`;
+  // `candidate`, from candidate(hash) or `no_entry`, is tried first.
+  [[nodiscard]] virtual name_id find(std::string_view name, std::uint64_t hash, std::uint32_t candidate) const = 0;
   // Asks the memory for what finding a name of hash `hash` reads first.
   virtual void prefetch(std::uint64_t hash) const = 0;
+  // Reads what prefetch asked for: the entry a lookup of hash `hash` will
+  // most likely compare with (`no_entry` where there is none), whose
+  // fields the memory is asked for in turn, so that the lookup itself
+  // waits for nothing.
+  [[nodiscard]] virtual std::uint32_t candidate(std::uint64_t hash) const = 0;
   // The known names have ids 0 to size() - 1.
   [[nodiscard]] virtual std::size_t size() const = 0;
 };
@@ -39,11 +45,12 @@ class layered_names {
 
   [[nodiscard]] std::uint64_t hash(std::string_view name) const { return added_.hash(name); }
   void prefetch_slot(std::uint64_t hash) const { known_->prefetch(hash); }
-  // No candidate: a known name is found by its partition's table alone.
-  [[nodiscard]] static name_id candidate(std::uint64_t /*hash*/) { return no_entry; }
-  static void prefetch_text(name_id /*id*/) {}
-  name_id intern_hashed(std::string_view name, std::uint64_t hash, name_id /*candidate*/) {
-    const name_id known = known_->find(name, hash);
+  // The candidate is the known names' (see name_lookup::candidate), not
+  // an id: only intern_hashed reads it.
+  [[nodiscard]] name_id candidate(std::uint64_t hash) const { return known_->candidate(hash); }
+  static void prefetch_text(name_id /*candidate*/) {}
+  name_id intern_hashed(std::string_view name, std::uint64_t hash, name_id candidate) {
+    const name_id known = known_->find(name, hash, candidate);
     if (known != no_entry) return known;
     return static_cast<name_id>(known_size_ + added_.intern_hashed(name, hash));
   }

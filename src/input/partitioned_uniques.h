@@ -11,6 +11,7 @@
 
 #include "input/task_runner.h"
 #include "model/entry_index.h"
+#include "model/prefetch.h"
 
 namespace fdp {
 
@@ -40,10 +41,15 @@ class partitioned_uniques {
     std::uint32_t part;
     std::uint32_t index;
   };
-  // An entry with its word.
+  // An entry with its word, and its hash: kept so that a partition's
+  // table, when it grows, places its kinds again without hashing their
+  // first entries anew (a schema's or a record's hash reads every name of
+  // it, and the tables of a design of millions of lines double many
+  // times).
   struct known {
     entry at;
     std::uint64_t word;
+    std::uint64_t hash;
   };
 
   // The partition of an entry of hash `hash`: bits the tables' slots and
@@ -54,11 +60,11 @@ class partitioned_uniques {
 
   // Finds the kinds of the entries of the next parts (the j-th has
   // sizes[j] entries), numbered on from the last call's. `hash_of(e)` is
-  // the hash of entry e (of any part, or a first entry moved by
-  // move_firsts) and `word_of(e)` its word, equal for equal entries;
-  // `same(a, b)` whether known entries a (a kind's first) and b, of equal
-  // words, are equal. All three are called from several tasks at
-  // once and may only read.
+  // the hash of entry e of these parts (called once for each) and
+  // `word_of(e)` its word, equal for equal entries; `same(a, b)` whether
+  // known entries a (a kind's first) and b, of equal hashes and words, are
+  // equal. All three are called from several tasks at once and may only
+  // read.
   template <typename HashOf, typename WordOf, typename Same>
   void find(std::span<const std::size_t> sizes, HashOf hash_of, WordOf word_of, Same same, const task_runner& run) {
     const std::size_t first_part = kinds_.size();
@@ -68,14 +74,17 @@ class partitioned_uniques {
     // Each part's entries, bucketed by partition in their order: counted
     // first, then placed in one array of the part's size, so that no
     // bucket grows by doubling (and holds its old copy beside the new).
+    // Their hashes are computed here once and kept for the tables.
     std::vector<bucketed> buckets(count);
     run(count, [&](std::size_t j) {
       const std::size_t part = first_part + j;
       kinds_[part].assign(sizes[j], 0);
       partition_[part].assign(sizes[j], 0);
       bucketed& b = buckets[j];
+      b.hashes.assign(sizes[j], 0);
       for (std::uint32_t i = 0; i < sizes[j]; ++i) {
-        const std::size_t p = partition_of(hash_of(entry{static_cast<std::uint32_t>(part), i}));
+        b.hashes[i] = hash_of(entry{static_cast<std::uint32_t>(part), i});
+        const std::size_t p = partition_of(b.hashes[i]);
         partition_[part][i] = static_cast<std::uint8_t>(p);
         ++b.begins[p + 1];
       }
@@ -87,19 +96,19 @@ class partitioned_uniques {
     });
     run(partitions, [&](std::size_t p) {
       table& t = tables_[p];
-      const auto hash_of_kind = [&](std::uint32_t kind) { return hash_of(t.firsts[kind].at); };
+      const auto hash_of_kind = [&](std::uint32_t kind) { return t.firsts[kind].hash; };
       for (std::size_t j = 0; j < count; ++j) {
         const auto part = static_cast<std::uint32_t>(first_part + j);
         const bucketed& b = buckets[j];
         for (std::uint32_t at = b.begins[p]; at < b.begins[p + 1]; ++at) {
           const std::uint32_t i = b.entries[at];
           const entry e{part, i};
-          const known k{e, word_of(e)};
+          const known k{e, word_of(e), b.hashes[i]};
           const std::uint32_t found = t.index.find_or_insert(
-              hash_of(e),
+              k.hash,
               [&](std::uint32_t kind) {
                 const known& first = t.firsts[kind];
-                return first.word == k.word && same(first, k);
+                return first.hash == k.hash && first.word == k.word && same(first, k);
               },
               hash_of_kind);
           if (found == no_entry) {
@@ -120,12 +129,31 @@ class partitioned_uniques {
     const table& t = tables_[partition_of(hash)];
     return t.index.find(hash, [&](std::uint32_t kind) {
       const known& first = t.firsts[kind];
-      return first.word == word && matches(first);
+      return first.hash == hash && first.word == word && matches(first);
     });
   }
 
   // Asks the memory for the slot where find_kind for `hash` starts.
   void prefetch(std::uint64_t hash) const { tables_[partition_of(hash)].index.prefetch(hash); }
+  // The first kind along the probe for `hash` whose fragment agrees (the
+  // one find_kind most likely settles on), its first entry asked for, or
+  // `no_entry`.
+  [[nodiscard]] std::uint32_t candidate(std::uint64_t hash) const {
+    const table& t = tables_[partition_of(hash)];
+    const std::uint32_t kind = t.index.candidate(hash);
+    if (kind != no_entry) fdp::prefetch(t.firsts.data() + kind);
+    return kind;
+  }
+  // Kind `kind` of the partition of `hash`, where it has that hash and
+  // word and `matches(its first entry)`; else `no_entry`. Only reads.
+  template <typename Matches>
+  [[nodiscard]] std::uint32_t check_kind(std::uint32_t kind, std::uint64_t hash, std::uint64_t word,
+                                         Matches matches) const {
+    const table& t = tables_[partition_of(hash)];
+    if (kind >= t.firsts.size()) return no_entry;
+    const known& first = t.firsts[kind];
+    return first.hash == hash && first.word == word && matches(first) ? kind : no_entry;
+  }
 
   // Points every kind's first entry elsewhere (`moved(p, kind)`: the
   // entry that now stands for it), once the parts it was in are gone.
@@ -145,6 +173,12 @@ class partitioned_uniques {
   // The kinds partition p has found so far.
   [[nodiscard]] std::size_t kinds_in(std::size_t p) const { return tables_[p].firsts.size(); }
 
+  // Frees the partitions' tables once no more parts are found and no kind
+  // is looked up: the marks stay.
+  void forget_tables() {
+    for (table& t : tables_) t = table();
+  }
+
   // Frees the marks of part k once its caller has read them.
   void forget_part(std::size_t part) {
     std::vector<std::uint32_t>().swap(kinds_[part]);
@@ -161,6 +195,7 @@ class partitioned_uniques {
   struct bucketed {
     std::array<std::uint32_t, partitions + 1> begins{};
     std::vector<std::uint32_t> entries;
+    std::vector<std::uint64_t> hashes;  // [i]: the hash of entry i
   };
 
   table tables_[partitions];

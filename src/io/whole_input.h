@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "io/task_threads.h"
+
 namespace fdp {
 
 // A regular file's bytes in memory, read from its start whatever the
@@ -15,8 +17,10 @@ class whole_input {
  public:
   // Reads `fd` to its end into room for `expected` bytes (its size when
   // opened), more if it has grown. Returns false on a read error (see
-  // `error`).
-  bool read(int fd, std::size_t expected);
+  // `error`). With `threads`, a large input's expected bytes are read in
+  // ranges at once, each thread taking the page faults and the copy of
+  // its own range.
+  bool read(int fd, std::size_t expected, task_threads* threads = nullptr);
 
   [[nodiscard]] std::string_view bytes() const { return {data_.get(), size_}; }
   [[nodiscard]] int error() const { return error_; }

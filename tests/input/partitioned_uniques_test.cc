@@ -5,11 +5,14 @@
 // first, and a partition numbers its kinds in that order. The entries are
 // random values, some of which share their hash or their word without
 // being equal, in parts of random sizes (empty ones too), given in one
-// call or in several, one task after another and on threads.
+// call or in several, one task after another and on threads; each entry is
+// hashed once, and each value is found again by its hash and word.
 #include "input/partitioned_uniques.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,7 +65,12 @@ TEST_P(block_reading_kinds_test, kinds_are_the_classes_of_equal_entries_in_input
       for (auto& value : part) value = static_cast<std::uint32_t>(random() % c.values);
     }
     const auto value_of = [&](entry e) { return parts[e.part][e.index]; };
-    const auto hash_of = [&](entry e) { return hash_of_value(value_of(e), c.hash_period); };
+    // Counted: each entry is hashed once, however often its table grows.
+    std::atomic<std::size_t> hashed{0};
+    const auto hash_of = [&](entry e) {
+      hashed.fetch_add(1, std::memory_order_relaxed);
+      return hash_of_value(value_of(e), c.hash_period);
+    };
     const auto word_of = [&](entry e) { return std::uint64_t{value_of(e) % 5}; };
     const auto same = [&](const known& a, const known& b) { return value_of(a.at) == value_of(b.at); };
     const task_runner& run = round % 2 == 0 ? in_order : on_threads;
@@ -70,6 +78,8 @@ TEST_P(block_reading_kinds_test, kinds_are_the_classes_of_equal_entries_in_input
     partitioned_uniques uniques;
     std::vector<std::size_t> sizes(c.parts);
     for (std::size_t k = 0; k < c.parts; ++k) sizes[k] = parts[k].size();
+    std::size_t entries = 0;
+    for (const std::size_t size : sizes) entries += size;
     // The parts in `calls` runs of about equal length, in order.
     for (std::size_t call = 0, from = 0; call < c.calls; ++call) {
       const std::size_t to = c.parts * (call + 1) / c.calls;
@@ -99,6 +109,16 @@ TEST_P(block_reading_kinds_test, kinds_are_the_classes_of_equal_entries_in_input
       }
     }
     for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) ASSERT_EQ(uniques.kinds_in(p), kinds_so_far[p]);
+    ASSERT_EQ(hashed.load(), entries);
+
+    // Every value found by its hash and word to its kind, the others to none.
+    for (std::uint32_t value = 0; value < std::min<std::uint32_t>(c.values, 2000); ++value) {
+      const std::uint64_t hash = hash_of_value(value, c.hash_period);
+      const std::uint32_t kind = uniques.find_kind(hash, std::uint64_t{value % 5},
+                                                   [&](const known& first) { return value_of(first.at) == value; });
+      const auto found = kind_of_value.find(value);
+      ASSERT_EQ(kind, found == kind_of_value.end() ? no_entry : found->second.second) << "value " << value;
+    }
   }
 }
 
