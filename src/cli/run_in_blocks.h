@@ -61,13 +61,17 @@ inline constexpr std::size_t memory_slack = std::size_t{10} << 20U;
 // 91.4 MiB on 15 blocks and 92.0 to 93.0 on 11, and is not cut so. Where
 // the schemas share their names they give back more than the 512 KiB a
 // block that the estimate charges (a name is kept once in each piece that
-// holds it): random 400,000 (estimate 85.7, bound 85.4) took 84.0 MiB on
-// 15 blocks, 75 on 10, 74 on 8, all on 15 threads. Below
+// holds it), and more than it charges there too, where each entry keeps
+// its hash: random 400,000 (estimate 85.7, bound 85.4) took 84.0 MiB on
+// 15 blocks, 75 on 10, 74 on 8, all on 15 threads, before the hashes were
+// kept, and 88.5, 82.7 and 80.0 with them; the peaks of one count vary by
+// 2 MiB from run to run (up to 85.1 on 12 and 83.7 on 8 in eight runs, 80.0
+// on 6), hence a margin of 4 MiB, which leaves random 6 blocks. Below
 // fewer_blocks_least_bytes the second plan and the merges cost what the
 // blocks save (skip 80,000, 2.8 MB: 68 ms on 4 blocks against 56 as a
 // stream; embedded 100,000, 4.9 MB, the same either way).
 inline constexpr std::size_t fewer_blocks_reach = std::size_t{512} << 10U;
-inline constexpr std::size_t fewer_blocks_margin = std::size_t{1} << 20U;
+inline constexpr std::size_t fewer_blocks_margin = std::size_t{4} << 20U;
 inline constexpr std::size_t fewer_blocks_least_bytes = std::size_t{8} << 20U;
 [[nodiscard]] inline std::size_t blocks_within_bound(const block_plan& plan, std::size_t bytes, std::size_t threads) {
   const std::size_t bound = 4 * bytes + memory_slack;

@@ -21,7 +21,7 @@ constexpr std::size_t mib = std::size_t{1} << 20U;
 
 TEST(blocks_within_bound, the_most_blocks_whose_estimate_keeps_within_the_bound) {
   // On 16 MiB of input the bound is 74 MiB (fewer blocks than threads
-  // must leave 1 MiB of it, and the estimate on every thread's block may
+  // must leave 4 MiB of it, and the estimate on every thread's block may
   // pass it by 512 KiB at most) and the estimate 20 MiB, the counts' 21
   // and 90 bytes, and 512 KiB a block; 21 * 26 + 90 * 594,187 is 51 MiB
   // exactly, 90 * 5,826 is 512 KiB and 52 bytes. On 4 MiB the bound is 26
@@ -40,7 +40,8 @@ TEST(blocks_within_bound, the_most_blocks_whose_estimate_keeps_within_the_bound)
       {large, 0, 0, 8, 8},               // far below: a block for every thread
       {large, 26, 594187, 6, 6},         // a block for every thread makes the bound exactly
       {large, 26, 594187, 3, 3},         //
-      {large, 26, 594187 - 5826, 8, 5},  // 52 bytes within the reach on 8; 5 leave the margin exactly and 52
+      {large, 26, 594187 - 5826, 8, 0},  // 52 bytes within the reach on 8, but no 2 or more leave the margin
+      {large, 26, 547583, 15, 6},        // 56 bytes within the reach on 15 (40,778 lines fewer); 6 leave the margin
       {large, 26, 594187 - 5825, 8, 0},  // 38 bytes past the reach: a stream
       {large, 26, 594187, 8, 0},         // 1 MiB past the bound, 0.5 past the reach
       {small, 20, 174758, 6, 6},         // the bound exactly, on a small input too
@@ -74,17 +75,23 @@ TEST(blocks_within_bound, the_most_blocks_whose_estimate_keeps_within_the_bound)
   }
 }
 
-// Schemas of three names, two of them their own and one shared with the
-// next, and `dependencies` records each within its schema, then `tail`.
+// Schemas of three names of ten bytes, two of them their own and one
+// shared with the next, and `dependencies` records each within its
+// schema, then `tail`. Names that long leave the schemas room within the
+// bound, which the records then use up.
 std::string design_text(std::size_t dependencies, const std::string& tail) {
+  const auto name = [](char first, std::size_t number) {
+    std::string digits = std::to_string(number);
+    return first + std::string(9 - digits.size(), '0') + digits;
+  };
   std::string text;
   constexpr std::size_t schemas = 400000;
   for (std::size_t i = 0; i < schemas; ++i) {
-    text += "s" + std::to_string(i) + ",t" + std::to_string(i) + ",u" + std::to_string(i / 2) + "\n";
+    text += name('s', i) + "," + name('t', i) + "," + name('u', i / 2) + "\n";
   }
   text += "\n";
   for (std::size_t i = 0; i < dependencies; ++i) {
-    text += "s" + std::to_string(i % schemas) + "->t" + std::to_string(i % schemas) + "\n";
+    text += name('s', i % schemas) + "->" + name('t', i % schemas) + "\n";
   }
   return text + tail + "\n";
 }
@@ -96,11 +103,11 @@ std::size_t blocks_for(const std::string& text, std::size_t threads) {
 }
 
 TEST(blocks_within_bound, an_input_read_on_fewer_blocks_reads_as_on_one_thread) {
-  // Records for which 8 blocks pass the bound (the tool takes 8 threads
-  // for an input of 4 MiB or more), found in steps of 8,000 from below:
-  // within 512 KiB past it, some 13,000 records, 5 blocks leave the margin.
-  std::size_t dependencies = 64000;
-  while (blocks_for(design_text(dependencies, {}), 8) == 8) dependencies += 8000;
+  // Records for which 15 blocks pass the bound (the tool takes 15 threads
+  // for an input of 8 MiB or more), found in steps of 8,000 from below:
+  // within 512 KiB past it, fewer blocks leave the margin.
+  std::size_t dependencies = 600000;
+  while (blocks_for(design_text(dependencies, {}), 15) == 15) dependencies += 8000;
   const std::string preserving = "f\xFCgg\xF5s\xE9g\xF5rz\xF5\n";
   struct input_case {
     std::string text;
@@ -114,13 +121,13 @@ TEST(blocks_within_bound, an_input_read_on_fewer_blocks_reads_as_on_one_thread) 
   for (const input_case& input : inputs) {
     SCOPED_TRACE(input.preserving);
     ASSERT_GE(input.text.size(), fewer_blocks_least_bytes);
-    const std::size_t blocks = blocks_for(input.text, 8);
+    const std::size_t blocks = blocks_for(input.text, 15);
     ASSERT_GE(blocks, 2U);
-    ASSERT_LT(blocks, 8U);
+    ASSERT_LT(blocks, 15U);
     write_file(scratch.file("in"), input.text);
     std::string outputs[2];
     for (int threads = 0; threads < 2; ++threads) {
-      ASSERT_EQ(::setenv("FDPRESERVE_THREADS", threads == 0 ? "1" : "8", 1), 0);
+      ASSERT_EQ(::setenv("FDPRESERVE_THREADS", threads == 0 ? "1" : "15", 1), 0);
       const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_EQ(run.err, "");
