@@ -530,7 +530,16 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
   std::vector<std::uint32_t> chain;
   for (std::uint32_t c = closure_index; c != derivation_step::none; c = closures_[c].rest) chain.push_back(c);
   std::vector<std::uint8_t> prefix_kept(steps.size(), 0);
-  std::vector<name_id> work;
+  // A name to walk back from, and where a kept closing's needs found it:
+  // the level of that closure and the place in its log, which spares its
+  // look-up there (levels chain.size() and none when not known).
+  struct wanted {
+    name_id name;
+    std::uint32_t level;
+    std::uint32_t place;
+  };
+  const auto unplaced = static_cast<std::uint32_t>(chain.size());
+  std::vector<wanted> work;
   struct placed {
     std::uint32_t level;  // in chain
     std::uint32_t place;  // in that closure's log
@@ -548,14 +557,15 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
       from_base.back().adds.push_back(name);
     } else {
-      work.push_back(name);
+      work.push_back({name, unplaced, derivation_step::none});
     }
   }
   const auto cited_left = [&](std::uint32_t record) {
-    for (const name_id name : (*dependencies_)[record].left) work.push_back(name);
+    for (const name_id name : (*dependencies_)[record].left) work.push_back({name, unplaced, derivation_step::none});
   };
   while (!work.empty()) {
-    const name_id name = work.back();
+    const wanted next = work.back();
+    const name_id name = next.name;
     work.pop_back();
     if (marked(name, left_mark) || marked(name, needed_mark)) continue;
     const std::uint32_t origin = engine.origin(name);
@@ -570,17 +580,19 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       }
       // The names of C0 and of the left side come out larger than any step.
       for (const name_id held : view_.schemas()[steps[origin].schema]) {
-        if (engine.origin(held) < origin) work.push_back(held);
+        if (engine.origin(held) < origin) work.push_back({held, unplaced, derivation_step::none});
       }
       continue;
     }
-    // From the first closure of the chain that gained it.
+    // From the first closure of the chain that gained it: one before the
+    // closure whose needs found it, or that one.
     std::uint32_t level = 0;
     std::uint32_t place = derivation_step::none;
-    for (; level < chain.size(); ++level) {
+    for (; level < next.level; ++level) {
       place = closures_[chain[level]].place_of(name);
       if (place != derivation_step::none) break;
     }
+    if (place == derivation_step::none) place = next.place;
     if (place == derivation_step::none) return false;
     start_closure& closure = closures_[chain[level]];
     from_closure.push_back({level, place, name});
@@ -592,21 +604,11 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       cited_left(step.cited);
       continue;
     }
-    // z before the step: the starts and the closure's names before it,
-    // read by the smaller of the schema and those (a start has no place).
-    const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
-    const attribute_span schema = view_.schemas()[step.schema];
-    for (const name_id start : closure.starts) {
-      if (engine.holders().holds(step.schema, start)) work.push_back(start);
-    }
-    if (schema.size() <= begin) {
-      for (const name_id held : schema) {
-        if (closure.place_of(held) < begin) work.push_back(held);
-      }
-    } else {
-      for (std::uint32_t i = 0; i < begin; ++i) {
-        if (engine.holders().holds(step.schema, closure.log[i])) work.push_back(closure.log[i]);
-      }
+    const std::uint32_t at = needs_of(chain[level], k);
+    const std::uint32_t* const needs = closures_[chain[level]].needs.data() + at;
+    for (std::uint32_t i = 0; i < needs[0]; ++i) {
+      const std::uint32_t held = needs[2 + 2 * i];
+      work.push_back({needs[1 + 2 * i], held == derivation_step::none ? unplaced : level, held});
     }
   }
   derivation.reserve(from_base.size() + from_closure.size() + 8);
@@ -643,6 +645,40 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
     }
   }
   return true;
+}
+
+std::uint32_t dependency_explainer::needs_of(std::uint32_t closure_index, std::uint32_t k) {
+  start_closure& closure = closures_[closure_index];
+  if (closure.needs_at.empty()) closure.needs_at.assign(closure.steps.size(), derivation_step::none);
+  if (closure.needs_at[k] != derivation_step::none) return closure.needs_at[k];
+  const auto at = static_cast<std::uint32_t>(closure.needs.size());
+  closure.needs_at[k] = at;
+  closure.needs.push_back(0);
+  const closure_step& step = closure.steps[k];
+  const preservation_engine& engine = *engine_;
+  // z before the step: the starts and the closure's names before it,
+  // read by the smaller of the schema and those (a start has no place).
+  const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
+  const attribute_span schema = view_.schemas()[step.schema];
+  const auto add = [&closure, at](name_id name, std::uint32_t place) {
+    ++closure.needs[at];
+    closure.needs.push_back(name);
+    closure.needs.push_back(place);
+  };
+  for (const name_id start : closure.starts) {
+    if (engine.holders().holds(step.schema, start)) add(start, derivation_step::none);
+  }
+  if (schema.size() <= begin) {
+    for (const name_id held : schema) {
+      const std::uint32_t place = closure.place_of(held);
+      if (place < begin) add(held, place);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < begin; ++i) {
+      if (engine.holders().holds(step.schema, closure.log[i])) add(closure.log[i], i);
+    }
+  }
+  return at;
 }
 
 // The walk above keeps every name a kept closing's schema held before it,
