@@ -164,6 +164,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // that the longest derivation made goes before them.
   engine_->release_record();
   std::vector<std::uint32_t>().swap(z_before_);
+  // So do the needs kept for the walks back: those past the bound, if
+  // any, make them again.
+  for (start_closure& closure : closures_) {
+    std::vector<std::uint32_t>().swap(closure.needs_at);
+    std::vector<std::uint32_t>().swap(closure.needs);
+  }
+  std::vector<std::uint32_t>().swap(first_needs_);
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -598,14 +605,14 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
     from_closure.push_back({level, place, name});
     const std::uint32_t k = closure.step_of[place];
     if (closure.kept[k] == stamp_) continue;
+    const bool walked_before = closure.kept[k] != 0;
     closure.kept[k] = stamp_;
     const closure_step& step = closure.steps[k];
     if (step.cited != preservation_engine::no_entry) {
       cited_left(step.cited);
       continue;
     }
-    const std::uint32_t at = needs_of(chain[level], k);
-    const std::uint32_t* const needs = closures_[chain[level]].needs.data() + at;
+    const std::uint32_t* const needs = needs_of(chain[level], k, walked_before);
     for (std::uint32_t i = 0; i < needs[0]; ++i) {
       const std::uint32_t held = needs[2 + 2 * i];
       work.push_back({needs[1 + 2 * i], held == derivation_step::none ? unplaced : level, held});
@@ -647,23 +654,29 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
   return true;
 }
 
-std::uint32_t dependency_explainer::needs_of(std::uint32_t closure_index, std::uint32_t k) {
+const std::uint32_t* dependency_explainer::needs_of(std::uint32_t closure_index, std::uint32_t k, bool walked_before) {
   start_closure& closure = closures_[closure_index];
-  if (closure.needs_at.empty()) closure.needs_at.assign(closure.steps.size(), derivation_step::none);
-  if (closure.needs_at[k] != derivation_step::none) return closure.needs_at[k];
-  const auto at = static_cast<std::uint32_t>(closure.needs.size());
-  closure.needs_at[k] = at;
-  closure.needs.push_back(0);
+  if (!closure.needs_at.empty() && closure.needs_at[k] != derivation_step::none) {
+    return closure.needs.data() + closure.needs_at[k];
+  }
+  // Kept from the second walk on: a design whose walks pass each step
+  // once (`hub-pairs`) would hold them all for nothing.
+  if (walked_before && closure.needs_at.empty()) closure.needs_at.assign(closure.steps.size(), derivation_step::none);
+  std::vector<std::uint32_t>& run = walked_before ? closure.needs : first_needs_;
+  if (!walked_before) run.clear();
+  const auto at = static_cast<std::uint32_t>(run.size());
+  if (walked_before) closure.needs_at[k] = at;
+  run.push_back(0);
   const closure_step& step = closure.steps[k];
   const preservation_engine& engine = *engine_;
   // z before the step: the starts and the closure's names before it,
   // read by the smaller of the schema and those (a start has no place).
   const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
   const attribute_span schema = view_.schemas()[step.schema];
-  const auto add = [&closure, at](name_id name, std::uint32_t place) {
-    ++closure.needs[at];
-    closure.needs.push_back(name);
-    closure.needs.push_back(place);
+  const auto add = [&run, at](name_id name, std::uint32_t place) {
+    ++run[at];
+    run.push_back(name);
+    run.push_back(place);
   };
   for (const name_id start : closure.starts) {
     if (engine.holders().holds(step.schema, start)) add(start, derivation_step::none);
@@ -678,7 +691,7 @@ std::uint32_t dependency_explainer::needs_of(std::uint32_t closure_index, std::u
       if (engine.holders().holds(step.schema, closure.log[i])) add(closure.log[i], i);
     }
   }
-  return at;
+  return run.data() + at;
 }
 
 // The walk above keeps every name a kept closing's schema held before it,

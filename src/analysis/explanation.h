@@ -188,9 +188,10 @@ class dependency_explainer {
   // lacks a name the walk needs, which a correct closure never does.
   [[nodiscard]] bool derive_through(dependency_view dependency, std::uint32_t closure,
                                     std::vector<derivation_step>& derivation);
-  // The run of closures_[closure].needs that step `k` needs (see there),
-  // made at its first call.
-  [[nodiscard]] std::uint32_t needs_of(std::uint32_t closure, std::uint32_t k);
+  // What step `k` of closures_[closure] needs (see needs there): its
+  // count, then each name and its place; kept when `walked_before` (by an
+  // earlier answer). Valid until the next call.
+  [[nodiscard]] const std::uint32_t* needs_of(std::uint32_t closure, std::uint32_t k, bool walked_before);
   // The per-name counts of starts and kept closures, made at the first
   // test that counts.
   void count_starts_from_now();
@@ -299,14 +300,17 @@ class dependency_explainer {
     std::vector<std::uint32_t> step_of;  // of each place in log
     std::vector<std::uint32_t> kept;     // stamped: the steps a derivation keeps
     // What a kept closing needs, the names of its schema the closure held
-    // before it, is the same for every walk back through it: made at the
-    // first, as one run in needs (its count, then each name and its place
-    // in log, none for a start) that needs_at indexes by step, none until
-    // then. The walks back of `dense` passed each step forty times, a hash
-    // probe for each name of its schema.
+    // before it, is the same for every walk back through it: kept at the
+    // second (kept[] says a step was walked), as one run in needs (its
+    // count, then each name and its place in log, none for a start) that
+    // needs_at indexes by step (none until then; made at the first kept).
+    // The walks back of `dense` passed each step forty times, a hash probe
+    // for each name of its schema. Both go once the derivations are
+    // established.
     std::vector<std::uint32_t> needs_at;
     std::vector<std::uint32_t> needs;
   };
+  std::vector<std::uint32_t> first_needs_;  // a step's needs at its first walk
   std::vector<start_closure> closures_;
   std::vector<std::uint32_t> closure_of_;  // per name: index into closures_, or derivation_step::none
   std::vector<std::uint8_t> start_seen_;   // per name: seen once, twice as a left side; once, twice gained first
