@@ -613,9 +613,12 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       continue;
     }
     const std::uint32_t* const needs = needs_of(chain[level], k, walked_before);
-    for (std::uint32_t i = 0; i < needs[0]; ++i) {
-      const std::uint32_t held = needs[2 + 2 * i];
-      work.push_back({needs[1 + 2 * i], held == derivation_step::none ? unplaced : level, held});
+    for (std::uint32_t i = 1; i <= needs[0]; ++i) {
+      if ((needs[i] & start_closure::a_start) != 0) {
+        work.push_back({closure.starts[needs[i] & ~start_closure::a_start], unplaced, derivation_step::none});
+      } else {
+        work.push_back({closure.log[needs[i]], level, needs[i]});
+      }
     }
   }
   derivation.reserve(from_base.size() + from_closure.size() + 8);
@@ -673,22 +676,21 @@ const std::uint32_t* dependency_explainer::needs_of(std::uint32_t closure_index,
   // read by the smaller of the schema and those (a start has no place).
   const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
   const attribute_span schema = view_.schemas()[step.schema];
-  const auto add = [&run, at](name_id name, std::uint32_t place) {
+  const auto add = [&run, at](std::uint32_t need) {
     ++run[at];
-    run.push_back(name);
-    run.push_back(place);
+    run.push_back(need);
   };
-  for (const name_id start : closure.starts) {
-    if (engine.holders().holds(step.schema, start)) add(start, derivation_step::none);
+  for (std::uint32_t i = 0; i < closure.starts.size(); ++i) {
+    if (engine.holders().holds(step.schema, closure.starts[i])) add(start_closure::a_start | i);
   }
   if (schema.size() <= begin) {
     for (const name_id held : schema) {
       const std::uint32_t place = closure.place_of(held);
-      if (place < begin) add(held, place);
+      if (place < begin) add(place);
     }
   } else {
     for (std::uint32_t i = 0; i < begin; ++i) {
-      if (engine.holders().holds(step.schema, closure.log[i])) add(closure.log[i], i);
+      if (engine.holders().holds(step.schema, closure.log[i])) add(i);
     }
   }
   return run.data() + at;

@@ -189,8 +189,8 @@ class dependency_explainer {
   [[nodiscard]] bool derive_through(dependency_view dependency, std::uint32_t closure,
                                     std::vector<derivation_step>& derivation);
   // What step `k` of closures_[closure] needs (see needs there): its
-  // count, then each name and its place; kept when `walked_before` (by an
-  // earlier answer). Valid until the next call.
+  // count, then each one; kept when `walked_before` (by an earlier
+  // answer). Valid until the next call.
   [[nodiscard]] const std::uint32_t* needs_of(std::uint32_t closure, std::uint32_t k, bool walked_before);
   // The per-name counts of starts and kept closures, made at the first
   // test that counts.
@@ -302,13 +302,15 @@ class dependency_explainer {
     // What a kept closing needs, the names of its schema the closure held
     // before it, is the same for every walk back through it: kept at the
     // second (kept[] says a step was walked), as one run in needs (its
-    // count, then each name and its place in log, none for a start) that
-    // needs_at indexes by step (none until then; made at the first kept).
+    // count, then each name's place in log, or a_start and its index in
+    // starts) that needs_at indexes by step (none until then; made at the
+    // first kept).
     // The walks back of `dense` passed each step forty times, a hash probe
     // for each name of its schema. Both go once the derivations are
     // established.
     std::vector<std::uint32_t> needs_at;
     std::vector<std::uint32_t> needs;
+    static constexpr std::uint32_t a_start = 0x80000000U;
   };
   std::vector<std::uint32_t> first_needs_;  // a step's needs at its first walk
   std::vector<start_closure> closures_;
