@@ -481,6 +481,7 @@ std::uint32_t dependency_explainer::keep_closure_of(attribute_span starts, bool 
     return derivation_step::none;
   }
   closure_budget_ -= names.size() + 1;
+  needs_left_ += 2 * names.size();
   start_closure kept;
   kept.starts.assign(starts.begin(), starts.end());
   if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
@@ -663,12 +664,19 @@ const std::uint32_t* dependency_explainer::needs_of(std::uint32_t closure_index,
     return closure.needs.data() + closure.needs_at[k];
   }
   // Kept from the second walk on: a design whose walks pass each step
-  // once (`hub-pairs`) would hold them all for nothing.
-  if (walked_before && closure.needs_at.empty()) closure.needs_at.assign(closure.steps.size(), derivation_step::none);
-  std::vector<std::uint32_t>& run = walked_before ? closure.needs : first_needs_;
-  if (!walked_before) run.clear();
+  // once (`hub-pairs`) would hold them all for nothing. Within two words
+  // a name of the closures kept, with their index by step.
+  const std::size_t schema_size = view_.schemas()[closure.steps[k].schema].size();
+  const std::size_t cost = 1 + schema_size + (closure.needs_at.empty() ? closure.steps.size() : 0);
+  const bool keep = walked_before && cost <= needs_left_;
+  if (keep) {
+    needs_left_ -= cost;
+    if (closure.needs_at.empty()) closure.needs_at.assign(closure.steps.size(), derivation_step::none);
+  }
+  std::vector<std::uint32_t>& run = keep ? closure.needs : first_needs_;
+  if (!keep) run.clear();
   const auto at = static_cast<std::uint32_t>(run.size());
-  if (walked_before) closure.needs_at[k] = at;
+  if (keep) closure.needs_at[k] = at;
   run.push_back(0);
   const closure_step& step = closure.steps[k];
   const preservation_engine& engine = *engine_;
