@@ -481,7 +481,7 @@ std::uint32_t dependency_explainer::keep_closure_of(attribute_span starts, bool 
     return derivation_step::none;
   }
   closure_budget_ -= names.size() + 1;
-  needs_left_ += 2 * names.size();
+  needs_left_ += names.size();
   start_closure kept;
   kept.starts.assign(starts.begin(), starts.end());
   if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
@@ -664,8 +664,9 @@ const std::uint32_t* dependency_explainer::needs_of(std::uint32_t closure_index,
     return closure.needs.data() + closure.needs_at[k];
   }
   // Kept from the second walk on: a design whose walks pass each step
-  // once (`hub-pairs`) would hold them all for nothing. Within two words
-  // a name of the closures kept, with their index by step.
+  // once (`hub-pairs`) would hold them all for nothing. Within a word a
+  // name of the closures kept, with their index by step: at two, dense
+  // 65,536 took 1.7 MiB more at its peak.
   const std::size_t schema_size = view_.schemas()[closure.steps[k].schema].size();
   const std::size_t cost = 1 + schema_size + (closure.needs_at.empty() ? closure.steps.size() : 0);
   const bool keep = walked_before && cost <= needs_left_;

@@ -323,7 +323,7 @@ class dependency_explainer {
   std::vector<std::uint32_t> left_closures_;  // the engine's left-side stops in order: index into closures_
   std::vector<name_id> left_key_;             // scratch: a left side, sorted
   std::size_t closure_budget_ = 0;
-  std::size_t needs_left_ = 0;     // words the kept needs may still take: two a name of the closures kept
+  std::size_t needs_left_ = 0;     // words the kept needs may still take: one a name of the closures kept
   std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
   std::size_t left_after_ = 0;     // the same for its whole left side
   std::size_t read_off_ = 0;
