@@ -300,14 +300,13 @@ class dependency_explainer {
     std::vector<std::uint32_t> step_of;  // of each place in log
     std::vector<std::uint32_t> kept;     // stamped: the steps a derivation keeps
     // What a kept closing needs, the names of its schema the closure held
-    // before it, is the same for every walk back through it: kept at the
-    // second (kept[] says a step was walked), as one run in needs (its
-    // count, then each name's place in log, or a_start and its index in
-    // starts) that needs_at indexes by step (none until then; made at the
-    // first kept).
-    // The walks back of `dense` passed each step forty times, a hash probe
-    // for each name of its schema. Both go once the derivations are
-    // established.
+    // before it, is the same for every walk back through it (those of
+    // `dense` passed each step forty times, a hash probe for each name of
+    // its schema): kept at the second walk (kept[] says a step was
+    // walked), within needs_left_, as one run in needs (its count, then
+    // each name's place in log, or a_start and its index in starts) that
+    // needs_at indexes by step (none until then; made at the first step
+    // kept). Both go once the derivations are established.
     std::vector<std::uint32_t> needs_at;
     std::vector<std::uint32_t> needs;
     static constexpr std::uint32_t a_start = 0x80000000U;
