@@ -164,6 +164,13 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // that the longest derivation made goes before them.
   engine_->release_record();
   std::vector<std::uint32_t>().swap(z_before_);
+  // So do the needs kept for the walks back: those past the bound, if
+  // any, make them again.
+  for (start_closure& closure : closures_) {
+    std::vector<std::uint32_t>().swap(closure.needs_at);
+    std::vector<std::uint32_t>().swap(closure.needs);
+  }
+  std::vector<std::uint32_t>().swap(first_needs_);
 }
 
 dependency_explainer::~dependency_explainer() = default;
@@ -474,6 +481,7 @@ std::uint32_t dependency_explainer::keep_closure_of(attribute_span starts, bool 
     return derivation_step::none;
   }
   closure_budget_ -= names.size() + 1;
+  needs_left_ += names.size();
   start_closure kept;
   kept.starts.assign(starts.begin(), starts.end());
   if (const std::uint32_t stop = engine_->stopped_at(); stop != preservation_engine::no_entry) {
@@ -530,7 +538,16 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
   std::vector<std::uint32_t> chain;
   for (std::uint32_t c = closure_index; c != derivation_step::none; c = closures_[c].rest) chain.push_back(c);
   std::vector<std::uint8_t> prefix_kept(steps.size(), 0);
-  std::vector<name_id> work;
+  // A name to walk back from, and where a kept closing's needs found it:
+  // the level of that closure and the place in its log, which spares its
+  // look-up there (levels chain.size() and none when not known).
+  struct wanted {
+    name_id name;
+    std::uint32_t level;
+    std::uint32_t place;
+  };
+  const auto unplaced = static_cast<std::uint32_t>(chain.size());
+  std::vector<wanted> work;
   struct placed {
     std::uint32_t level;  // in chain
     std::uint32_t place;  // in that closure's log
@@ -548,14 +565,15 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       if (from_base.empty() || from_base.back().schema != schema) from_base.push_back({schema, {}});
       from_base.back().adds.push_back(name);
     } else {
-      work.push_back(name);
+      work.push_back({name, unplaced, derivation_step::none});
     }
   }
   const auto cited_left = [&](std::uint32_t record) {
-    for (const name_id name : (*dependencies_)[record].left) work.push_back(name);
+    for (const name_id name : (*dependencies_)[record].left) work.push_back({name, unplaced, derivation_step::none});
   };
   while (!work.empty()) {
-    const name_id name = work.back();
+    const wanted next = work.back();
+    const name_id name = next.name;
     work.pop_back();
     if (marked(name, left_mark) || marked(name, needed_mark)) continue;
     const std::uint32_t origin = engine.origin(name);
@@ -570,42 +588,37 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
       }
       // The names of C0 and of the left side come out larger than any step.
       for (const name_id held : view_.schemas()[steps[origin].schema]) {
-        if (engine.origin(held) < origin) work.push_back(held);
+        if (engine.origin(held) < origin) work.push_back({held, unplaced, derivation_step::none});
       }
       continue;
     }
-    // From the first closure of the chain that gained it.
+    // From the first closure of the chain that gained it: one before the
+    // closure whose needs found it, or that one.
     std::uint32_t level = 0;
     std::uint32_t place = derivation_step::none;
-    for (; level < chain.size(); ++level) {
+    for (; level < next.level; ++level) {
       place = closures_[chain[level]].place_of(name);
       if (place != derivation_step::none) break;
     }
+    if (place == derivation_step::none) place = next.place;
     if (place == derivation_step::none) return false;
     start_closure& closure = closures_[chain[level]];
     from_closure.push_back({level, place, name});
     const std::uint32_t k = closure.step_of[place];
     if (closure.kept[k] == stamp_) continue;
+    const bool walked_before = closure.kept[k] != 0;
     closure.kept[k] = stamp_;
     const closure_step& step = closure.steps[k];
     if (step.cited != preservation_engine::no_entry) {
       cited_left(step.cited);
       continue;
     }
-    // z before the step: the starts and the closure's names before it,
-    // read by the smaller of the schema and those (a start has no place).
-    const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
-    const attribute_span schema = view_.schemas()[step.schema];
-    for (const name_id start : closure.starts) {
-      if (engine.holders().holds(step.schema, start)) work.push_back(start);
-    }
-    if (schema.size() <= begin) {
-      for (const name_id held : schema) {
-        if (closure.place_of(held) < begin) work.push_back(held);
-      }
-    } else {
-      for (std::uint32_t i = 0; i < begin; ++i) {
-        if (engine.holders().holds(step.schema, closure.log[i])) work.push_back(closure.log[i]);
+    const std::uint32_t* const needs = needs_of(chain[level], k, walked_before);
+    for (std::uint32_t i = 1; i <= needs[0]; ++i) {
+      if ((needs[i] & start_closure::a_start) != 0) {
+        work.push_back({closure.starts[needs[i] & ~start_closure::a_start], unplaced, derivation_step::none});
+      } else {
+        work.push_back({closure.log[needs[i]], level, needs[i]});
       }
     }
   }
@@ -643,6 +656,53 @@ bool dependency_explainer::derive_through(dependency_view dependency, std::uint3
     }
   }
   return true;
+}
+
+const std::uint32_t* dependency_explainer::needs_of(std::uint32_t closure_index, std::uint32_t k, bool walked_before) {
+  start_closure& closure = closures_[closure_index];
+  if (!closure.needs_at.empty() && closure.needs_at[k] != derivation_step::none) {
+    return closure.needs.data() + closure.needs_at[k];
+  }
+  // Kept from the second walk on: a design whose walks pass each step
+  // once (`hub-pairs`) would hold them all for nothing. Within a word a
+  // name of the closures kept, with their index by step: at two, dense
+  // 65,536 took 1.7 MiB more at its peak.
+  const std::size_t schema_size = view_.schemas()[closure.steps[k].schema].size();
+  const std::size_t cost = 1 + schema_size + (closure.needs_at.empty() ? closure.steps.size() : 0);
+  const bool keep = walked_before && cost <= needs_left_;
+  if (keep) {
+    needs_left_ -= cost;
+    if (closure.needs_at.empty()) closure.needs_at.assign(closure.steps.size(), derivation_step::none);
+  }
+  std::vector<std::uint32_t>& run = keep ? closure.needs : first_needs_;
+  if (!keep) run.clear();
+  const auto at = static_cast<std::uint32_t>(run.size());
+  if (keep) closure.needs_at[k] = at;
+  run.push_back(0);
+  const closure_step& step = closure.steps[k];
+  const preservation_engine& engine = *engine_;
+  // z before the step: the starts and the closure's names before it,
+  // read by the smaller of the schema and those (a start has no place).
+  const std::uint32_t begin = k == 0 ? 0 : closure.steps[k - 1].end;
+  const attribute_span schema = view_.schemas()[step.schema];
+  const auto add = [&run, at](std::uint32_t need) {
+    ++run[at];
+    run.push_back(need);
+  };
+  for (std::uint32_t i = 0; i < closure.starts.size(); ++i) {
+    if (engine.holders().holds(step.schema, closure.starts[i])) add(start_closure::a_start | i);
+  }
+  if (schema.size() <= begin) {
+    for (const name_id held : schema) {
+      const std::uint32_t place = closure.place_of(held);
+      if (place < begin) add(place);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < begin; ++i) {
+      if (engine.holders().holds(step.schema, closure.log[i])) add(i);
+    }
+  }
+  return run.data() + at;
 }
 
 // The walk above keeps every name a kept closing's schema held before it,

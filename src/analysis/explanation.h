@@ -188,6 +188,10 @@ class dependency_explainer {
   // lacks a name the walk needs, which a correct closure never does.
   [[nodiscard]] bool derive_through(dependency_view dependency, std::uint32_t closure,
                                     std::vector<derivation_step>& derivation);
+  // What step `k` of closures_[closure] needs (see needs there): its
+  // count, then each one; kept when `walked_before` (by an earlier
+  // answer). Valid until the next call.
+  [[nodiscard]] const std::uint32_t* needs_of(std::uint32_t closure, std::uint32_t k, bool walked_before);
   // The per-name counts of starts and kept closures, made at the first
   // test that counts.
   void count_starts_from_now();
@@ -295,7 +299,19 @@ class dependency_explainer {
     }
     std::vector<std::uint32_t> step_of;  // of each place in log
     std::vector<std::uint32_t> kept;     // stamped: the steps a derivation keeps
+    // What a kept closing needs, the names of its schema the closure held
+    // before it, is the same for every walk back through it (those of
+    // `dense` passed each step forty times, a hash probe for each name of
+    // its schema): kept at the second walk (kept[] says a step was
+    // walked), within needs_left_, as one run in needs (its count, then
+    // each name's place in log, or a_start and its index in starts) that
+    // needs_at indexes by step (none until then; made at the first step
+    // kept). Both go once the derivations are established.
+    std::vector<std::uint32_t> needs_at;
+    std::vector<std::uint32_t> needs;
+    static constexpr std::uint32_t a_start = 0x80000000U;
   };
+  std::vector<std::uint32_t> first_needs_;  // a step's needs at its first walk
   std::vector<start_closure> closures_;
   std::vector<std::uint32_t> closure_of_;  // per name: index into closures_, or derivation_step::none
   std::vector<std::uint8_t> start_seen_;   // per name: seen once, twice as a left side; once, twice gained first
@@ -306,6 +322,7 @@ class dependency_explainer {
   std::vector<std::uint32_t> left_closures_;  // the engine's left-side stops in order: index into closures_
   std::vector<name_id> left_key_;             // scratch: a left side, sorted
   std::size_t closure_budget_ = 0;
+  std::size_t needs_left_ = 0;     // words the kept needs may still take: one a name of the closures kept
   std::size_t closure_after_ = 0;  // the names a test must gain for its starts to count
   std::size_t left_after_ = 0;     // the same for its whole left side
   std::size_t read_off_ = 0;
