@@ -1,18 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "explain/explain_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "analysis/preservation.h"
+#include "cli/run_in_blocks.h"
+#include "explain/answers_on_threads.h"
 #include "explain/messages.h"
 #include "explain/unreadable_file.h"
+#include "input/block_reading.h"
 #include "input/design_reader.h"
 #include "input/warnings.h"
 #include "io/input_file.h"
+#include "io/memory_setup.h"
 #include "io/random_key.h"
+#include "io/task_threads.h"
 #include "report/design_report.h"
 #include "report/display_text.h"
 #include "report/join_answers.h"
@@ -29,6 +38,93 @@ void put(std::FILE* stream, std::string_view text) {
   static_cast<void>(std::fwrite(text.data(), 1, text.size(), stream));
 }
 
+// The threads of a file's run: none (an empty optional) for a small
+// file or a machine of one core, else one a half mebibyte, as fdpreserve's.
+std::optional<task_threads> threads_for(std::size_t bytes) {
+  const std::size_t threads = thread_count();
+  if (threads < 2 || bytes < blocks_threshold || bytes >= block_reading_limit) return std::nullopt;
+  return std::optional<task_threads>(std::in_place,
+                                     std::min(threads, std::max<std::size_t>(2, bytes / bytes_a_thread)));
+}
+
+// Blocks of the threads mapped while the scope lasts (see
+// map_blocks_of_the_threads).
+class threads_map_their_blocks {
+ public:
+  threads_map_their_blocks() { map_blocks_of_the_threads(true); }
+  threads_map_their_blocks(const threads_map_their_blocks&) = delete;
+  threads_map_their_blocks& operator=(const threads_map_their_blocks&) = delete;
+  ~threads_map_their_blocks() { map_blocks_of_the_threads(false); }
+};
+
+// read_design(bytes), in blocks on the threads where fdpreserve would read
+// so: the same result, line numbers kept for the warnings and the answers.
+read_result read_on(std::string_view bytes, hash_key key, task_threads* threads) {
+  if (threads == nullptr) return read_design(bytes, key);
+  const task_runner run = [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads->run(count, task);
+  };
+  const block_plan plan = plan_blocks(bytes, block_starts(bytes, threads->threads(), run), run);
+  // As fdpreserve's run_in_blocks: schemas of very long lines, and designs
+  // whose blocks' tables would pass the memory bound, are read as a stream.
+  const std::size_t schema_lines = plan.found > 0 ? plan.empty_number[0] - 1 : plan.total_lines;
+  const std::size_t schema_bytes = plan.found > 0 ? plan.empty_begin[0] : bytes.size();
+  if (schema_bytes > long_schema_lines * schema_lines ||
+      block_memory_estimate(plan, bytes.size(), threads->threads()) > 4 * bytes.size() + memory_slack) {
+    return read_design(bytes, key);
+  }
+  blocks_read read;
+  {
+    const threads_map_their_blocks mapped;
+    read = read_planned(bytes, plan, key, /*keep_lines=*/true, run);
+  }
+  return_free_memory();
+  return std::move(read.read);
+}
+
+// The writers of the answers' text on threads: as many as the threads,
+// but where an ISO 8859-2 file's names are converted, each writer keeps
+// its own converted names, so no more than the input's bytes allow.
+std::size_t writers_for(const design& read, text_encoding encoding, std::size_t input_bytes, std::size_t threads) {
+  if (encoding != text_encoding::latin2) return threads;
+  const std::size_t per_writer = 48 * std::max<std::size_t>(read.names.size(), 1);
+  return std::clamp<std::size_t>(input_bytes / per_writer, 1, threads);
+}
+
+// write_text_explanations without the trace, the lines written on threads.
+std::size_t write_text_on_threads(std::string_view label, const design& read, text_encoding encoding,
+                                  const catalog& words, const options& chosen, const streams& io, const text_sink& out,
+                                  std::size_t writers, task_threads& threads) {
+  const bool lost_only = chosen.detail == detail_level::lost_only;
+  struct writer {
+    writer(std::string_view label, const design& read, text_encoding encoding, const catalog& words, const streams& io)
+        : shown(encoding, io.names_to_utf8), lines(label, read, shown, words, io.out_colors, overflow) {}
+    std::string* target = nullptr;
+    // A line longer than a buffer's worth goes to the piece's text in parts.
+    text_sink overflow = [this](std::string_view part) { target->append(part); };
+    display_text shown;
+    explanation_lines lines;
+    std::string line;
+  };
+  std::vector<std::unique_ptr<writer>> by_writer;
+  for (std::size_t w = 0; w < writers; ++w) {
+    by_writer.push_back(std::make_unique<writer>(label, read, encoding, words, io));
+  }
+  const answer_formatter format = [&](std::size_t w, std::size_t record, const dependency_answer& answer,
+                                      std::string& text) {
+    if (lost_only && answer.status != dependency_status::lost) return;
+    writer& each = *by_writer[w];
+    each.target = &text;
+    each.line.clear();
+    each.lines.write(each.line, record, answer, nullptr);
+    text += each.line;
+  };
+  dependency_explainer explainer(read.schemas, read.dependencies);
+  const std::size_t lost = write_answers_on_threads(explainer, read.dependencies.size(), writers, format, out, threads);
+  out(summary_sentence(label, lost, read.dependencies.size(), words, io.out_colors) + "\n");
+  return lost;
+}
+
 }  // namespace
 
 exit_status explain_file(const std::string& program, const std::string& file, const options& chosen, streams& io) {
@@ -38,7 +134,8 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     return exit_status::trouble;
   }
   const std::string_view bytes = input.bytes;
-  read_result read = read_design(bytes, random_hash_key());
+  std::optional<task_threads> threads = threads_for(bytes.size());
+  read_result read = read_on(bytes, random_hash_key(), threads ? &*threads : nullptr);
   if (read.status == read_status::too_large) {
     report_unreadable_file(program, file, EFBIG, chosen, io);
     return exit_status::trouble;
@@ -68,8 +165,13 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   write_text_warnings(label, warnings, shown, words, io.err_colors,
                       [&io](std::string_view piece) { put(io.err, piece); });
   const text_encoding encoding = encoding_of(bytes);
+  const std::size_t input_bytes = bytes.size();
   // The raw bytes are not looked at again: they go before the analysis too.
   std::string().swap(input.bytes);
+  // The answers' text is made on the threads, but for the trace's, which
+  // is written one dependency at a time.
+  const std::size_t writers =
+      threads && !chosen.trace ? writers_for(design, encoding, input_bytes, threads->threads()) : 0;
 
   std::size_t lost = 0;
   join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});
@@ -77,11 +179,27 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     const field_writer join_fields = [&](json_buffer& buffer) {
       write_join_report_fields(buffer, design, encoding, joins);
     };
-    lost = write_design_report(file, encoding, read, warnings, out, join_fields, {}, chosen.trace);
+    if (writers > 0) {
+      std::vector<std::unique_ptr<dependency_entries>> entries;
+      for (std::size_t w = 0; w < writers; ++w)
+        entries.push_back(std::make_unique<dependency_entries>(design, encoding));
+      const answer_formatter format = [&entries](std::size_t w, std::size_t record, const dependency_answer& answer,
+                                                 std::string& text) {
+        if (record != 0) text += ',';
+        entries[w]->write(text, record, answer);
+      };
+      const entries_writer on_threads = [&](dependency_explainer& explainer, const text_sink& write) {
+        return write_answers_on_threads(explainer, design.dependencies.size(), writers, format, write, *threads);
+      };
+      lost = write_design_report(file, encoding, read, warnings, out, join_fields, on_threads);
+    } else {
+      lost = write_design_report(file, encoding, read, warnings, out, join_fields, {}, chosen.trace);
+    }
     out("\n");
   } else {
-    lost = write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only, io.out_colors,
-                                   out, chosen.trace);
+    lost = writers > 0 ? write_text_on_threads(label, design, encoding, words, chosen, io, out, writers, *threads)
+                       : write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only,
+                                                 io.out_colors, out, chosen.trace);
     write_text_join_answers(label, design, joins, shown, words, out);
   }
   return lost == 0 ? exit_status::preserving : exit_status::not_preserving;
