@@ -92,9 +92,9 @@ std::size_t writers_for(const design& read, text_encoding encoding, std::size_t 
 }
 
 // write_text_explanations without the trace, the lines written on threads.
-std::size_t write_text_on_threads(std::string_view label, const design& read, text_encoding encoding,
-                                  const catalog& words, const options& chosen, const streams& io, const text_sink& out,
-                                  std::size_t writers, task_threads& threads) {
+std::size_t write_text_on_threads(std::string_view label, const design& read, dependency_explainer& explainer,
+                                  text_encoding encoding, const catalog& words, const options& chosen,
+                                  const streams& io, const text_sink& out, std::size_t writers, task_threads& threads) {
   const bool lost_only = chosen.detail == detail_level::lost_only;
   struct writer {
     writer(std::string_view label, const design& read, text_encoding encoding, const catalog& words, const streams& io)
@@ -119,7 +119,6 @@ std::size_t write_text_on_threads(std::string_view label, const design& read, te
     each.lines.write(each.line, record, answer, nullptr);
     text += each.line;
   };
-  dependency_explainer explainer(read.schemas, read.dependencies);
   const std::size_t lost = write_answers_on_threads(explainer, read.dependencies.size(), writers, format, out, threads);
   out(summary_sentence(label, lost, read.dependencies.size(), words, io.out_colors) + "\n");
   return lost;
@@ -149,29 +148,45 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     return preserves_dependencies(std::move(read.result)) ? exit_status::preserving : exit_status::not_preserving;
   }
 
-  const std::vector<input_warning> warnings = find_warnings(bytes, read);
+  const text_encoding encoding = encoding_of(bytes);
+  // The answers' text is made on the threads, but for the trace's, which
+  // is written one dependency at a time.
+  const std::size_t writers =
+      threads && !chosen.trace ? writers_for(design, encoding, bytes.size(), threads->threads()) : 0;
+  // A file's name is shown as names are: a name made to move the cursor or
+  // start a line cannot forge what the screen says.
+  const std::string label = file == "-" ? std::string("<stdin>") : shown_file_name(file);
+  display_text shown(encoding, io.names_to_utf8);
+  const catalog words = gettext_catalog();
+  const text_sink out = [&io](std::string_view piece) { put(io.out, piece); };
+  std::vector<input_warning> warnings;
+  const auto warn = [&] {
+    warnings = find_warnings(bytes, read);
+    write_text_warnings(label, warnings, shown, words, io.err_colors,
+                        [&io](std::string_view piece) { put(io.err, piece); });
+  };
+  // Where the answers are written on threads, the explainer runs the
+  // verdict's tests beside the warnings: both only read the design.
+  std::unique_ptr<dependency_explainer> explainer;
+  if (writers > 0) {
+    threads->run(2, [&](std::size_t task) {
+      if (task == 0) {
+        explainer = std::make_unique<dependency_explainer>(design.schemas, design.dependencies);
+      } else {
+        warn();
+      }
+    });
+  } else {
+    warn();
+  }
   // Nothing is looked up by its text from here on: the indexes that found
   // repeated names, schemas and records go before the analysis takes its
   // memory.
   read.result.names.release_index();
   read.result.schemas.release_index();
   read.result.dependencies.release_index();
-  // A file's name is shown as names are: a name made to move the cursor or
-  // start a line cannot forge what the screen says.
-  const std::string label = file == "-" ? std::string("<stdin>") : shown_file_name(file);
-  display_text shown(bytes, io.names_to_utf8);
-  const catalog words = gettext_catalog();
-  const text_sink out = [&io](std::string_view piece) { put(io.out, piece); };
-  write_text_warnings(label, warnings, shown, words, io.err_colors,
-                      [&io](std::string_view piece) { put(io.err, piece); });
-  const text_encoding encoding = encoding_of(bytes);
-  const std::size_t input_bytes = bytes.size();
   // The raw bytes are not looked at again: they go before the analysis too.
   std::string().swap(input.bytes);
-  // The answers' text is made on the threads, but for the trace's, which
-  // is written one dependency at a time.
-  const std::size_t writers =
-      threads && !chosen.trace ? writers_for(design, encoding, input_bytes, threads->threads()) : 0;
 
   std::size_t lost = 0;
   join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});
@@ -188,18 +203,19 @@ exit_status explain_file(const std::string& program, const std::string& file, co
         if (record != 0) text += ',';
         entries[w]->write(text, record, answer);
       };
-      const entries_writer on_threads = [&](dependency_explainer& explainer, const text_sink& write) {
-        return write_answers_on_threads(explainer, design.dependencies.size(), writers, format, write, *threads);
+      const entries_writer on_threads = [&](dependency_explainer& made, const text_sink& write) {
+        return write_answers_on_threads(made, design.dependencies.size(), writers, format, write, *threads);
       };
-      lost = write_design_report(file, encoding, read, warnings, out, join_fields, on_threads);
+      lost = write_design_report(file, encoding, read, warnings, out, join_fields, *explainer, on_threads);
     } else {
       lost = write_design_report(file, encoding, read, warnings, out, join_fields, {}, chosen.trace);
     }
     out("\n");
   } else {
-    lost = writers > 0 ? write_text_on_threads(label, design, encoding, words, chosen, io, out, writers, *threads)
-                       : write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only,
-                                                 io.out_colors, out, chosen.trace);
+    lost = writers > 0
+               ? write_text_on_threads(label, design, *explainer, encoding, words, chosen, io, out, writers, *threads)
+               : write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only,
+                                         io.out_colors, out, chosen.trace);
     write_text_join_answers(label, design, joins, shown, words, out);
   }
   return lost == 0 ? exit_status::preserving : exit_status::not_preserving;

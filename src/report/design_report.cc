@@ -339,18 +339,18 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
     out.flush();
     return lost;
   };
-  return write_design_report(file, encoding, read, warnings, write, more, one_at_a_time);
+  // The explainer runs the verdict's tests as it is made: the head's
+  // verdict is its.
+  dependency_explainer explainer(design.schemas, design.dependencies);
+  return write_design_report(file, encoding, read, warnings, write, more, explainer, one_at_a_time);
 }
 
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const field_writer& more,
-                                const entries_writer& dependencies) {
+                                dependency_explainer& explainer, const entries_writer& dependencies) {
   const design& design = read.result;
   name_texts names(design.names, encoding);
-  // The explainer runs the verdict's tests as it is made: the head's
-  // verdict is its.
-  dependency_explainer explainer(design.schemas, design.dependencies);
   const bool preserving = explainer.preserving();
 
   json_buffer out(write, piece_size);
