@@ -77,17 +77,7 @@ std::optional<run_result> run_in_blocks(whole_input& input, output_file& output,
     threads.run(count, task);
   };
   const block_plan plan = plan_blocks(bytes, block_starts(bytes, threads.threads(), run), run);
-  // Schemas of thousands of names a line: the blocks' merge holds some 50
-  // bytes a name beside the input, more than the memory bound leaves where
-  // nearly every byte belongs to a new name, and a line is not cut anyway.
-  const std::size_t schema_lines = plan.found > 0 ? plan.empty_number[0] - 1 : plan.total_lines;
-  const std::size_t schema_bytes = plan.found > 0 ? plan.empty_begin[0] : bytes.size();
-  if (schema_bytes > long_schema_lines * schema_lines) return std::nullopt;
-  // Where the blocks' tables would pass the memory bound (see
-  // block_memory_estimate), the reading as a stream holds less.
-  if (block_memory_estimate(plan, bytes.size(), threads.threads()) > 4 * bytes.size() + memory_slack) {
-    return std::nullopt;
-  }
+  if (!reads_in_blocks(plan, bytes.size(), threads.threads())) return std::nullopt;
   const auto fail_output = [&] {
     return run_result{run_status::io_failure, unwritable_output_message(names.program, names.output, output.error())};
   };

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "analysis/preservation.h"
-#include "cli/run_in_blocks.h"
 #include "explain/answers_on_threads.h"
 #include "explain/messages.h"
 #include "explain/unreadable_file.h"
 #include "input/block_reading.h"
 #include "input/design_reader.h"
 #include "input/warnings.h"
+#include "io/block_bounds.h"
 #include "io/input_file.h"
 #include "io/memory_setup.h"
 #include "io/random_key.h"
@@ -65,14 +65,7 @@ read_result read_on(std::string_view bytes, hash_key key, task_threads* threads)
     threads->run(count, task);
   };
   const block_plan plan = plan_blocks(bytes, block_starts(bytes, threads->threads(), run), run);
-  // As fdpreserve's run_in_blocks: schemas of very long lines, and designs
-  // whose blocks' tables would pass the memory bound, are read as a stream.
-  const std::size_t schema_lines = plan.found > 0 ? plan.empty_number[0] - 1 : plan.total_lines;
-  const std::size_t schema_bytes = plan.found > 0 ? plan.empty_begin[0] : bytes.size();
-  if (schema_bytes > long_schema_lines * schema_lines ||
-      block_memory_estimate(plan, bytes.size(), threads->threads()) > 4 * bytes.size() + memory_slack) {
-    return read_design(bytes, key);
-  }
+  if (!reads_in_blocks(plan, bytes.size(), threads->threads())) return read_design(bytes, key);
   blocks_read read;
   {
     const threads_map_their_blocks mapped;
