@@ -157,10 +157,17 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     warnings = find_warnings(bytes, read);
     write_text_warnings(label, warnings, shown, words, io.err_colors,
                         [&io](std::string_view piece) { put(io.err, piece); });
+    // The raw bytes are not looked at again: they go before the analysis
+    // takes its memory (the explainer, beside, never reads them).
+    std::string().swap(input.bytes);
   };
   // Where the answers are written on threads, the explainer runs the
   // verdict's tests beside the warnings: both only read the design.
   std::unique_ptr<dependency_explainer> explainer;
+  // The warnings look names up by their text, but no schema nor record:
+  // those indexes go before the explainer takes its memory.
+  read.result.schemas.release_index();
+  read.result.dependencies.release_index();
   if (writers > 0) {
     threads->run(2, [&](std::size_t task) {
       if (task == 0) {
@@ -172,14 +179,9 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   } else {
     warn();
   }
-  // Nothing is looked up by its text from here on: the indexes that found
-  // repeated names, schemas and records go before the analysis takes its
-  // memory.
+  // Nothing is looked up by its text from here on: the index that found
+  // repeated names goes before the answers take their memory.
   read.result.names.release_index();
-  read.result.schemas.release_index();
-  read.result.dependencies.release_index();
-  // The raw bytes are not looked at again: they go before the analysis too.
-  std::string().swap(input.bytes);
 
   std::size_t lost = 0;
   join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});

@@ -77,7 +77,7 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
 
 // The same with the explainer of the design made by the caller (its
 // verdict is the head's), and the dependencies' entries written by
-// `entries` instead of one at a time here: it is handed the explainer, and
+// `dependencies` instead of one at a time here: it is handed the explainer, and
 // the sink after the text before the first entry has gone through it,
 // writes every entry in list order, a comma between each two, and returns
 // how many dependencies are lost. The command writes pieces of the list at
@@ -87,7 +87,7 @@ using entries_writer =
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const field_writer& more,
-                                dependency_explainer& explainer, const entries_writer& entries);
+                                dependency_explainer& explainer, const entries_writer& dependencies);
 
 // One dependency's entry, the bytes write_design_report writes for it.
 // Writers of their own may write different records at once. Holds the
