@@ -15,6 +15,10 @@ namespace {
 // stay a few mebibytes however long the derivations grow.
 constexpr std::size_t records_a_writer = 512;
 constexpr std::size_t batch_weight = std::size_t{1} << 18U;
+// An answer this heavy (a line of some 50 kilobytes and more) ends its batch
+// and goes out as it is written, as on one thread, instead of held whole
+// as text: a derivation of millions of steps is as long as the input.
+constexpr std::size_t heavy_weight = std::size_t{1} << 12U;
 
 std::size_t weight_of(const dependency_answer& answer) {
   std::size_t weight = 1 + answer.steps.size() + answer.reached.size() + answer.missing.size() + answer.unheld.size();
@@ -27,6 +31,7 @@ struct batch {
   std::vector<dependency_answer> answers;
   std::vector<std::size_t> weights;
   std::vector<std::string> texts;  // by writer: the text of its piece
+  bool heavy_last = false;         // the last answer is written as it goes out
 };
 
 }  // namespace
@@ -45,6 +50,7 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
     into.first = next;
     into.answers.clear();
     into.weights.clear();
+    into.heavy_last = false;
     std::size_t weight = 0;
     while (next < records && into.answers.size() < records_a_writer * writers && weight < batch_weight) {
       into.answers.push_back(explainer.explain(next));
@@ -52,18 +58,23 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
       into.weights.push_back(weight_of(into.answers.back()));
       weight += into.weights.back();
       ++next;
+      if (into.weights.back() >= heavy_weight) {
+        into.heavy_last = true;
+        break;
+      }
     }
   };
   // The piece of writer `w`: answers of about equal weight each.
   const auto piece = [&](batch& of, std::size_t w) {
     std::string& text = of.texts[w];
     text.clear();
+    const std::size_t count = of.weights.size() - (of.heavy_last ? 1U : 0U);
     std::size_t total = 0;
-    for (const std::size_t weight : of.weights) total += weight;
+    for (std::size_t i = 0; i < count; ++i) total += of.weights[i];
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t seen = 0;
-    for (std::size_t i = 0; i < of.weights.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       // Answer i belongs to the writer whose share its start falls in.
       const std::size_t owner = total == 0 ? 0 : std::min(writers - 1, seen * writers / total);
       seen += of.weights[i];
@@ -71,12 +82,17 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
       if (owner <= w) end = i + 1;
     }
     begin = std::min(begin, end);
-    for (std::size_t i = begin; i < end; ++i) format(w, of.first + i, of.answers[i], text);
+    for (std::size_t i = begin; i < end; ++i) format(w, of.first + i, of.answers[i], text, nullptr);
   };
+  std::string heavy_text;
   const auto hand_over = [&](batch& of) {
     for (const std::string& text : of.texts) {
       if (!text.empty()) write(text);
     }
+    if (!of.heavy_last) return;
+    heavy_text.clear();
+    format(writers, of.first + of.answers.size() - 1, of.answers.back(), heavy_text, &write);
+    if (!heavy_text.empty()) write(heavy_text);
   };
   // Round k answers batch k, writes batch k - 1's text and hands over
   // batch k - 2's; the rounds go on until the last batch is handed over.

@@ -93,21 +93,32 @@ std::size_t write_text_on_threads(std::string_view label, const design& read, de
     writer(std::string_view label, const design& read, text_encoding encoding, const catalog& words, const streams& io)
         : shown(encoding, io.names_to_utf8), lines(label, read, shown, words, io.out_colors, overflow) {}
     std::string* target = nullptr;
-    // A line longer than a buffer's worth goes to the piece's text in parts.
-    text_sink overflow = [this](std::string_view part) { target->append(part); };
+    const text_sink* spill = nullptr;
+    // A line longer than a buffer's worth goes to the piece's text in parts,
+    // or out at once where it may.
+    text_sink overflow = [this](std::string_view part) {
+      if (spill == nullptr) {
+        target->append(part);
+        return;
+      }
+      (*spill)(*target);
+      target->clear();
+      (*spill)(part);
+    };
     display_text shown;
     explanation_lines lines;
     std::string line;
   };
   std::vector<std::unique_ptr<writer>> by_writer;
-  for (std::size_t w = 0; w < writers; ++w) {
+  for (std::size_t w = 0; w <= writers; ++w) {
     by_writer.push_back(std::make_unique<writer>(label, read, encoding, words, io));
   }
   const answer_formatter format = [&](std::size_t w, std::size_t record, const dependency_answer& answer,
-                                      std::string& text) {
+                                      std::string& text, const text_sink* spill) {
     if (lost_only && answer.status != dependency_status::lost) return;
     writer& each = *by_writer[w];
     each.target = &text;
+    each.spill = spill;
     each.line.clear();
     each.lines.write(each.line, record, answer, nullptr);
     text += each.line;
@@ -168,20 +179,11 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   // those indexes go before the explainer takes its memory.
   read.result.schemas.release_index();
   read.result.dependencies.release_index();
-  if (writers > 0) {
-    threads->run(2, [&](std::size_t task) {
-      if (task == 0) {
-        explainer = std::make_unique<dependency_explainer>(design.schemas, design.dependencies);
-      } else {
-        warn();
-      }
-    });
-  } else {
-    warn();
-  }
+  warn();
   // Nothing is looked up by its text from here on: the index that found
   // repeated names goes before the answers take their memory.
   read.result.names.release_index();
+  if (writers > 0) explainer = std::make_unique<dependency_explainer>(design.schemas, design.dependencies);
 
   std::size_t lost = 0;
   join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});
@@ -191,12 +193,13 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     };
     if (writers > 0) {
       std::vector<std::unique_ptr<dependency_entries>> entries;
-      for (std::size_t w = 0; w < writers; ++w)
+      for (std::size_t w = 0; w <= writers; ++w) {
         entries.push_back(std::make_unique<dependency_entries>(design, encoding));
+      }
       const answer_formatter format = [&entries](std::size_t w, std::size_t record, const dependency_answer& answer,
-                                                 std::string& text) {
+                                                 std::string& text, const text_sink* spill) {
         if (record != 0) text += ',';
-        entries[w]->write(text, record, answer);
+        entries[w]->write(text, record, answer, spill);
       };
       const entries_writer on_threads = [&](dependency_explainer& made, const text_sink& write) {
         return write_answers_on_threads(made, design.dependencies.size(), writers, format, write, *threads);

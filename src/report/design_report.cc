@@ -382,8 +382,17 @@ struct dependency_entries::state {
   state(const design& read, text_encoding encoding)
       : names(read.names, encoding), out(to_target, piece_size), entries(read, names, out) {}
   std::string* target = nullptr;
+  const std::function<void(std::string_view)>* spill = nullptr;
   // The buffer holds its sink by reference: the sink lives beside it.
-  std::function<void(std::string_view)> to_target = [this](std::string_view piece) { target->append(piece); };
+  std::function<void(std::string_view)> to_target = [this](std::string_view piece) {
+    if (spill == nullptr) {
+      target->append(piece);
+      return;
+    }
+    (*spill)(*target);
+    target->clear();
+    (*spill)(piece);
+  };
   name_texts names;
   json_buffer out;
   entry_writer entries;
@@ -394,8 +403,10 @@ dependency_entries::dependency_entries(const design& read, text_encoding encodin
 
 dependency_entries::~dependency_entries() = default;
 
-void dependency_entries::write(std::string& out, std::size_t record, const dependency_answer& answer) {
+void dependency_entries::write(std::string& out, std::size_t record, const dependency_answer& answer,
+                               const std::function<void(std::string_view)>* spill) {
   state_->target = &out;
+  state_->spill = spill;
   state_->entries.dependency(record, answer, nullptr);
   state_->out.flush();
 }

@@ -99,8 +99,10 @@ class dependency_entries {
   dependency_entries& operator=(const dependency_entries&) = delete;
   ~dependency_entries();
 
-  // Appends record `record`'s entry, without the comma before it.
-  void write(std::string& out, std::size_t record, const dependency_answer& answer);
+  // Appends record `record`'s entry, without the comma before it. With
+  // `spill`, the text goes to it in pieces as it is made, `out` first.
+  void write(std::string& out, std::size_t record, const dependency_answer& answer,
+             const std::function<void(std::string_view)>* spill = nullptr);
 
  private:
   struct state;
