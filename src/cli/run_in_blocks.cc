@@ -77,16 +77,10 @@ std::optional<run_result> run_in_blocks(whole_input& input, output_file& output,
     threads.run(count, task);
   };
   block_plan plan = plan_blocks(bytes, block_starts(bytes, threads.threads(), run), run);
-  // Schemas of thousands of names a line: the blocks' merge holds some 50
-  // bytes a name beside the input, more than the memory bound leaves where
-  // nearly every byte belongs to a new name, and a line is not cut anyway.
-  const std::size_t schema_lines = plan.found > 0 ? plan.empty_number[0] - 1 : plan.total_lines;
-  const std::size_t schema_bytes = plan.found > 0 ? plan.empty_begin[0] : bytes.size();
-  if (schema_bytes > long_schema_lines * schema_lines) return std::nullopt;
   // Where the blocks' tables would pass the memory bound (see
   // block_memory_estimate), fewer blocks may keep them within it: planned
   // again, since the cuts move. Else the reading as a stream holds less.
-  const std::size_t blocks = blocks_within_bound(plan, bytes.size(), threads.threads());
+  const std::size_t blocks = blocks_to_read(plan, bytes.size(), threads.threads());
   if (blocks == 0) return std::nullopt;
   if (blocks < threads.threads()) plan = plan_blocks(bytes, block_starts(bytes, blocks, run), run);
   const auto fail_output = [&] {

@@ -101,6 +101,7 @@ class warning_finder {
   std::vector<input_warning> run() {
     letters_only_design_ = single_letters_but_runs();
     check_name_spellings();
+    mark_suspect_names();
     scan_lines();
     check_unheld_names();
     check_empty_design();
@@ -205,6 +206,8 @@ class warning_finder {
     bool separated = false;
     for (const attribute_span part : parts) {
       for (const name_id name : part) {
+        // A name that no check below can warn of costs one byte's look.
+        if (suspect_[name] == 0) continue;
         const std::string_view spelling = design_.names.text(name);
         if (spelling.empty() && !empty) {
           add_empty_name_cause(number, text, parts.size() == 2);
@@ -230,6 +233,22 @@ class warning_finder {
           joined = true;
         }
       }
+    }
+  }
+
+  // Which names check_line_names may warn of: empty, split at a
+  // separator, letters run together or joined, or with surrounding blanks.
+  // Found once a name, in the table's order, so that the lines' checks
+  // look at a byte for each of the rest instead of at its text, which
+  // lies anywhere in the table.
+  void mark_suspect_names() {
+    suspect_.assign(design_.names.size(), 0);
+    for (name_id name = 0; name < design_.names.size(); ++name) {
+      const std::string_view spelling = design_.names.text(name);
+      const bool suspect =
+          spelling.empty() || has_surrounding_blank(spelling) || !split_at_separator(spelling).empty() ||
+          (letters_only_design_ && looks_like_run_together(spelling)) || looks_like_joined_letters(spelling);
+      suspect_[name] = suspect ? 1 : 0;
     }
   }
 
@@ -393,8 +412,9 @@ class warning_finder {
   const read_result& read_;
   const design& design_;
   std::vector<input_warning> found_;
-  std::vector<name_id> variants_;     // names reported as space variants, sorted
-  bool letters_only_design_ = false;  // every name one letter but for runs of letters
+  std::vector<name_id> variants_;      // names reported as space variants, sorted
+  std::vector<std::uint8_t> suspect_;  // by name: 1 where check_line_names may warn of it
+  bool letters_only_design_ = false;   // every name one letter but for runs of letters
 };
 
 }  // namespace

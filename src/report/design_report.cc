@@ -318,10 +318,39 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
                                 const std::function<void(std::string_view)>& write, const field_writer& more,
                                 const answer_observer& on_answer, bool with_trace) {
   const design& design = read.result;
-  name_texts names(design.names, encoding);
+  const entries_writer one_at_a_time = [&](dependency_explainer& explainer,
+                                           const std::function<void(std::string_view)>& to) {
+    name_texts names(design.names, encoding);
+    json_buffer out(to, piece_size);
+    entry_writer entries(design, names, out);
+    std::size_t lost = 0;
+    std::optional<trace_maker> traces;
+    if (with_trace) traces.emplace(design.schemas, design.dependencies);
+    for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
+      const dependency_answer answer = explainer.explain(r);
+      lost += answer.status == dependency_status::lost ? 1 : 0;
+      if (r != 0) out.text(',');
+      std::optional<dependency_trace> trace;
+      if (traces && answer.status != dependency_status::trivial) trace = traces->trace(r);
+      entries.dependency(r, answer, trace ? &*trace : nullptr);
+      entries.flush_if_full();
+      if (on_answer) on_answer(r, answer);
+    }
+    out.flush();
+    return lost;
+  };
   // The explainer runs the verdict's tests as it is made: the head's
   // verdict is its.
   dependency_explainer explainer(design.schemas, design.dependencies);
+  return write_design_report(file, encoding, read, warnings, write, more, explainer, one_at_a_time);
+}
+
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write, const field_writer& more,
+                                dependency_explainer& explainer, const entries_writer& dependencies) {
+  const design& design = read.result;
+  name_texts names(design.names, encoding);
   const bool preserving = explainer.preserving();
 
   json_buffer out(write, piece_size);
@@ -337,19 +366,8 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
     entries.flush_if_full();
   }
   out.text(R"(],"dependencies":[)");
-  std::size_t lost = 0;
-  std::optional<trace_maker> traces;
-  if (with_trace) traces.emplace(design.schemas, design.dependencies);
-  for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
-    const dependency_answer answer = explainer.explain(r);
-    lost += answer.status == dependency_status::lost ? 1 : 0;
-    if (r != 0) out.text(',');
-    std::optional<dependency_trace> trace;
-    if (traces && answer.status != dependency_status::trivial) trace = traces->trace(r);
-    entries.dependency(r, answer, trace ? &*trace : nullptr);
-    entries.flush_if_full();
-    if (on_answer) on_answer(r, answer);
-  }
+  out.flush();
+  const std::size_t lost = dependencies(explainer, write);
   out.text(R"(],"lost":)");
   out.number(lost);
   out.text(R"(,"warnings":)");
@@ -358,6 +376,39 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
   out.text('}');
   out.flush();
   return lost;
+}
+
+struct dependency_entries::state {
+  state(const design& read, text_encoding encoding)
+      : names(read.names, encoding), out(to_target, piece_size), entries(read, names, out) {}
+  std::string* target = nullptr;
+  const std::function<void(std::string_view)>* spill = nullptr;
+  // The buffer holds its sink by reference: the sink lives beside it.
+  std::function<void(std::string_view)> to_target = [this](std::string_view piece) {
+    if (spill == nullptr) {
+      target->append(piece);
+      return;
+    }
+    (*spill)(*target);
+    target->clear();
+    (*spill)(piece);
+  };
+  name_texts names;
+  json_buffer out;
+  entry_writer entries;
+};
+
+dependency_entries::dependency_entries(const design& read, text_encoding encoding)
+    : state_(std::make_unique<state>(read, encoding)) {}
+
+dependency_entries::~dependency_entries() = default;
+
+void dependency_entries::write(std::string& out, std::size_t record, const dependency_answer& answer,
+                               const std::function<void(std::string_view)>* spill) {
+  state_->target = &out;
+  state_->spill = spill;
+  state_->entries.dependency(record, answer, nullptr);
+  state_->out.flush();
 }
 
 std::string dump_report(const report_json& report) {

@@ -25,6 +25,7 @@
 // `dump_report`, which cannot meet invalid UTF-8.
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -73,6 +74,40 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const field_writer& more,
                                 const answer_observer& on_answer = {}, bool with_trace = false);
+
+// The same with the explainer of the design made by the caller (its
+// verdict is the head's), and the dependencies' entries written by
+// `dependencies` instead of one at a time here: it is handed the explainer, and
+// the sink after the text before the first entry has gone through it,
+// writes every entry in list order, a comma between each two, and returns
+// how many dependencies are lost. The command writes pieces of the list at
+// once so (see dependency_entries).
+using entries_writer =
+    std::function<std::size_t(dependency_explainer& explainer, const std::function<void(std::string_view)>& write)>;
+std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
+                                const std::vector<input_warning>& warnings,
+                                const std::function<void(std::string_view)>& write, const field_writer& more,
+                                dependency_explainer& explainer, const entries_writer& dependencies);
+
+// One dependency's entry, the bytes write_design_report writes for it.
+// Writers of their own may write different records at once. Holds the
+// design by reference: it must outlive the writer.
+class dependency_entries {
+ public:
+  dependency_entries(const design& read, text_encoding encoding);
+  dependency_entries(const dependency_entries&) = delete;
+  dependency_entries& operator=(const dependency_entries&) = delete;
+  ~dependency_entries();
+
+  // Appends record `record`'s entry, without the comma before it. With
+  // `spill`, the text goes to it in pieces as it is made, `out` first.
+  void write(std::string& out, std::size_t record, const dependency_answer& answer,
+             const std::function<void(std::string_view)>* spill = nullptr);
+
+ private:
+  struct state;
+  std::unique_ptr<state> state_;
+};
 
 // The English message of a warning, in the encoding of the file's bytes.
 [[nodiscard]] std::string warning_message(const input_warning& warning);

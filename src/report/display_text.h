@@ -21,8 +21,10 @@ namespace fdp {
 // caller's line, so that a line costs no string per name.
 class display_text {
  public:
-  display_text(std::string_view bytes, bool to_utf8)
-      : latin2_(encoding_of(bytes) == text_encoding::latin2),
+  display_text(std::string_view bytes, bool to_utf8) : display_text(encoding_of(bytes), to_utf8) {}
+  // The same once the bytes are gone: `encoding` is encoding_of(bytes).
+  display_text(text_encoding encoding, bool to_utf8)
+      : latin2_(encoding == text_encoding::latin2),
         convert_(to_utf8 && latin2_),
         converter_(convert_ ? text_encoding::latin2 : text_encoding::utf8),
         // The mark's bytes are three letters of ISO 8859-2 once converted.

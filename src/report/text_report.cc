@@ -303,6 +303,24 @@ void answer_sentences::write_trace(std::string& out, std::size_t record, const d
   state_->writer.trace(out, read_.dependencies[record], trace);
 }
 
+explanation_lines::explanation_lines(std::string_view label, const design& read, display_text& shown,
+                                     const catalog& words, const palette& colors, const text_sink& overflow)
+    : label_(label), read_(read), colors_(colors), sentences_(read, shown, words, colors, overflow) {}
+
+void explanation_lines::write(std::string& out, std::size_t record, const dependency_answer& answer,
+                              const dependency_trace* trace) {
+  if (*colors_.bold != '\0') out += colors_.bold;
+  out += label_;
+  out += ':';
+  append_number(out, read_.dependency_line(record));
+  out += ':';
+  if (*colors_.bold != '\0') out += colors_.reset;
+  out += ' ';
+  sentences_.write(out, record, answer);
+  out += '\n';
+  if (trace != nullptr) sentences_.write_trace(out, record, *trace);
+}
+
 std::string warning_sentence(const input_warning& warning, display_text& shown, const catalog& words) {
   return fill_format(words.tr(warning_format(warning.kind)), {shown.text(warning.detail), shown.text(warning.other)});
 }
@@ -325,7 +343,7 @@ std::size_t write_text_explanations(std::string_view label, const design& read, 
                                     bool with_trace) {
   // One answer at a time, written at once: the answers are never all held,
   // and a line longer than the buffer goes out in pieces.
-  answer_sentences sentences(read, shown, words, colors, write);
+  explanation_lines lines(label, read, shown, words, colors, write);
   dependency_explainer explainer(read.schemas, read.dependencies);
   std::optional<trace_maker> traces;
   if (with_trace) traces.emplace(read.schemas, read.dependencies);
@@ -337,16 +355,9 @@ std::size_t write_text_explanations(std::string_view label, const design& read, 
     lost += is_lost ? 1 : 0;
     if (lost_only && !is_lost) continue;
     line.clear();
-    if (*colors.bold != '\0') line += colors.bold;
-    line += label;
-    line += ':';
-    append_number(line, read.dependency_line(r));
-    line += ':';
-    if (*colors.bold != '\0') line += colors.reset;
-    line += ' ';
-    sentences.write(line, r, answer);
-    line += '\n';
-    if (traces && answer.status != dependency_status::trivial) sentences.write_trace(line, r, traces->trace(r));
+    std::optional<dependency_trace> trace;
+    if (traces && answer.status != dependency_status::trivial) trace = traces->trace(r);
+    lines.write(line, r, answer, trace ? &*trace : nullptr);
     write(line);
   }
   const std::size_t total = read.dependencies.size();

@@ -68,6 +68,28 @@ class answer_sentences {
   std::unique_ptr<state> state_;
 };
 
+// One file's explanation lines, a dependency at a time, as
+// write_text_explanations writes them: "FILE:LINE: RECORD: ANSWER", a line
+// feed, and the trace when one is given. Writers of their own (each its own
+// display_text) may write different records at once, so that the command
+// can cut the list into pieces. Every argument is held by reference.
+class explanation_lines {
+ public:
+  // `overflow` takes the front of a line that grows past a buffer's worth,
+  // as answer_sentences' does.
+  explanation_lines(std::string_view label, const design& read, display_text& shown, const catalog& words,
+                    const palette& colors, const text_sink& overflow);
+
+  // Appends record `record`'s line, then `trace`'s lines when not null.
+  void write(std::string& out, std::size_t record, const dependency_answer& answer, const dependency_trace* trace);
+
+ private:
+  std::string_view label_;
+  const design& read_;
+  const palette& colors_;
+  answer_sentences sentences_;
+};
+
 // A warning's words, as its line reads after "FILE:LINE: warning: ".
 [[nodiscard]] std::string warning_sentence(const input_warning& warning, display_text& shown, const catalog& words);
 

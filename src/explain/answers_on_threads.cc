@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+#include "explain/answers_on_threads.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace fdp::explain {
+
+namespace {
+
+// A batch: at most this many records a writer, and answers of at most
+// this many names and steps in all, so that a batch's answers and text
+// stay a few mebibytes however long the derivations grow.
+constexpr std::size_t records_a_writer = 512;
+constexpr std::size_t batch_weight = std::size_t{1} << 18U;
+// An answer this heavy (a line of some 50 kilobytes and more) ends its batch
+// and goes out as it is written, as on one thread, instead of held whole
+// as text: a derivation of millions of steps is as long as the input.
+constexpr std::size_t heavy_weight = std::size_t{1} << 12U;
+
+std::size_t weight_of(const dependency_answer& answer) {
+  std::size_t weight = 1 + answer.steps.size() + answer.reached.size() + answer.missing.size() + answer.unheld.size();
+  for (const derivation_step& step : answer.steps) weight += step.adds.size();
+  return weight;
+}
+
+struct batch {
+  std::size_t first = 0;  // the record of answers[0]
+  std::vector<dependency_answer> answers;
+  std::vector<std::size_t> weights;
+  std::vector<std::string> texts;  // by writer: the text of its piece
+  bool heavy_last = false;         // the last answer is written as it goes out
+};
+
+}  // namespace
+
+std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_t records, std::size_t writers,
+                                     const answer_formatter& format, const std::function<void(std::string_view)>& write,
+                                     task_threads& threads) {
+  writers = std::max<std::size_t>(writers, 1);
+  std::size_t lost = 0;
+  std::size_t next = 0;  // the next record to ask for
+  // Three stages at once, each on its own batch: answering, writing the
+  // text of the answers in pieces, and handing the text over.
+  std::array<batch, 3> batches;
+  for (batch& each : batches) each.texts.resize(writers);
+  const auto answer = [&](batch& into) {
+    into.first = next;
+    into.answers.clear();
+    into.weights.clear();
+    into.heavy_last = false;
+    std::size_t weight = 0;
+    while (next < records && into.answers.size() < records_a_writer * writers && weight < batch_weight) {
+      into.answers.push_back(explainer.explain(next));
+      lost += into.answers.back().status == dependency_status::lost ? 1U : 0U;
+      into.weights.push_back(weight_of(into.answers.back()));
+      weight += into.weights.back();
+      ++next;
+      if (into.weights.back() >= heavy_weight) {
+        into.heavy_last = true;
+        break;
+      }
+    }
+  };
+  // The piece of writer `w`: answers of about equal weight each.
+  const auto piece = [&](batch& of, std::size_t w) {
+    std::string& text = of.texts[w];
+    text.clear();
+    const std::size_t count = of.weights.size() - (of.heavy_last ? 1U : 0U);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += of.weights[i];
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      // Answer i belongs to the writer whose share its start falls in.
+      const std::size_t owner = total == 0 ? 0 : std::min(writers - 1, seen * writers / total);
+      seen += of.weights[i];
+      if (owner < w) begin = i + 1;
+      if (owner <= w) end = i + 1;
+    }
+    begin = std::min(begin, end);
+    for (std::size_t i = begin; i < end; ++i) format(w, of.first + i, of.answers[i], text, nullptr);
+  };
+  std::string heavy_text;
+  const auto hand_over = [&](batch& of) {
+    for (const std::string& text : of.texts) {
+      if (!text.empty()) write(text);
+    }
+    if (!of.heavy_last) return;
+    heavy_text.clear();
+    format(writers, of.first + of.answers.size() - 1, of.answers.back(), heavy_text, &write);
+    if (!heavy_text.empty()) write(heavy_text);
+  };
+  // Round k answers batch k, writes batch k - 1's text and hands over
+  // batch k - 2's; the rounds go on until the last batch is handed over.
+  std::size_t filled = 0;  // batches answered so far
+  std::size_t round = 0;
+  std::size_t last = 0;  // the batches there are, once the records are all asked for
+  bool all_asked = records == 0;
+  for (;; ++round) {
+    batch* answering = all_asked ? nullptr : &batches[round % 3];
+    batch* writing = round >= 1 && (!all_asked || round - 1 < last) ? &batches[(round - 1) % 3] : nullptr;
+    batch* handing = round >= 2 && (!all_asked || round - 2 < last) ? &batches[(round - 2) % 3] : nullptr;
+    if (answering == nullptr && writing == nullptr && handing == nullptr) break;
+    const std::size_t tasks = 2 + writers;
+    threads.run(tasks, [&](std::size_t task) {
+      if (task == 0) {
+        if (answering != nullptr) answer(*answering);
+      } else if (task == 1) {
+        if (handing != nullptr) hand_over(*handing);
+      } else if (writing != nullptr) {
+        piece(*writing, task - 2);
+      }
+    });
+    if (answering != nullptr) {
+      ++filled;
+      if (next >= records) {
+        all_asked = true;
+        last = filled;
+      }
+    }
+  }
+  return lost;
+}
+
+}  // namespace fdp::explain
