@@ -614,11 +614,91 @@ attribute_list union_key(const schema_list& schemas, const dependency_list& depe
     if (producers.of(name).empty()) roots.push_back(name);
   }
   const std::vector<std::uint8_t> by_roots = marks_of(attribute_closure(dependencies, roots), bound);
+  // Only the names some dependency could reach the target through matter:
+  // those of the left sides of its producers, theirs, and so on, leaving
+  // out the dependencies whose left side holds the target (they fire only
+  // once it is there), and stopping at the names every closure tried here
+  // holds (the rest of the key, and what the roots determine). The closure
+  // of those names over the dependencies met holds the target exactly when
+  // the whole one does. Where that cone is small it decides, so that a name
+  // the closure cannot reach (the first of two names that determine each
+  // other, the other dropped) costs its cone and not a closure of the whole
+  // key; a larger cone leaves it to the closure.
+  constexpr std::size_t cone_limit = 256;
+  enum class in_cone { reached, not_reached, too_large };
+  std::vector<std::uint32_t> name_stamp(bound, 0);
+  std::vector<std::uint32_t> held_stamp(bound, 0);
+  std::vector<std::uint32_t> dependency_stamp(dependencies.size(), 0);
+  std::uint32_t stamp = 0;
+  attribute_list cone;
+  std::vector<std::uint32_t> cone_dependencies;
+  std::vector<std::pair<name_id, std::uint32_t>> uses;
+  std::vector<std::uint32_t> missing;
+  std::vector<std::uint32_t> ready;
+  const auto decide_in_cone = [&](name_id target) {
+    ++stamp;
+    cone.clear();
+    cone_dependencies.clear();
+    name_stamp[target] = stamp;
+    cone.push_back(target);
+    std::size_t work = 0;
+    for (std::size_t next = 0; next < cone.size(); ++next) {
+      for (const std::uint32_t d : producers.of(cone[next])) {
+        if (++work > cone_limit) return in_cone::too_large;
+        if (dependency_stamp[d] == stamp) continue;
+        dependency_stamp[d] = stamp;
+        const attribute_span left = dependencies[d].left;
+        if (contains(left, target)) continue;
+        work += left.size();
+        cone_dependencies.push_back(d);
+        for (const name_id name : left) {
+          if (name_stamp[name] == stamp) continue;
+          name_stamp[name] = stamp;
+          if (in_key[name] != 0 || by_roots[name] != 0) {
+            held_stamp[name] = stamp;
+          } else {
+            cone.push_back(name);
+          }
+        }
+      }
+    }
+    // The closure over the cone's dependencies, each counting its left-side
+    // names not held yet; `uses` lists them by name.
+    uses.clear();
+    missing.assign(cone_dependencies.size(), 0);
+    ready.clear();
+    for (std::uint32_t i = 0; i < cone_dependencies.size(); ++i) {
+      for (const name_id name : dependencies[cone_dependencies[i]].left) {
+        if (held_stamp[name] == stamp) continue;
+        uses.emplace_back(name, i);
+        ++missing[i];
+      }
+      if (missing[i] == 0) ready.push_back(i);
+    }
+    std::sort(uses.begin(), uses.end());
+    for (std::size_t next = 0; next < ready.size(); ++next) {
+      for (const name_id name : dependencies[cone_dependencies[ready[next]]].right) {
+        if (name == target) return in_cone::reached;
+        if (held_stamp[name] == stamp) continue;
+        held_stamp[name] = stamp;
+        const auto first = std::lower_bound(uses.begin(), uses.end(), std::make_pair(name, std::uint32_t{0}));
+        for (auto at = first; at != uses.end() && at->first == name; ++at) {
+          if (--missing[at->second] == 0) ready.push_back(at->second);
+        }
+      }
+    }
+    return in_cone::not_reached;
+  };
+  const auto determined_without = [&](name_id target) {
+    const in_cone decided = decide_in_cone(target);
+    if (decided == in_cone::too_large) return reaches(target);
+    return decided == in_cone::reached;
+  };
   for (std::size_t i = all.size(); i-- > 0;) {
     const name_id name = all[i];
     if (producers.of(name).empty()) continue;
     in_key[name] = 0;
-    if (by_roots[name] == 0 && !reaches(name)) in_key[name] = 1;
+    if (by_roots[name] == 0 && !determined_without(name)) in_key[name] = 1;
   }
   attribute_list key;
   for (const name_id name : all) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <random>
 #include <string>
 #include <vector>
@@ -320,33 +321,80 @@ TEST(join_property, repairs_replay_against_the_definition) {
   EXPECT_GT(keyed, cases / 10);
 }
 
-// The key of the union is the one the definition's greedy way gives: the
-// union's names in order, each dropped, last to first, when the names left
-// still determine the union, a closure for every name.
+// The key of the union by the definition's greedy way: the union's names
+// in order, each dropped, last to first, when the names left still
+// determine the union, a closure for every name.
+attribute_list greedy_union_key(const schema_list& schemas, const dependency_list& dependencies) {
+  attribute_list all;
+  for (std::size_t s = 0; s < schemas.size(); ++s) {
+    for (const name_id name : schemas[s]) {
+      if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(name);
+    }
+  }
+  const reference::name_mask whole = reference::mask_of(all);
+  reference::name_mask key = whole;
+  for (std::size_t k = all.size(); k-- > 0;) {
+    const reference::name_mask fewer = key & ~(reference::name_mask{1} << all[k]);
+    if ((whole & ~reference::closure(dependencies, fewer)) == 0) key = fewer;
+  }
+  attribute_list expected;
+  for (const name_id name : all) {
+    if ((key >> name & 1U) != 0) expected.push_back(name);
+  }
+  return expected;
+}
+
 TEST(join_property, the_union_key_is_the_greedy_key_of_the_definition) {
   std::mt19937 random(1066);
   std::size_t shorter = 0;
   constexpr std::size_t cases = 20000;
   for (std::size_t i = 0; i < cases; ++i) {
     const small_design design = make_design(random);
-    attribute_list all;
-    for (std::size_t s = 0; s < design.schemas.size(); ++s) {
-      for (const name_id name : design.schemas[s]) {
-        if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(name);
+    const attribute_list expected = greedy_union_key(design.schemas, design.dependencies);
+    ASSERT_EQ(union_key(design.schemas, design.dependencies), expected) << "case " << i << ":\n" << design.text;
+    reference::name_mask whole = 0;
+    for (std::size_t s = 0; s < design.schemas.size(); ++s) whole |= reference::mask_of(design.schemas[s]);
+    shorter += expected.size() < static_cast<std::size_t>(std::popcount(whole)) ? 1U : 0U;
+  }
+  EXPECT_GT(shorter, cases / 2);
+}
+
+// The same over up to 64 names, where the ways to a name run through many
+// dependencies: names that determine one another in pairs and in cycles
+// (the first of each kept, the others dropped), chains, left sides of two
+// or three names, a few empty ones, and as many as four dependencies a
+// name, so that some names' ways run through the whole design and others'
+// through a few dependencies.
+TEST(join_property, the_union_key_is_the_greedy_key_on_designs_of_many_names) {
+  std::mt19937 random(1215);
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  std::size_t shorter = 0;
+  constexpr std::size_t cases = 1500;
+  for (std::size_t i = 0; i < cases; ++i) {
+    small_design design;
+    const std::size_t names = pick(8, 64);
+    const std::size_t schemas = pick(2, names / 2);
+    for (std::size_t s = 0; s < schemas; ++s) design.schemas.add(random_list(random, names, 1, 4));
+    const std::size_t cycles = pick(0, names / 4);
+    for (std::size_t c = 0; c < cycles; ++c) {
+      const attribute_list members = random_list(random, names, 2, 8);
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        design.dependencies.add(attribute_list{members[m]}, attribute_list{members[(m + 1) % members.size()]});
       }
     }
-    const reference::name_mask whole = reference::mask_of(all);
-    reference::name_mask key = whole;
-    for (std::size_t k = all.size(); k-- > 0;) {
-      const reference::name_mask fewer = key & ~(reference::name_mask{1} << all[k]);
-      if ((whole & ~reference::closure(design.dependencies, fewer)) == 0) key = fewer;
+    const std::size_t others = pick(0, 4 * names);
+    for (std::size_t r = 0; r < others; ++r) {
+      const std::size_t shortest = pick(0, 19) == 0 ? 0 : 1;
+      design.dependencies.add(random_list(random, names, shortest, 3), random_list(random, names, 1, 2));
     }
-    attribute_list expected;
-    for (const name_id name : all) {
-      if ((key >> name & 1U) != 0) expected.push_back(name);
-    }
-    ASSERT_EQ(union_key(design.schemas, design.dependencies), expected) << "case " << i << ":\n" << design.text;
-    shorter += expected.size() < all.size() ? 1U : 0U;
+    const attribute_list expected = greedy_union_key(design.schemas, design.dependencies);
+    const attribute_list key = union_key(design.schemas, design.dependencies);
+    ASSERT_EQ(key, expected) << "case " << i;
+    reference::name_mask held = 0;
+    for (std::size_t s = 0; s < design.schemas.size(); ++s) held |= reference::mask_of(design.schemas[s]);
+    shorter += key.size() < static_cast<std::size_t>(std::popcount(held)) ? 1U : 0U;
   }
   EXPECT_GT(shorter, cases / 2);
 }
