@@ -58,16 +58,6 @@ class joined {
   std::thread& thread_;
 };
 
-// Blocks of the threads mapped while the scope lasts (see
-// map_blocks_of_the_threads).
-class threads_map_their_blocks {
- public:
-  threads_map_their_blocks() { map_blocks_of_the_threads(true); }
-  threads_map_their_blocks(const threads_map_their_blocks&) = delete;
-  threads_map_their_blocks& operator=(const threads_map_their_blocks&) = delete;
-  ~threads_map_their_blocks() { map_blocks_of_the_threads(false); }
-};
-
 }  // namespace
 
 std::optional<run_result> run_in_blocks(whole_input& input, output_file& output, hash_key key, const run_names& names,

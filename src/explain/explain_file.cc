@@ -47,16 +47,6 @@ std::optional<task_threads> threads_for(std::size_t bytes) {
                                      std::min(threads, std::max<std::size_t>(2, bytes / bytes_a_thread)));
 }
 
-// Blocks of the threads mapped while the scope lasts (see
-// map_blocks_of_the_threads).
-class threads_map_their_blocks {
- public:
-  threads_map_their_blocks() { map_blocks_of_the_threads(true); }
-  threads_map_their_blocks(const threads_map_their_blocks&) = delete;
-  threads_map_their_blocks& operator=(const threads_map_their_blocks&) = delete;
-  ~threads_map_their_blocks() { map_blocks_of_the_threads(false); }
-};
-
 // read_design(bytes), in blocks on the threads where fdpreserve would read
 // so: the same result, line numbers kept for the warnings and the answers.
 read_result read_on(std::string_view bytes, hash_key key, task_threads* threads) {

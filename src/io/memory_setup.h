@@ -31,6 +31,16 @@ void set_up_memory();
 // set_up_memory sets it.
 void map_blocks_of_the_threads(bool on);
 
+// Blocks of the threads mapped while the scope lasts (see
+// map_blocks_of_the_threads).
+class threads_map_their_blocks {
+ public:
+  threads_map_their_blocks() { map_blocks_of_the_threads(true); }
+  threads_map_their_blocks(const threads_map_their_blocks&) = delete;
+  threads_map_their_blocks& operator=(const threads_map_their_blocks&) = delete;
+  ~threads_map_their_blocks() { map_blocks_of_the_threads(false); }
+};
+
 // Hands the memory freed so far back to the system, every thread's share:
 // what the threads of the reading in blocks freed would otherwise stay
 // resident beside the analysis's arrays.
