@@ -12,9 +12,11 @@ namespace {
 
 // A batch: at most this many records a writer, and answers of at most
 // this many names and steps in all, so that a batch's answers and text
-// stay a few mebibytes however long the derivations grow.
+// stay a few mebibytes however long the derivations grow (three batches
+// at once: 2^18 held dense 65,536 at 66 MiB against 27 on one thread,
+// 2^14 at 31, no slower).
 constexpr std::size_t records_a_writer = 512;
-constexpr std::size_t batch_weight = std::size_t{1} << 18U;
+constexpr std::size_t batch_weight = std::size_t{1} << 14U;
 // An answer this heavy (a line of some 50 kilobytes and more) ends its batch
 // and goes out as it is written, as on one thread, instead of held whole
 // as text: a derivation of millions of steps is as long as the input.
