@@ -27,6 +27,7 @@
 #include "report/join_answers.h"
 #include "report/join_report.h"
 #include "report/join_text.h"
+#include "report/piece_sink.h"
 #include "report/terminal_text.h"
 #include "report/text_report.h"
 
@@ -82,19 +83,10 @@ std::size_t write_text_on_threads(std::string_view label, const design& read, de
   struct writer {
     writer(std::string_view label, const design& read, text_encoding encoding, const catalog& words, const streams& io)
         : shown(encoding, io.names_to_utf8), lines(label, read, shown, words, io.out_colors, overflow) {}
-    std::string* target = nullptr;
-    const text_sink* spill = nullptr;
+    piece_sink sink;
     // A line longer than a buffer's worth goes to the piece's text in parts,
     // or out at once where it may.
-    text_sink overflow = [this](std::string_view part) {
-      if (spill == nullptr) {
-        target->append(part);
-        return;
-      }
-      (*spill)(*target);
-      target->clear();
-      (*spill)(part);
-    };
+    text_sink overflow = [this](std::string_view part) { sink(part); };
     display_text shown;
     explanation_lines lines;
     std::string line;
@@ -107,8 +99,8 @@ std::size_t write_text_on_threads(std::string_view label, const design& read, de
                                       std::string& text, const text_sink* spill) {
     if (lost_only && answer.status != dependency_status::lost) return;
     writer& each = *by_writer[w];
-    each.target = &text;
-    each.spill = spill;
+    each.sink.target = &text;
+    each.sink.spill = spill;
     each.line.clear();
     each.lines.write(each.line, record, answer, nullptr);
     text += each.line;

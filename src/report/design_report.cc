@@ -10,6 +10,7 @@
 #include "report/encoding.h"
 #include "report/json_text.h"
 #include "report/message_format.h"
+#include "report/piece_sink.h"
 #include "report/warning_text.h"
 
 namespace fdp {
@@ -381,18 +382,9 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
 struct dependency_entries::state {
   state(const design& read, text_encoding encoding)
       : names(read.names, encoding), out(to_target, piece_size), entries(read, names, out) {}
-  std::string* target = nullptr;
-  const std::function<void(std::string_view)>* spill = nullptr;
+  piece_sink sink;
   // The buffer holds its sink by reference: the sink lives beside it.
-  std::function<void(std::string_view)> to_target = [this](std::string_view piece) {
-    if (spill == nullptr) {
-      target->append(piece);
-      return;
-    }
-    (*spill)(*target);
-    target->clear();
-    (*spill)(piece);
-  };
+  std::function<void(std::string_view)> to_target = [this](std::string_view piece) { sink(piece); };
   name_texts names;
   json_buffer out;
   entry_writer entries;
@@ -405,8 +397,8 @@ dependency_entries::~dependency_entries() = default;
 
 void dependency_entries::write(std::string& out, std::size_t record, const dependency_answer& answer,
                                const std::function<void(std::string_view)>* spill) {
-  state_->target = &out;
-  state_->spill = spill;
+  state_->sink.target = &out;
+  state_->sink.spill = spill;
   state_->entries.dependency(record, answer, nullptr);
   state_->out.flush();
 }
