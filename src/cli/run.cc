@@ -17,6 +17,7 @@
 #include "cli/verdict_on_threads.h"
 #include "input/block_reading.h"
 #include "input/design_reader.h"
+#include "io/block_bounds.h"
 #include "io/input_file.h"
 #include "io/io_messages.h"
 #include "io/output_target.h"
@@ -126,10 +127,11 @@ run_result run(std::span<const std::string_view> args) {
   try {
     // A large regular input for an output that nobody watches and that a
     // failure leaves untouched is read whole and in blocks, on all the
-    // cores; anything else line by line, each line echoed as it is read.
+    // cores (see stream_below); anything else line by line, each line
+    // echoed as it is read.
     const auto size = static_cast<std::size_t>(input_status.st_size);
     const std::size_t threads = thread_count();
-    if (S_ISREG(input_status.st_mode) && output.written_whole() && threads > 1 && size >= blocks_threshold &&
+    if (S_ISREG(input_status.st_mode) && output.written_whole() && threads > 1 && size >= blocks_from() &&
         size < block_reading_limit) {
       // A thread a half mebibyte: each costs its stack and its blocks'
       // tables, which a small input's memory bound has no room for. They

@@ -6,16 +6,44 @@
 // (input/block_reading.h), and when they read it as a stream instead:
 // fdpreserve (cli/run_in_blocks) and fdpreserve-explain decide alike.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 
 #include "input/block_reading.h"
 
 namespace fdp {
 
 // The inputs read in blocks on several threads: at least this many bytes
-// (below it the threads cost more than they save) and below the core's
-// block_reading_limit.
+// (below it the threads cost more than they save; fdpreserve's bound is
+// higher, see blocks_from) and below the core's block_reading_limit.
 inline constexpr std::size_t blocks_threshold = std::size_t{256} * 1024;
+
+// fdpreserve reads an input of fewer bytes than this as a stream, on any
+// number of threads: below it the blocks' fixed costs (the whole input
+// read and scanned before the first name, the merges' tables, 512 KiB a
+// thread, the threads waiting for one another at every step) cost more
+// than the blocks save, and the stream holds half the memory. Fastest of 7
+// alternating runs on 15 busy cores, in blocks against the stream: chain
+// 80,000 (2.3 MB) 89 ms at 18.3 MiB against 68 at 10.4, broken 80,000 80
+// against 77 (medians 105 and 88), random 100,000 (4.4 MB) 137 against
+// 151 (medians 169 and 164); wide and zigzag, of long schema lines, read
+// whole and planned only to be read again as a stream (181 against 155
+// ms, 72 against 59).
+inline constexpr std::size_t stream_below = std::size_t{8} << 20U;
+
+// The bytes from which fdpreserve reads a regular input in blocks:
+// stream_below, or FDPRESERVE_BLOCKS_FROM's count of bytes where it is set
+// (blocks_threshold at least), so that the tests can hold the reading in
+// blocks of small inputs to the stream's and the benchmarks measure it.
+[[nodiscard]] inline std::size_t blocks_from() {
+  if (const char* asked = std::getenv("FDPRESERVE_BLOCKS_FROM")) {
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(asked, &end, 10);
+    if (end != asked && *end == '\0') return std::max<std::size_t>(blocks_threshold, bytes);
+  }
+  return stream_below;
+}
 
 // The input bytes that justify one more thread.
 inline constexpr std::size_t bytes_a_thread = std::size_t{512} * 1024;

@@ -12,6 +12,7 @@
 #include "cli/run_in_blocks.h"
 #include "input/block_reading.h"
 #include "input/task_runner.h"
+#include "io/block_bounds.h"
 #include "support/run_tool.h"
 
 namespace fdp::testing {
@@ -94,6 +95,31 @@ std::string design_text(std::size_t dependencies, const std::string& tail) {
     text += name('s', i % schemas) + "->" + name('t', i % schemas) + "\n";
   }
   return text + tail + "\n";
+}
+
+// The size from which fdpreserve reads in blocks: 8 MiB, or the count of
+// bytes FDPRESERVE_BLOCKS_FROM gives, never below the threads' threshold;
+// anything but a count leaves the 8 MiB.
+TEST(blocks_within_bound, the_size_read_in_blocks_from) {
+  struct from_case {
+    const char* asked;  // nullptr: unset
+    std::size_t from;
+  };
+  const from_case cases[] = {
+      {nullptr, 8 * mib},      {"262144", 262144},      {"3000000", 3000000},
+      {"1", blocks_threshold}, {"0", blocks_threshold}, {"", 8 * mib},
+      {"12x", 8 * mib},        {"x", 8 * mib},          {"99999999999", 99999999999},
+  };
+  for (const from_case& c : cases) {
+    SCOPED_TRACE(c.asked == nullptr ? "unset" : c.asked);
+    if (c.asked == nullptr) {
+      ASSERT_EQ(::unsetenv("FDPRESERVE_BLOCKS_FROM"), 0);
+    } else {
+      ASSERT_EQ(::setenv("FDPRESERVE_BLOCKS_FROM", c.asked, 1), 0);
+    }
+    EXPECT_EQ(blocks_from(), c.from);
+  }
+  ::unsetenv("FDPRESERVE_BLOCKS_FROM");
 }
 
 std::size_t blocks_for(const std::string& text, std::size_t threads) {

@@ -85,8 +85,9 @@ TEST(e2e, a_long_line_is_echoed_whole) {
   EXPECT_EQ(read_file(scratch.file("out")), input + preserving);
 }
 
-// A large input (read whole and in blocks on several threads) gives the
-// bytes that the reading line by line gives, on one thread: the echo by
+// A large input, read whole and in blocks on several threads or as a
+// stream on several, gives the bytes that the reading line by line gives
+// on one thread: the echo by
 // the reading rules (CRs before line feeds and at the very end dropped, a
 // line feed after a last line without one, nothing after the sections),
 // the verdict, and nothing else.
@@ -116,20 +117,31 @@ TEST(e2e, a_large_input_reads_the_same_on_threads_and_on_one) {
     SCOPED_TRACE(k);
     ASSERT_GT(inputs[k].size(), 512U * 1024);
     write_file(scratch.file("in"), inputs[k]);
-    std::string outputs[2];
-    for (int threads = 0; threads < 2; ++threads) {
-      ASSERT_EQ(::setenv("FDPRESERVE_THREADS", threads == 0 ? "1" : "4", 1), 0);
+    // One thread; four reading as a stream, as an input below 8 MiB is
+    // read; four reading in blocks, as a larger one is.
+    const struct {
+      const char* threads;
+      const char* blocks_from;
+    } ways[] = {{"1", nullptr}, {"4", nullptr}, {"4", "262144"}};
+    std::string outputs[std::size(ways)];
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+      SCOPED_TRACE(way);
+      ASSERT_EQ(::setenv("FDPRESERVE_THREADS", ways[way].threads, 1), 0);
+      if (ways[way].blocks_from != nullptr) {
+        ASSERT_EQ(::setenv("FDPRESERVE_BLOCKS_FROM", ways[way].blocks_from, 1), 0);
+      }
       const tool_run run = run_tool({scratch.file("in"), scratch.file("out")});
+      ::unsetenv("FDPRESERVE_BLOCKS_FROM");
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "");
-      outputs[threads] = read_file(scratch.file("out"));
+      outputs[way] = read_file(scratch.file("out"));
+      EXPECT_TRUE(outputs[0] == outputs[way])
+          << "the outputs part at byte "
+          << std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[way].begin(), outputs[way].end()).first -
+                 outputs[0].begin();
     }
     ::unsetenv("FDPRESERVE_THREADS");
-    EXPECT_TRUE(outputs[0] == outputs[1])
-        << "the outputs part at byte "
-        << std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[1].begin(), outputs[1].end()).first -
-               outputs[0].begin();
     EXPECT_EQ(outputs[0].substr(outputs[0].size() - not_preserving.size()) == not_preserving, k >= 5);
   }
 }

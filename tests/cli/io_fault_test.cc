@@ -375,13 +375,22 @@ TEST(io_faults, a_full_disk_midway_keeps_the_old_file_and_ends_the_pipe) {
     const small_disk pipe_disk(scratch.file("pipe_disk"), c.capacity);
     ASSERT_EQ(pipe_disk.error(), "");
 
+    // Read as a stream, as an input below 8 MiB is, and in blocks, as a
+    // larger one is (the echo then written on a thread of its own).
     const std::string direct = scratch.file("file_disk/out");
-    write_file(direct, "precious\n");
-    const tool_run to_file = run_tool({scratch.file("in"), direct});
-    EXPECT_EQ(to_file.exit_code, 2);
-    EXPECT_EQ(to_file.err, unwritable(direct, ENOSPC));
-    EXPECT_EQ(read_file(direct), "precious\n");
-    EXPECT_EQ(entries(scratch.file("file_disk")), (names{"out"}));
+    for (const char* blocks_from : {static_cast<const char*>(nullptr), "262144"}) {
+      SCOPED_TRACE(blocks_from == nullptr ? "as a stream" : "in blocks");
+      if (blocks_from != nullptr) {
+        ASSERT_EQ(::setenv("FDPRESERVE_BLOCKS_FROM", blocks_from, 1), 0);
+      }
+      write_file(direct, "precious\n");
+      const tool_run to_file = run_tool({scratch.file("in"), direct});
+      ::unsetenv("FDPRESERVE_BLOCKS_FROM");
+      EXPECT_EQ(to_file.exit_code, 2);
+      EXPECT_EQ(to_file.err, unwritable(direct, ENOSPC));
+      EXPECT_EQ(read_file(direct), "precious\n");
+      EXPECT_EQ(entries(scratch.file("file_disk")), (names{"out"}));
+    }
 
     fd_pair out;
     fd_pair err;
