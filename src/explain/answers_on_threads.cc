@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,6 +113,7 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
   // at once held blocked 524,288 at 268 MiB against 231 on one thread.
   batch* writing = nullptr;
   batch* handing = nullptr;
+  const std::thread::id caller = std::this_thread::get_id();
   bool all_asked = records == 0;
   for (;;) {
     const bool heavy_held = (writing != nullptr && writing->heavy_last) || (handing != nullptr && handing->heavy_last);
@@ -121,16 +124,24 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
       }
     }
     if (answering == nullptr && writing == nullptr && handing == nullptr) break;
-    const std::size_t tasks = 2 + writers;
+    // The answers are made on the caller's thread, at the first task it
+    // takes (or after the round, should the others take them all): made on
+    // whichever thread took a task, they lay in every thread's pool of
+    // memory, and each pool kept a batch's worth (star 262,144: 6 MB).
+    std::atomic<bool> answered{answering == nullptr};
+    const auto answer_here = [&] {
+      if (std::this_thread::get_id() == caller && !answered.exchange(true)) answer(*answering);
+    };
+    const std::size_t tasks = 1 + writers;
     threads.run(tasks, [&](std::size_t task) {
+      answer_here();
       if (task == 0) {
-        if (answering != nullptr) answer(*answering);
-      } else if (task == 1) {
         if (handing != nullptr) hand_over(*handing);
       } else if (writing != nullptr) {
-        piece(*writing, task - 2);
+        piece(*writing, task - 1);
       }
     });
+    answer_here();
     if (answering != nullptr && next >= records) all_asked = true;
     handing = writing;
     writing = answering;
