@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -91,39 +94,57 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
     for (const std::string& text : of.texts) {
       if (!text.empty()) write(text);
     }
-    if (!of.heavy_last) return;
-    heavy_text.clear();
-    format(writers, of.first + of.answers.size() - 1, of.answers.back(), heavy_text, &write);
-    if (!heavy_text.empty()) write(heavy_text);
+    if (of.heavy_last) {
+      heavy_text.clear();
+      format(writers, of.first + of.answers.size() - 1, of.answers.back(), heavy_text, &write);
+      if (!heavy_text.empty()) write(heavy_text);
+      // The heavy answer's text is as long as its derivation: not kept
+      // for the next heavy one.
+      std::string().swap(heavy_text);
+    }
+    // The answers are written: their steps go now, not when the batch is
+    // answered again two rounds on.
+    of.answers.clear();
   };
-  // Round k answers batch k, writes batch k - 1's text and hands over
-  // batch k - 2's; the rounds go on until the last batch is handed over.
-  std::size_t filled = 0;  // batches answered so far
-  std::size_t round = 0;
-  std::size_t last = 0;  // the batches there are, once the records are all asked for
+  // Each round answers a batch while the one answered before is written
+  // into text and the one before that goes out. A batch that ends in a
+  // heavy answer holds a derivation as long as the input until that answer
+  // has gone out, so no batch is answered beside it: two or three of them
+  // at once held blocked 524,288 at 268 MiB against 231 on one thread.
+  batch* writing = nullptr;
+  batch* handing = nullptr;
+  const std::thread::id caller = std::this_thread::get_id();
   bool all_asked = records == 0;
-  for (;; ++round) {
-    batch* answering = all_asked ? nullptr : &batches[round % 3];
-    batch* writing = round >= 1 && (!all_asked || round - 1 < last) ? &batches[(round - 1) % 3] : nullptr;
-    batch* handing = round >= 2 && (!all_asked || round - 2 < last) ? &batches[(round - 2) % 3] : nullptr;
-    if (answering == nullptr && writing == nullptr && handing == nullptr) break;
-    const std::size_t tasks = 2 + writers;
-    threads.run(tasks, [&](std::size_t task) {
-      if (task == 0) {
-        if (answering != nullptr) answer(*answering);
-      } else if (task == 1) {
-        if (handing != nullptr) hand_over(*handing);
-      } else if (writing != nullptr) {
-        piece(*writing, task - 2);
-      }
-    });
-    if (answering != nullptr) {
-      ++filled;
-      if (next >= records) {
-        all_asked = true;
-        last = filled;
+  for (;;) {
+    const bool heavy_held = (writing != nullptr && writing->heavy_last) || (handing != nullptr && handing->heavy_last);
+    batch* answering = nullptr;
+    if (!all_asked && !heavy_held) {
+      for (batch& each : batches) {
+        if (&each != writing && &each != handing) answering = &each;
       }
     }
+    if (answering == nullptr && writing == nullptr && handing == nullptr) break;
+    // The answers are made on the caller's thread, at the first task it
+    // takes (or after the round, should the others take them all): made on
+    // whichever thread took a task, they lay in every thread's pool of
+    // memory, and each pool kept a batch's worth (star 262,144: 6 MB).
+    std::atomic<bool> answered{answering == nullptr};
+    const auto answer_here = [&] {
+      if (std::this_thread::get_id() == caller && !answered.exchange(true)) answer(*answering);
+    };
+    const std::size_t tasks = 1 + writers;
+    threads.run(tasks, [&](std::size_t task) {
+      answer_here();
+      if (task == 0) {
+        if (handing != nullptr) hand_over(*handing);
+      } else if (writing != nullptr) {
+        piece(*writing, task - 1);
+      }
+    });
+    answer_here();
+    if (answering != nullptr && next >= records) all_asked = true;
+    handing = writing;
+    writing = answering;
   }
   return lost;
 }

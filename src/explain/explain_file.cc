@@ -75,11 +75,22 @@ std::size_t writers_for(const design& read, text_encoding encoding, std::size_t 
   return std::clamp<std::size_t>(input_bytes / per_writer, 1, threads);
 }
 
+// The room a writer's line keeps between answers: a few of its pieces.
+constexpr std::size_t kept_line = std::size_t{1} << 18U;
+
 // write_text_explanations without the trace, the lines written on threads.
+// `learned`: the command's display_text, whose kinds of names the writers
+// read.
 std::size_t write_text_on_threads(std::string_view label, const design& read, dependency_explainer& explainer,
-                                  text_encoding encoding, const catalog& words, const options& chosen,
-                                  const streams& io, const text_sink& out, std::size_t writers, task_threads& threads) {
+                                  display_text& learned, text_encoding encoding, const catalog& words,
+                                  const options& chosen, const streams& io, const text_sink& out, std::size_t writers,
+                                  task_threads& threads) {
   const bool lost_only = chosen.detail == detail_level::lost_only;
+  learned.make_room_for_kinds(read.names);
+  const std::size_t names = read.names.size();
+  const std::size_t ranges = 4 * threads.threads();
+  threads.run(ranges,
+              [&](std::size_t r) { learned.learn_kinds(read.names, names * r / ranges, names * (r + 1) / ranges); });
   struct writer {
     writer(std::string_view label, const design& read, text_encoding encoding, const catalog& words, const streams& io)
         : shown(encoding, io.names_to_utf8), lines(label, read, shown, words, io.out_colors, overflow) {}
@@ -94,6 +105,7 @@ std::size_t write_text_on_threads(std::string_view label, const design& read, de
   std::vector<std::unique_ptr<writer>> by_writer;
   for (std::size_t w = 0; w <= writers; ++w) {
     by_writer.push_back(std::make_unique<writer>(label, read, encoding, words, io));
+    by_writer.back()->shown.read_kinds_of(learned, read.names);
   }
   const answer_formatter format = [&](std::size_t w, std::size_t record, const dependency_answer& answer,
                                       std::string& text, const text_sink* spill) {
@@ -104,6 +116,9 @@ std::size_t write_text_on_threads(std::string_view label, const design& read, de
     each.line.clear();
     each.lines.write(each.line, record, answer, nullptr);
     text += each.line;
+    // The sides of a long derivation's record come whole into the line:
+    // that room is not kept beside the next answers.
+    if (each.line.capacity() > kept_line) std::string().swap(each.line);
   };
   const std::size_t lost = write_answers_on_threads(explainer, read.dependencies.size(), writers, format, out, threads);
   out(summary_sentence(label, lost, read.dependencies.size(), words, io.out_colors) + "\n");
@@ -175,8 +190,15 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     };
     if (writers > 0) {
       std::vector<std::unique_ptr<dependency_entries>> entries;
-      for (std::size_t w = 0; w <= writers; ++w) {
-        entries.push_back(std::make_unique<dependency_entries>(design, encoding));
+      // The first writer learns the names on the threads; the others read
+      // what it learned.
+      entries.push_back(std::make_unique<dependency_entries>(design, encoding));
+      const std::size_t names = design.names.size();
+      const std::size_t ranges = 4 * threads->threads();
+      threads->run(ranges,
+                   [&](std::size_t r) { entries[0]->learn_names(names * r / ranges, names * (r + 1) / ranges); });
+      for (std::size_t w = 1; w <= writers; ++w) {
+        entries.push_back(std::make_unique<dependency_entries>(design, encoding, entries[0].get()));
       }
       const answer_formatter format = [&entries](std::size_t w, std::size_t record, const dependency_answer& answer,
                                                  std::string& text, const text_sink* spill) {
@@ -192,10 +214,10 @@ exit_status explain_file(const std::string& program, const std::string& file, co
     }
     out("\n");
   } else {
-    lost = writers > 0
-               ? write_text_on_threads(label, design, *explainer, encoding, words, chosen, io, out, writers, *threads)
-               : write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only,
-                                         io.out_colors, out, chosen.trace);
+    lost = writers > 0 ? write_text_on_threads(label, design, *explainer, shown, encoding, words, chosen, io, out,
+                                               writers, *threads)
+                       : write_text_explanations(label, design, shown, words, chosen.detail == detail_level::lost_only,
+                                                 io.out_colors, out, chosen.trace);
     write_text_join_answers(label, design, joins, shown, words, out);
   }
   return lost == 0 ? exit_status::preserving : exit_status::not_preserving;

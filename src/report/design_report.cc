@@ -23,9 +23,21 @@ namespace {
 // the common name is one copy at each of its appearances.
 class name_texts {
  public:
-  name_texts(const name_table& names, text_encoding encoding)
-      : names_(names), converter_(encoding), latin2_(encoding == text_encoding::latin2), kinds_(names.size(), unknown) {
+  // With `learned`, whose every name is learned (see learn), its texts and
+  // kinds are read instead of kept again: a writer on a thread each, a byte
+  // a name came to 17 MB of a design of a million names.
+  name_texts(const name_table& names, text_encoding encoding, const name_texts* learned = nullptr)
+      : names_(names), converter_(encoding), latin2_(encoding == text_encoding::latin2), learned_(learned) {
+    if (learned_ != nullptr) return;
+    kinds_.assign(names.size(), unknown);
     if (latin2_) texts_.resize(names.size());
+  }
+
+  // Learns the names from `begin` to `end`: ranges apart may be learned at
+  // once, and read by others once all are.
+  void learn(std::size_t begin, std::size_t end) {
+    if (learned_ != nullptr) return;
+    for (std::size_t id = begin; id < end; ++id) static_cast<void>(text(static_cast<name_id>(id)));
   }
 
   // The same list as JSON text, as dump_report(list(names)) writes it,
@@ -35,11 +47,12 @@ class name_texts {
     // The names' bytes lie all over the table: asked for together, their
     // fetches overlap instead of following one another.
     for (const name_id id : names.first(std::min<std::size_t>(names.size(), 32))) names_.prefetch_text(id);
+    const std::uint8_t* kinds = learned_ != nullptr ? learned_->kinds_.data() : kinds_.data();
     out.text('[');
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (i != 0) out.text(',');
       const std::string_view name = text(names[i]);
-      if (kinds_[names[i]] == plain) {
+      if (kinds[names[i]] == plain) {
         out.plain_string(name);
       } else {
         out.string(name);
@@ -58,6 +71,7 @@ class name_texts {
   // The name in UTF-8, not yet escaped; at its first appearance, also
   // whether it needs escaping.
   std::string_view text(name_id name) {
+    if (learned_ != nullptr) return learned_->latin2_ ? std::string_view(learned_->texts_[name]) : names_.text(name);
     if (kinds_[name] == unknown) {
       if (latin2_) texts_[name] = converter_.convert(names_.text(name));
       kinds_[name] =
@@ -72,6 +86,7 @@ class name_texts {
   enum : std::uint8_t { unknown, plain, escaped };
   std::vector<std::uint8_t> kinds_;
   std::vector<std::string> texts_;  // an ISO 8859-2 file's names in UTF-8
+  const name_texts* learned_;       // read instead of kinds_ and texts_, or none
 };
 
 // Streamed pieces go out once this much text is gathered.
@@ -380,8 +395,8 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
 }
 
 struct dependency_entries::state {
-  state(const design& read, text_encoding encoding)
-      : names(read.names, encoding), out(to_target, piece_size), entries(read, names, out) {}
+  state(const design& read, text_encoding encoding, const name_texts* learned)
+      : names(read.names, encoding, learned), out(to_target, piece_size), entries(read, names, out) {}
   piece_sink sink;
   // The buffer holds its sink by reference: the sink lives beside it.
   std::function<void(std::string_view)> to_target = [this](std::string_view piece) { sink(piece); };
@@ -390,8 +405,10 @@ struct dependency_entries::state {
   entry_writer entries;
 };
 
-dependency_entries::dependency_entries(const design& read, text_encoding encoding)
-    : state_(std::make_unique<state>(read, encoding)) {}
+dependency_entries::dependency_entries(const design& read, text_encoding encoding, const dependency_entries* learned)
+    : state_(std::make_unique<state>(read, encoding, learned != nullptr ? &learned->state_->names : nullptr)) {}
+
+void dependency_entries::learn_names(std::size_t begin, std::size_t end) { state_->names.learn(begin, end); }
 
 dependency_entries::~dependency_entries() = default;
 

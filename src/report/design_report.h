@@ -91,10 +91,13 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
 
 // One dependency's entry, the bytes write_design_report writes for it.
 // Writers of their own may write different records at once. Holds the
-// design by reference: it must outlive the writer.
+// design by reference: it must outlive the writer. With `learned`, a
+// writer whose every name is learned (learn_names), it reads that one's
+// texts of the names instead of keeping its own: `learned` must outlive
+// it, and learn no more while it writes.
 class dependency_entries {
  public:
-  dependency_entries(const design& read, text_encoding encoding);
+  dependency_entries(const design& read, text_encoding encoding, const dependency_entries* learned = nullptr);
   dependency_entries(const dependency_entries&) = delete;
   dependency_entries& operator=(const dependency_entries&) = delete;
   ~dependency_entries();
@@ -103,6 +106,11 @@ class dependency_entries {
   // `spill`, the text goes to it in pieces as it is made, `out` first.
   void write(std::string& out, std::size_t record, const dependency_answer& answer,
              const std::function<void(std::string_view)>* spill = nullptr);
+  // Finds how the names from `begin` to `end` of the design show, as
+  // writing them would the first time: ranges apart may be learned at once
+  // (on threads), before a writer reads them. Nothing for a writer that
+  // reads another's.
+  void learn_names(std::size_t begin, std::size_t end);
 
  private:
   struct state;

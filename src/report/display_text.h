@@ -68,7 +68,7 @@ class display_text {
   // Names by id: whether a name shows as its bytes is found once per name,
   // not at each of its many appearances.
   void names(std::string& out, attribute_span list, const name_table& table) {
-    if (kinds_.size() < table.size()) kinds_.resize(table.size(), unknown);
+    const std::uint8_t* kinds = kinds_for(table);
     // The names' bytes lie all over the table: asked for together, their
     // fetches overlap instead of following one another.
     for (const name_id id : list.first(std::min<std::size_t>(list.size(), 32))) table.prefetch_text(id);
@@ -76,12 +76,12 @@ class display_text {
       if (i != 0) out += ',';
       const name_id id = list[i];
       const std::string_view raw = table.text(id);
-      if (kinds_[id] == unknown) {
-        std::string shown;
-        name(shown, raw);
-        kinds_[id] = shown == raw ? as_is : rendered;
+      std::uint8_t kind = kinds[id];
+      if (kind == unknown) {
+        kind = kind_of(raw);
+        if (read_ == nullptr) kinds_[id] = kind;
       }
-      if (kinds_[id] == as_is) {
+      if (kind == as_is) {
         out += raw;
       } else {
         const bool quote = needs_quotes(raw);
@@ -90,6 +90,25 @@ class display_text {
         if (quote) out += '"';
       }
     }
+  }
+
+  // Writers on threads each keep a display_text, and each one's byte a
+  // name of what the names show as came to 16 MB on a design of a million
+  // names (blocked 524,288, 16 writers). Instead one learns every name's
+  // kind, its range of names at a time (ranges apart may be learned at
+  // once: make room first), and the others read its kinds, which must then
+  // stay as they are while they do.
+  void make_room_for_kinds(const name_table& table) {
+    if (kinds_.size() < table.size()) kinds_.resize(table.size(), unknown);
+  }
+  void learn_kinds(const name_table& table, std::size_t begin, std::size_t end) {
+    for (std::size_t id = begin; id < end; ++id) {
+      if (kinds_[id] == unknown) kinds_[id] = kind_of(table.text(static_cast<name_id>(id)));
+    }
+  }
+  // From now on, the kinds `learned` holds of every name of `table`.
+  void read_kinds_of(const display_text& learned, const name_table& table) {
+    if (learned.kinds_.size() >= table.size()) read_ = &learned.kinds_;
   }
 
   // A schema as its line's reader knows it: the first few names, since a
@@ -123,16 +142,29 @@ class display_text {
     if (list.size() > shown_names) out += ",...";
   }
   void side(std::string& out, attribute_span list, const name_table& table) {
-    if (kinds_.size() < table.size()) kinds_.resize(table.size(), unknown);
+    const std::uint8_t* kinds = kinds_for(table);
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (i != 0) out += ',';
       const std::string_view raw = table.text(list[i]);
-      if (kinds_[list[i]] == as_is) {
+      if (kinds[list[i]] == as_is) {
         out += raw;
       } else {
         shown_name(out, list[i], raw);
       }
     }
+  }
+
+  // The kinds names() and side() read: another's, every name learned, or
+  // this one's own, made room for.
+  const std::uint8_t* kinds_for(const name_table& table) {
+    if (read_ != nullptr) return read_->data();
+    make_room_for_kinds(table);
+    return kinds_.data();
+  }
+  std::uint8_t kind_of(std::string_view raw) {
+    std::string shown;
+    name(shown, raw);
+    return shown == raw ? as_is : rendered;
   }
 
   static bool needs_quotes(std::string_view raw) {
@@ -149,7 +181,10 @@ class display_text {
       text(out, raw);
       return;
     }
-    if (converted_at_.size() <= id) converted_at_.resize(std::max<std::size_t>(kinds_.size(), id + 1U), not_kept);
+    if (converted_at_.size() <= id) {
+      const std::size_t known = read_ != nullptr ? read_->size() : kinds_.size();
+      converted_at_.resize(std::max<std::size_t>(known, id + 1U), not_kept);
+    }
     std::uint32_t at = converted_at_[id];
     if (at == not_kept) {
       const std::size_t start = converted_.size();
@@ -177,6 +212,7 @@ class display_text {
   terminal_rules rules_;
   enum : std::uint8_t { unknown, as_is, rendered };
   std::vector<std::uint8_t> kinds_;
+  const std::vector<std::uint8_t>* read_ = nullptr;  // another's kinds, read instead (read_kinds_of)
   static constexpr std::uint32_t not_kept = 0xffffffffU;
   std::vector<std::uint32_t> converted_at_;  // by name id: where in converted_, or not_kept
   std::string converted_;

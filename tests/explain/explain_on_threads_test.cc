@@ -15,7 +15,7 @@ namespace {
 
 // A design of every status and many warnings, past the size read in
 // blocks: schemas of two names, a chain whose links derive the records
-// two and three links on (and one of thousands of steps, a line longer
+// two and three links on (and two of thousands of steps, lines longer
 // than a writer's buffer), records embedded, trivial and lost, names with
 // blanks, separators and joined letters, and `accent` in some names.
 std::string large_design(const std::string& accent) {
@@ -34,7 +34,8 @@ std::string large_design(const std::string& accent) {
     if (i % 211 == 0) dependencies += "a" + n + "->never" + std::to_string(i % 3) + "\n";
     if (i % 307 == 0) dependencies += "AB->c" + n + "\n";
   }
-  dependencies += "c0->c9000\n";
+  // Two long ones in a row: the second is asked for once the first is out.
+  dependencies += "c0->c9000\nc1->c9001\n";
   return schemas + "\n" + dependencies + "\n";
 }
 
