@@ -81,8 +81,10 @@ name_id* step_names::erase(const name_id* at) {
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
     : view_(schemas, dependencies), dependencies_(&view_.dependencies()) {
-  // The work the minimizing of derivations may do, in names touched, over
-  // all the answers of the design: a floor that every design of the
+  // The work the minimizing of derivations may do, in names touched and
+  // the records each name added wakes (on `dense` some twelve a name, so
+  // that a count of names alone let its closures cost six times
+  // fdpreserve's whole run), over all the answers of the design: a floor that every design of the
   // property tests stays far within, and a multiple of the design's size,
   // so that the answers of a large design cost a bounded multiple of its
   // reading. Once it is spent, derivations keep the steps the walk back
@@ -828,12 +830,12 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   for (const name_id name : steps[step].adds) missing += state.is_present(name) ? 0U : 1U;
   if (missing == 0) return true;
   // A closure that finds no way to the step's names runs to its end: each
-  // name it adds is charged, and one that spends what is left stops and
+  // name it adds is charged with the records it wakes, and one that spends what is left stops and
   // keeps the name.
   bool spent = false;
   state.run([](name_id) { return true; },
             [&](name_id name, std::uint32_t) {
-              if (!charge(1)) {
+              if (!charge(1 + state.wakes_of(name))) {
                 spent = true;
                 return true;
               }
