@@ -146,7 +146,15 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
   if (!preserved_in_order.empty()) {
-    pool_work_left_ = (std::size_t{1} << 16) + 32 * size;
+    // A search through the pool reads the schemas of the left side's names
+    // in it and of the wanted name, and for three closings those of the
+    // names of the wanted name's schemas: some hundreds of entries a record
+    // on `dense` 65,536, thousands at 262,144 (whose pool of 32,768 names
+    // takes three closings for half of the records). A name in every
+    // schema would make each search read the design, so the searches
+    // together read at most a bounded multiple of its entries; past that
+    // the records are derived as before.
+    pool_work_left_ = (std::size_t{1} << 16) + 64 * size;
     find_strong_pool();
   }
   // Past the bound the records are still established, in the same order,
