@@ -830,14 +830,15 @@ bool dependency_explainer::derive_through_pool(dependency_view dependency, std::
     const auto holding = engine.holders().holding(start);
     if (!charge(holding.size())) return false;
     for (const std::uint32_t schema : holding) {
-      // One closing: a schema holds the start and the wanted name.
-      if (engine.holders().holds(schema, wanted)) {
+      const attribute_span held = view_.schemas()[schema];
+      if (!charge(held.size())) return false;
+      // One closing: a schema holds the start and the wanted name (seen
+      // among its names, which are read anyway, rather than looked up).
+      if (std::find(held.begin(), held.end(), wanted) != held.end()) {
         steps.push_back({schema, {wanted}});
         ++through_pool_;
         return true;
       }
-      const attribute_span held = view_.schemas()[schema];
-      if (!charge(held.size())) return false;
       for (const name_id middle : held) {
         if ((pool_[middle] & in_pool) == 0 || marked(middle, left_mark) || middle_stamp_[middle] == middle_now_) {
           continue;

@@ -109,7 +109,8 @@ struct dependency_answer {
   // Irredundant: leaving out any step, or
   // any name of a step's adds, breaks that replay; so are all a design's
   // derivations while the work of making them so stays within its bound
-  // (see the constructor), the later ones of a larger design only pruned.
+  // (see the constructor), the later ones of a larger design only pruned,
+  // and those through a pool of names (derive_through_pool) as built.
   std::vector<derivation_step> steps;
   // lost: the final z (left side included), closed under every schema.
   attribute_list reached;
