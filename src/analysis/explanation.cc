@@ -801,7 +801,11 @@ void dependency_explainer::find_strong_pool() {
 }
 
 bool dependency_explainer::derive_through_pool(dependency_view dependency, std::vector<derivation_step>& steps) {
-  if (pool_.empty() || pool_work_left_ == 0) return false;
+  // A pool whose searches mostly find no way (`hub-pairs`: its hub's
+  // pairs are a pool, but its tests need more than three closings) is
+  // given up, so that they cost no more than a few the design's tests.
+  const std::size_t failed = pool_searches_ - through_pool_;
+  if (pool_.empty() || pool_work_left_ == 0 || (failed > 1024 && failed > 2 * through_pool_)) return false;
   // One name wanted, of the pool's closure and not of C0: each name of the
   // pool reaches it alone, and a closing that gains it needs a name of z.
   name_id wanted = derivation_step::none;
@@ -813,6 +817,7 @@ bool dependency_explainer::derive_through_pool(dependency_view dependency, std::
   if (wanted == derivation_step::none || (pool_[wanted] & in_pool_closure) == 0 || engine_->in_base(wanted)) {
     return false;
   }
+  ++pool_searches_;
   const preservation_engine& engine = *engine_;
   const auto charge = [this](std::size_t work) {
     pool_work_left_ = work < pool_work_left_ ? pool_work_left_ - work : 0;
@@ -824,10 +829,15 @@ bool dependency_explainer::derive_through_pool(dependency_view dependency, std::
   }
   ++middle_now_;
   bool from_pool = false;
+  // A name in more schemas than this (a hub's, in all of them) is no
+  // start, middle or end of a search: each search through it would read
+  // the design. `dense`'s names are in some twenty.
+  constexpr std::size_t most_schemas = 1024;
   for (const name_id start : dependency.left) {
     if ((pool_[start] & in_pool) == 0) continue;
-    from_pool = true;
     const auto holding = engine.holders().holding(start);
+    if (holding.size() > most_schemas) continue;
+    from_pool = true;
     if (!charge(holding.size())) return false;
     for (const std::uint32_t schema : holding) {
       const attribute_span held = view_.schemas()[schema];
@@ -853,7 +863,7 @@ bool dependency_explainer::derive_through_pool(dependency_view dependency, std::
   // gains and none of the left side, so that the second closing needs the
   // first and the first its start.
   const auto holding = engine.holders().holding(wanted);
-  if (!charge(holding.size())) return false;
+  if (holding.size() > most_schemas || !charge(holding.size())) return false;
   for (const std::uint32_t schema : holding) {
     const attribute_span held = view_.schemas()[schema];
     if (!charge(held.size())) return false;
@@ -878,6 +888,7 @@ bool dependency_explainer::derive_through_pool(dependency_view dependency, std::
     for (const name_id second : last_held) {
       if (second == wanted || (pool_[second] & in_pool) == 0) continue;
       const auto second_holding = engine.holders().holding(second);
+      if (second_holding.size() > most_schemas) continue;
       if (!charge(second_holding.size())) return false;
       for (const std::uint32_t schema : second_holding) {
         const attribute_span held = view_.schemas()[schema];

@@ -368,6 +368,7 @@ class dependency_explainer {
   std::vector<std::uint32_t> middle_schema_;  // per name: the schema of that closing
   std::uint32_t middle_now_ = 0;
   std::size_t pool_work_left_ = 0;  // names the searches may still read
+  std::size_t pool_searches_ = 0;   // those that read schemas, whether they found a way or not
   std::size_t through_pool_ = 0;
   std::size_t through_pool_three_ = 0;
 };
