@@ -148,6 +148,9 @@ class watched_closure {
   // Makes `name` present; the enabled records it completes are queued.
   // Returns false when it was present already.
   bool add(name_id name, const std::vector<std::uint8_t>& enabled);
+  // The records that adding `name` wakes at once (those whose rarest
+  // left-side name it is): most of what adding it costs.
+  [[nodiscard]] std::size_t wakes_of(name_id name) const { return by_rarest().of(name).size(); }
 
   // Fires the queued records; a right-side name is added only when
   // `admit(name)`, and `on_added(name, record)` (the record that added it)

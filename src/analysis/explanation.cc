@@ -81,8 +81,10 @@ name_id* step_names::erase(const name_id* at) {
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
     : view_(schemas, dependencies), dependencies_(&view_.dependencies()) {
-  // The work the minimizing of derivations may do, in names touched, over
-  // all the answers of the design: a floor that every design of the
+  // The work the minimizing of derivations may do, in names touched and
+  // the records each name added wakes (on `dense` some twelve a name, so
+  // that a count of names alone let its closures cost six times
+  // fdpreserve's whole run), over all the answers of the design: a floor that every design of the
   // property tests stays far within, and a multiple of the design's size,
   // so that the answers of a large design cost a bounded multiple of its
   // reading. Once it is spent, derivations keep the steps the walk back
@@ -143,6 +145,18 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
   engine_->prepare_explanations(std::move(embeddings));
   derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
+  if (!preserved_in_order.empty()) {
+    // A search through the pool reads the schemas of the left side's names
+    // in it and of the wanted name, and for three closings those of the
+    // names of the wanted name's schemas: some hundreds of entries a record
+    // on `dense` 65,536, thousands at 262,144 (whose pool of 32,768 names
+    // takes three closings for half of the records). A name in every
+    // schema would make each search read the design, so the searches
+    // together read at most a bounded multiple of its entries; past that
+    // the records are derived as before.
+    pool_work_left_ = (std::size_t{1} << 16) + 64 * size;
+    find_strong_pool();
+  }
   // Past the bound the records are still established, in the same order,
   // but only as citable: each one's derivation is made when asked, citing
   // the records established before it, so that a design whose certificates
@@ -203,6 +217,7 @@ bool dependency_explainer::citable(dependency_view dependency) const {
 
 bool dependency_explainer::find_derivation(dependency_view dependency, std::uint32_t record, bool note,
                                            std::vector<derivation_step>& steps) {
+  if (derive_through_pool(dependency, steps)) return true;
   if (note) keep_left_side_closure(dependency);
   if (!engine_->preserved_recording_to_stop(record)) return false;
   std::uint32_t through = derivation_step::none;
@@ -705,6 +720,195 @@ const std::uint32_t* dependency_explainer::needs_of(std::uint32_t closure_index,
   return run.data() + at;
 }
 
+void dependency_explainer::find_strong_pool() {
+  // The graph of the one-name records, left name to each right name, as
+  // lists of heads, and its strongly connected sets by Tarjan's method
+  // without recursion.
+  const dependency_list& records = *dependencies_;
+  const std::size_t names = view_.name_bound();
+  std::vector<std::uint32_t> begin(names + 1, 0);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    if (records[r].left.size() == 1)
+      begin[records[r].left.front() + 1] += static_cast<std::uint32_t>(records[r].right.size());
+  }
+  for (std::size_t n = 0; n < names; ++n) begin[n + 1] += begin[n];
+  if (begin[names] == 0) return;
+  std::vector<name_id> heads(begin[names]);
+  {
+    std::vector<std::uint32_t> at(begin.begin(), begin.end() - 1);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      if (records[r].left.size() != 1) continue;
+      for (const name_id head : records[r].right) heads[at[records[r].left.front()]++] = head;
+    }
+  }
+  constexpr std::uint32_t unseen = derivation_step::none;
+  std::vector<std::uint32_t> index(names, unseen);
+  std::vector<std::uint32_t> low(names, 0);
+  std::vector<std::uint8_t> on_stack(names, 0);
+  std::vector<name_id> stack;
+  std::vector<std::pair<name_id, std::uint32_t>> calls;  // a name, and the next of its heads
+  std::vector<name_id> best;
+  std::uint32_t counter = 0;
+  for (name_id root = 0; root < names; ++root) {
+    if (index[root] != unseen || begin[root] == begin[root + 1]) continue;
+    calls.emplace_back(root, begin[root]);
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    on_stack[root] = 1;
+    while (!calls.empty()) {
+      auto& [name, next] = calls.back();
+      if (next < begin[name + 1]) {
+        const name_id head = heads[next++];
+        if (index[head] == unseen) {
+          index[head] = low[head] = counter++;
+          stack.push_back(head);
+          on_stack[head] = 1;
+          calls.emplace_back(head, begin[head]);
+        } else if (on_stack[head] != 0) {
+          low[name] = std::min(low[name], index[head]);
+        }
+        continue;
+      }
+      const name_id done = name;
+      calls.pop_back();
+      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+      if (low[done] != index[done]) continue;
+      const auto from = std::find(stack.rbegin(), stack.rend(), done).base() - 1;
+      if (static_cast<std::size_t>(stack.end() - from) > best.size()) best.assign(from, stack.end());
+      for (auto it = from; it != stack.end(); ++it) on_stack[*it] = 0;
+      stack.erase(from, stack.end());
+    }
+  }
+  // A small pool is left to the tests: around a hub or a ring of a few
+  // names their derivations are as short, and cite the records shown
+  // before them; `dense`'s pool holds thousands of names.
+  constexpr std::size_t smallest_pool = 16;
+  if (best.size() < smallest_pool) return;
+  pool_.assign(names, 0);
+  watched_closure& state = closing();
+  const std::vector<std::uint8_t>& every_record = engine_->all_records();
+  state.clear();
+  for (const name_id name : best) {
+    pool_[name] = in_pool;
+    state.add(name, every_record);
+  }
+  state.run([](name_id) { return true; }, [](name_id, std::uint32_t) { return false; }, every_record);
+  for (std::size_t n = 0; n < names; ++n) {
+    if (state.is_present(static_cast<name_id>(n))) pool_[n] |= in_pool_closure;
+  }
+  middle_stamp_.assign(names, 0);
+  middle_schema_.assign(names, 0);
+}
+
+bool dependency_explainer::derive_through_pool(dependency_view dependency, std::vector<derivation_step>& steps) {
+  // A pool whose searches mostly find no way (`hub-pairs`: its hub's
+  // pairs are a pool, but its tests need more than three closings) is
+  // given up, so that they cost no more than a few the design's tests.
+  const std::size_t failed = pool_searches_ - through_pool_;
+  if (pool_.empty() || pool_work_left_ == 0 || (failed > 1024 && failed > 2 * through_pool_)) return false;
+  // One name wanted, of the pool's closure and not of C0: each name of the
+  // pool reaches it alone, and a closing that gains it needs a name of z.
+  name_id wanted = derivation_step::none;
+  for (const name_id name : dependency.right) {
+    if (marked(name, left_mark)) continue;
+    if (wanted != derivation_step::none) return false;
+    wanted = name;
+  }
+  if (wanted == derivation_step::none || (pool_[wanted] & in_pool_closure) == 0 || engine_->in_base(wanted)) {
+    return false;
+  }
+  ++pool_searches_;
+  const preservation_engine& engine = *engine_;
+  const auto charge = [this](std::size_t work) {
+    pool_work_left_ = work < pool_work_left_ ? pool_work_left_ - work : 0;
+    return pool_work_left_ > 0;
+  };
+  if (middle_now_ == last_stamp) {
+    std::fill(middle_stamp_.begin(), middle_stamp_.end(), 0);
+    middle_now_ = 0;
+  }
+  ++middle_now_;
+  bool from_pool = false;
+  // A name in more schemas than this (a hub's, in all of them) is no
+  // start, middle or end of a search: each search through it would read
+  // the design. `dense`'s names are in some twenty.
+  constexpr std::size_t most_schemas = 1024;
+  for (const name_id start : dependency.left) {
+    if ((pool_[start] & in_pool) == 0) continue;
+    const auto holding = engine.holders().holding(start);
+    if (holding.size() > most_schemas) continue;
+    from_pool = true;
+    if (!charge(holding.size())) return false;
+    for (const std::uint32_t schema : holding) {
+      const attribute_span held = view_.schemas()[schema];
+      if (!charge(held.size())) return false;
+      // One closing: a schema holds the start and the wanted name (seen
+      // among its names, which are read anyway, rather than looked up).
+      if (std::find(held.begin(), held.end(), wanted) != held.end()) {
+        steps.push_back({schema, {wanted}});
+        ++through_pool_;
+        return true;
+      }
+      for (const name_id middle : held) {
+        if ((pool_[middle] & in_pool) == 0 || marked(middle, left_mark) || middle_stamp_[middle] == middle_now_) {
+          continue;
+        }
+        middle_stamp_[middle] = middle_now_;
+        middle_schema_[middle] = schema;
+      }
+    }
+  }
+  if (!from_pool) return false;
+  // Two: a schema of the wanted name that holds a name the first closing
+  // gains and none of the left side, so that the second closing needs the
+  // first and the first its start.
+  const auto holding = engine.holders().holding(wanted);
+  if (holding.size() > most_schemas || !charge(holding.size())) return false;
+  for (const std::uint32_t schema : holding) {
+    const attribute_span held = view_.schemas()[schema];
+    if (!charge(held.size())) return false;
+    if (std::any_of(held.begin(), held.end(), [this](name_id name) { return marked(name, left_mark); })) continue;
+    for (const name_id middle : held) {
+      if (middle_stamp_[middle] != middle_now_) continue;
+      steps.push_back({middle_schema_[middle], {middle}});
+      steps.push_back({schema, {wanted}});
+      ++through_pool_;
+      return true;
+    }
+  }
+  // Three: the same with one more name of the pool between, whose schema
+  // meets neither the left side nor the last schema's other names but
+  // the one it gains, so again each closing needs the one before it.
+  const auto meets_left = [this](attribute_span held) {
+    return std::any_of(held.begin(), held.end(), [this](name_id name) { return marked(name, left_mark); });
+  };
+  for (const std::uint32_t last : holding) {
+    const attribute_span last_held = view_.schemas()[last];
+    if (meets_left(last_held)) continue;
+    for (const name_id second : last_held) {
+      if (second == wanted || (pool_[second] & in_pool) == 0) continue;
+      const auto second_holding = engine.holders().holding(second);
+      if (second_holding.size() > most_schemas) continue;
+      if (!charge(second_holding.size())) return false;
+      for (const std::uint32_t schema : second_holding) {
+        const attribute_span held = view_.schemas()[schema];
+        if (!charge(held.size())) return false;
+        if (schema == last || meets_left(held)) continue;
+        for (const name_id first : held) {
+          if (middle_stamp_[first] != middle_now_ || engine.holders().holds(last, first)) continue;
+          steps.push_back({middle_schema_[first], {first}});
+          steps.push_back({schema, {second}});
+          steps.push_back({last, {wanted}});
+          ++through_pool_;
+          ++through_pool_three_;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 // The walk above keeps every name a kept closing's schema held before it,
 // though its closure may need fewer: a step may then add a name that no
 // later step needs. Each name is tried last step first: it goes when it is
@@ -828,12 +1032,12 @@ bool dependency_explainer::still_derivable(const std::vector<derivation_step>& s
   for (const name_id name : steps[step].adds) missing += state.is_present(name) ? 0U : 1U;
   if (missing == 0) return true;
   // A closure that finds no way to the step's names runs to its end: each
-  // name it adds is charged, and one that spends what is left stops and
+  // name it adds is charged with the records it wakes, and one that spends what is left stops and
   // keeps the name.
   bool spent = false;
   state.run([](name_id) { return true; },
             [&](name_id name, std::uint32_t) {
-              if (!charge(1)) {
+              if (!charge(1 + state.wakes_of(name))) {
                 spent = true;
                 return true;
               }

@@ -109,7 +109,8 @@ struct dependency_answer {
   // Irredundant: leaving out any step, or
   // any name of a step's adds, breaks that replay; so are all a design's
   // derivations while the work of making them so stays within its bound
-  // (see the constructor), the later ones of a larger design only pruned.
+  // (see the constructor), the later ones of a larger design only pruned,
+  // and those through a pool of names (derive_through_pool) as built.
   std::vector<derivation_step> steps;
   // lost: the final z (left side included), closed under every schema.
   attribute_list reached;
@@ -156,6 +157,10 @@ class dependency_explainer {
   [[nodiscard]] std::size_t read_off_closures() const { return read_off_; }
   // How many of them were read off the closure of a whole left side.
   [[nodiscard]] std::size_t read_off_left_side_closures() const { return read_off_left_; }
+  // How many derivations went through the pool (derive_through_pool), and
+  // how many of them took three closings.
+  [[nodiscard]] std::size_t through_pool() const { return through_pool_; }
+  [[nodiscard]] std::size_t through_pool_in_three() const { return through_pool_three_; }
 
  private:
   // The answer in the view's names.
@@ -208,6 +213,16 @@ class dependency_explainer {
   // Before a recorded test: keeps the closure of its left side when an
   // earlier test from it was counted.
   void keep_left_side_closure(dependency_view dependency);
+  // Finds the largest set of names that one-name records lead around
+  // (each reaches every other), and the closure of it, which each of its
+  // names reaches alone.
+  void find_strong_pool();
+  // A derivation of one or two closings through the pool: from a name of
+  // the left side in it, by a schema holding that name and the right side,
+  // or through one more name of the pool whose second schema meets the left
+  // side nowhere, so that no step and no name can be left out. False when
+  // none is found within the bound on its search.
+  bool derive_through_pool(dependency_view dependency, std::vector<derivation_step>& steps);
   void drop_redundant_names(dependency_view dependency, std::vector<derivation_step>& steps);
   [[nodiscard]] bool still_derivable(const std::vector<derivation_step>& steps, std::size_t step, name_id without);
   watched_closure& closing();
@@ -340,6 +355,22 @@ class dependency_explainer {
   flat_array<std::uint32_t> kept_words_;
   flat_array<std::uint64_t> step_ends_;
   std::size_t kept_names_ = 0;  // the names of the kept steps, which the bound counts
+
+  // The pool (find_strong_pool): per name, in_pool and in_pool_closure
+  // bits; empty when there is none. A design whose one-name records lead
+  // around a large pool (`dense`: a thousand names at 8,192) derived its
+  // records by the test's growth and the walk back, some forty closings
+  // each, where one or two serve.
+  static constexpr std::uint8_t in_pool = 1;
+  static constexpr std::uint8_t in_pool_closure = 2;
+  std::vector<std::uint8_t> pool_;
+  std::vector<std::uint32_t> middle_stamp_;   // per name: the search that reached it by one closing
+  std::vector<std::uint32_t> middle_schema_;  // per name: the schema of that closing
+  std::uint32_t middle_now_ = 0;
+  std::size_t pool_work_left_ = 0;  // names the searches may still read
+  std::size_t pool_searches_ = 0;   // those that read schemas, whether they found a way or not
+  std::size_t through_pool_ = 0;
+  std::size_t through_pool_three_ = 0;
 };
 
 // Every record's answer, in list order.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -154,6 +155,32 @@ TEST(watched_closure, matches_the_definition_on_random_records) {
     }
 
     std::vector<watched_closure> states{watched_closure(index, base)};
+    // What adding a name is charged with: each record is woken first at
+    // one name of its left side, one outside C0 when it has one (a left
+    // side within C0 may count at one of its names or at none), so the
+    // counts add up to between those records and all of a left side, and
+    // none counts a record whose left side lacks the name.
+    std::size_t woken = 0;
+    for (std::size_t n = 0; n < names; ++n) {
+      std::size_t holding = 0;
+      for (std::size_t r = 0; r < dependencies.size(); ++r) {
+        const auto left = dependencies[r].left;
+        holding += std::find(left.begin(), left.end(), static_cast<name_id>(n)) != left.end() ? 1U : 0U;
+      }
+      const std::size_t wakes = states.front().wakes_of(static_cast<name_id>(n));
+      EXPECT_LE(wakes, holding) << "name " << n;
+      woken += wakes;
+    }
+    std::size_t outside_c0 = 0;
+    std::size_t with_left = 0;
+    for (std::size_t r = 0; r < dependencies.size(); ++r) {
+      const auto left = dependencies[r].left;
+      with_left += left.empty() ? 0U : 1U;
+      outside_c0 +=
+          std::any_of(left.begin(), left.end(), [&c0](name_id name) { return (c0 >> name & 1U) == 0; }) ? 1U : 0U;
+    }
+    EXPECT_GE(woken, outside_c0);
+    EXPECT_LE(woken, with_left);
     for (int closure = 0; closure < 8; ++closure) {
       SCOPED_TRACE(closure);
       if (draw(4) == 0) states.push_back(states.back());  // a copy goes on from here

@@ -540,6 +540,54 @@ mask_design make_shared_left_design(std::mt19937& random) {
   return design;
 }
 
+// A pool that one-name records lead around (a ring p_0 -> p_1 -> ...
+// -> p_0, some links with a second right name), random records and schemas
+// beside it, some schemas joining pool names to others, and tests from a
+// pool name (alone or with another) to any name: most records the pool's
+// closure holds are derived in one to three closings through it, which
+// must replay and be irredundant as any other derivation.
+mask_design make_pool_design(std::mt19937& random) {
+  const auto pick = [&random](std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random);
+  };
+  // The explainer leaves pools of fewer than 16 names to the tests.
+  const std::size_t names = pick(18, 30);
+  const std::size_t pool = pick(16, names - 2);
+  const auto any = [&] { return static_cast<name_id>(pick(0, names - 1)); };
+  const auto pooled = [&] { return static_cast<name_id>(pick(0, pool - 1)); };
+  std::vector<attribute_list> schemas;
+  std::vector<std::pair<attribute_list, attribute_list>> records;
+  for (std::size_t i = 0; i < pool; ++i) {
+    const auto next = static_cast<name_id>((i + 1) % pool);
+    records.push_back(
+        {{static_cast<name_id>(i)}, pick(0, 3) == 0 ? attribute_list{next, any()} : attribute_list{next}});
+  }
+  for (std::size_t k = pick(0, 4); k > 0; --k) {
+    records.emplace_back(random_list(random, names, 1, 2), random_list(random, names, 1, 2));
+  }
+  // Names outside the pool that lead into it reach all it reaches: on a
+  // left side beside a name of the pool, a schema holding one of them is
+  // no way through the pool that needs its steps.
+  for (std::size_t k = pick(0, 3); k > 0; --k) records.push_back({{any()}, {pooled()}});
+  // Half of the designs have schemas of two names only, few enough that
+  // a way through the pool takes three closings.
+  const bool pairs = pick(0, 1) == 0;
+  for (std::size_t k = pick(6, 16); k > 0; --k) {
+    schemas.push_back(pairs || pick(0, 1) == 0 ? attribute_list{pooled(), any()} : random_list(random, names, 2, 4));
+  }
+  for (std::size_t k = pick(2, 8); k > 0; --k) {
+    attribute_list left{pooled()};
+    if (pick(0, 2) == 0) left.push_back(any());
+    records.emplace_back(left, pick(0, 4) == 0 ? attribute_list{any(), any()} : attribute_list{any()});
+  }
+  for (attribute_list& schema : schemas) schema = unique_copy(schema);
+  for (auto& [left, right] : records) {
+    left = unique_copy(left);
+    right = unique_copy(right);
+  }
+  return shuffled_design(random, schemas, records);
+}
+
 template <typename Make, typename Verdicts>
 void expect_sound_answers(std::uint32_t seed, std::size_t cases, Make make, Verdicts verdicts, std::size_t least,
                           std::size_t least_citations = 0, bool eager = false, std::size_t least_read_off = 0,
@@ -626,6 +674,36 @@ TEST(explanation_property, hubs_read_off_their_kept_closures_replay_against_the_
 
 TEST(explanation_property, shared_left_sides_read_off_their_kept_closures_replay_against_the_definition) {
   expect_sound_answers(8080, 4000, make_shared_left_design, by_definition, 20, 0, true, 400, 400);
+}
+
+TEST(explanation_property, derivations_through_a_pool_replay_against_the_definition) {
+  for (const bool eager : {false, true}) {
+    SCOPED_TRACE(eager);
+    std::mt19937 random(eager ? 5151 : 6161);
+    std::size_t through_pool = 0;
+    std::size_t in_three = 0;
+    std::size_t derived = 0;
+    for (std::size_t i = 0; i < 20000; ++i) {
+      const mask_design design = make_pool_design(random);
+      const std::vector<bool> preserved = by_definition(design);
+      dependency_explainer explainer(design.schemas, design.dependencies, eager);
+      std::vector<dependency_answer> answers;
+      for (std::size_t r = 0; r < design.dependencies.size(); ++r) answers.push_back(explainer.explain(r));
+      through_pool += explainer.through_pool();
+      in_three += explainer.through_pool_in_three();
+      for (std::size_t r = 0; r < answers.size(); ++r) {
+        ASSERT_EQ(answer_fault(design, r, answers[r], preserved), "") << "case " << i << ", record " << r << ":\n"
+                                                                      << design_text(design);
+        derived += answers[r].status == dependency_status::derived ? 1U : 0U;
+      }
+      ASSERT_EQ(citation_cycle(answers), "") << "case " << i << ":\n" << design_text(design);
+    }
+    // Most derivations go through the pool, and not all: the others
+    // replay beside them.
+    EXPECT_GE(through_pool, 5000U);
+    EXPECT_GE(in_three, 100U);
+    EXPECT_LT(through_pool, derived);
+  }
 }
 
 TEST(explanation_property, eager_engines_replay_against_the_definition) {
