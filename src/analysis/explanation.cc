@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -80,6 +81,10 @@ name_id* step_names::erase(const name_id* at) {
 }
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
+    : dependency_explainer(schemas, dependencies, explainer_tasks{}, eager) {}
+
+dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies,
+                                           const explainer_tasks& tasks, bool eager)
     : view_(schemas, dependencies), dependencies_(&view_.dependencies()) {
   // The work the minimizing of derivations may do, in names touched, over
   // all the answers of the design: a floor that every design of the
@@ -122,41 +127,28 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // those before it. The verdict's engine is gone before the explanations'
   // is made, so that only one is held at a time, and hands it each
   // record's embedding, looked up once.
-  std::vector<std::uint32_t> preserved_in_order;
-  std::vector<std::uint32_t> embeddings;
-  {
-    preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
-    verdict.keep_embeddings();
-    while (const std::optional<std::uint32_t> record = verdict.next_record()) {
-      if (verdict.preserved(*record)) {
-        preserved_in_order.push_back(*record);
-      } else {
-        preserving_ = false;
+  if (tasks.runner != nullptr) {
+    establish_beside_the_verdict(tasks, eager, keep_at_most);
+  } else {
+    std::vector<std::uint32_t> preserved_in_order;
+    std::vector<std::uint32_t> embeddings;
+    {
+      preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+      verdict.keep_embeddings();
+      while (const std::optional<std::uint32_t> record = verdict.next_record()) {
+        if (verdict.preserved(*record)) {
+          preserved_in_order.push_back(*record);
+        } else {
+          preserving_ = false;
+        }
       }
+      embeddings = verdict.taken_embeddings();
     }
-    embeddings = verdict.taken_embeddings();
+    // The answers' marks are made once the verdict's engine is gone, so
+    // that they never stand beside it.
+    prepare_to_establish(std::move(embeddings), eager, !preserved_in_order.empty());
+    for (const std::uint32_t record : preserved_in_order) establish_in_turn(record, keep_at_most);
   }
-  // The answers' marks are made once the verdict's engine is gone, so
-  // that they never stand beside it.
-  marks_.assign(view_.name_bound(), 0);
-  kept_.assign(view_.schemas().size(), 0);
-  engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
-  engine_->prepare_explanations(std::move(embeddings));
-  derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
-  // Past the bound the records are still established, in the same order,
-  // but only as citable: each one's derivation is made when asked, citing
-  // the records established before it, so that a design whose certificates
-  // share keeps sharing however long they are (the tests into a ring each
-  // cite the one before them that ends where they need).
-  std::size_t unkept_from = preserved_in_order.size();
-  for (std::size_t i = 0; i < preserved_in_order.size(); ++i) {
-    if (kept_names_ > keep_at_most) {
-      unkept_from = i;
-      break;
-    }
-    establish(preserved_in_order[i]);
-  }
-  for (std::size_t i = unkept_from; i < preserved_in_order.size(); ++i) establish_unkept(preserved_in_order[i]);
   // The frontier's moves: an eager explainer's few, so that tests reach
   // the end of them.
   moves_left_ = eager ? unkept_.size() : (std::size_t{1} << 16) + 4 * unkept_.size();
@@ -174,6 +166,87 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
 }
 
 dependency_explainer::~dependency_explainer() = default;
+
+void dependency_explainer::prepare_to_establish(std::vector<std::uint32_t>&& embeddings, bool eager,
+                                                bool any_preserved) {
+  marks_.assign(view_.name_bound(), 0);
+  kept_.assign(view_.schemas().size(), 0);
+  engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+  engine_->prepare_explanations(std::move(embeddings));
+  derivation_of_.assign(any_preserved ? dependencies_->size() : 0, kept_range{});
+}
+
+void dependency_explainer::establish_in_turn(std::uint32_t record, std::size_t keep_at_most) {
+  // Past the bound the records are still established, in the same order,
+  // but only as citable: each one's derivation is made when asked, citing
+  // the records established before it, so that a design whose certificates
+  // share keeps sharing however long they are (the tests into a ring each
+  // cite the one before them that ends where they need).
+  past_bound_ = past_bound_ || kept_names_ > keep_at_most;
+  if (past_bound_) {
+    establish_unkept(record);
+  } else {
+    establish(record);
+  }
+}
+
+void dependency_explainer::establish_beside_the_verdict(const explainer_tasks& tasks, bool eager,
+                                                        std::size_t keep_at_most) {
+  // The verdict's tests and the establishing of the derivations are two
+  // runs of tests on two engines, the second taking the records the first
+  // shows preserved in the order it shows them: the second runs a record's
+  // test as soon as the first has answered it, beside the first's later
+  // tests. The embedding check comes first, in pieces, and both engines
+  // take its answers. Both engines stand at once here, which the run on
+  // one thread avoids; the verdict's goes as soon as its tests end, as
+  // the establishing goes on after them.
+  std::optional<preservation_engine> verdict;
+  verdict.emplace(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+  verdict->keep_embeddings();
+  verdict->find_embeddings(*tasks.runner, std::max<std::size_t>(tasks.pieces, 1));
+  const std::size_t pending = verdict->pending_tests().size();
+  prepare_to_establish(verdict->kept_embeddings(), eager, pending != 0);
+  // Each record the verdict shows preserved goes in its place of `shown`,
+  // and `published` then counts it (a release, which the establishing
+  // reads as an acquire); `finished` once the verdict's tests are done.
+  std::vector<std::uint32_t> shown(pending);
+  std::atomic<std::size_t> published{0};
+  std::atomic<bool> finished{false};
+  // Whichever task starts first runs the verdict's tests, the other the
+  // establishing: a runner that runs its tasks one after another runs the
+  // verdict whole first, so the establishing never waits for a task that
+  // has not started.
+  std::atomic<bool> verdict_taken{false};
+  bool preserving = true;
+  (*tasks.runner)(2, [&](std::size_t) {
+    if (!verdict_taken.exchange(true, std::memory_order_acq_rel)) {
+      std::size_t count = 0;
+      while (const std::optional<std::uint32_t> record = verdict->next_record()) {
+        if (verdict->preserved(*record)) {
+          shown[count++] = *record;
+          published.store(count, std::memory_order_release);
+        } else {
+          preserving = false;
+        }
+      }
+      verdict.reset();
+      finished.store(true, std::memory_order_release);
+      return;
+    }
+    std::size_t done = 0;
+    for (;;) {
+      // `finished` is read before `published`: once it is set, the count
+      // read after it is the last.
+      const bool last = finished.load(std::memory_order_acquire);
+      const std::size_t ready = published.load(std::memory_order_acquire);
+      for (; done < ready; ++done) establish_in_turn(shown[done], keep_at_most);
+      if (last) return;
+      // Caught up with the verdict, which is running: its next answer is
+      // a test away.
+    }
+  });
+  preserving_ = preserving;
+}
 
 dependency_answer dependency_explainer::explain(std::size_t record) {
   dependency_answer answer = explain_in_view(record);

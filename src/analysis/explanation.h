@@ -14,6 +14,7 @@
 
 #include "analysis/closure.h"
 #include "analysis/relevant_names.h"
+#include "input/task_runner.h"
 #include "model/flat_array.h"
 #include "model/relational_model.h"
 
@@ -119,6 +120,17 @@ struct dependency_answer {
   attribute_list unheld;
 };
 
+// How the explainer's constructor may spread its tests (see there): none,
+// all on the calling thread.
+struct explainer_tasks {
+  // Runs the embedding check's pieces, and the verdict's tests beside the
+  // establishing of the derivations, two tasks that must run at once or
+  // one after the other (as a task_runner does).
+  const task_runner* runner = nullptr;
+  // The pieces of the embedding check.
+  std::size_t pieces = 1;
+};
+
 // The answers of one design's records, sharing the indexes and scratch of
 // the same engine as preserves_dependencies. Holds pointers into the two
 // lists, which must outlive it; neither copyable nor movable.
@@ -139,6 +151,11 @@ class dependency_explainer {
   // tests reach the cuts and the derivations made when asked on small
   // designs.
   dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager = false);
+  // The same answers, the constructor's tests spread as `tasks` says: the
+  // verdict's tests on one engine and the derivations' on the other at
+  // once, the second taking each record as the first shows it preserved.
+  dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, const explainer_tasks& tasks,
+                       bool eager = false);
   dependency_explainer(const dependency_explainer&) = delete;
   dependency_explainer& operator=(const dependency_explainer&) = delete;
   dependency_explainer(dependency_explainer&&) = delete;
@@ -163,6 +180,15 @@ class dependency_explainer {
   // Marks the left side of `dependency` for a new answer; whether it is
   // trivial.
   bool begin_answer(dependency_view dependency);
+  // The explanations' engine and the answers' marks, made once the
+  // verdict's embeddings are known.
+  void prepare_to_establish(std::vector<std::uint32_t>&& embeddings, bool eager, bool any_preserved);
+  // The next record the verdict showed preserved: established, kept while
+  // the kept derivations stay within `keep_at_most` names, then unkept.
+  void establish_in_turn(std::uint32_t record, std::size_t keep_at_most);
+  // The verdict's tests and establish_in_turn of each record they show
+  // preserved, as two tasks of `tasks.runner`.
+  void establish_beside_the_verdict(const explainer_tasks& tasks, bool eager, std::size_t keep_at_most);
   // Derives and keeps record `record`'s derivation, shown preserved by the
   // verdict, and lets later derivations cite it.
   void establish(std::uint32_t record);
@@ -340,6 +366,7 @@ class dependency_explainer {
   flat_array<std::uint32_t> kept_words_;
   flat_array<std::uint64_t> step_ends_;
   std::size_t kept_names_ = 0;  // the names of the kept steps, which the bound counts
+  bool past_bound_ = false;     // kept_names_ passed the bound: the records after are established unkept
 };
 
 // Every record's answer, in list order.
