@@ -445,10 +445,28 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
   }
   const auto steps = engine.steps();
   const auto gained = engine.gained();
+  // A name is needed when a kept step's schema holds it: the names of a
+  // narrow schema are marked as its step is kept, and only a name's
+  // holders are looked through when a wide one was kept (on `random`,
+  // each of some seventy names gained looked through its few holders, a
+  // cache miss each, for the two or three schemas kept).
+  constexpr std::size_t narrow = 32;
+  bool wide_kept = false;
   const auto is_needed = [&](name_id name) {
-    if (marked(name, needed_mark)) return true;
+    if (marked(name, needed_mark) || marked(name, kept_schema_mark)) return true;
+    if (!wide_kept) return false;
     const auto holding = engine.holders().holding(name);
     return std::any_of(holding.begin(), holding.end(), [this](std::uint32_t s) { return kept_[s] == stamp_; });
+  };
+  const auto keep_schema = [&](std::uint32_t schema) {
+    if (kept_[schema] == stamp_) return;
+    kept_[schema] = stamp_;
+    const attribute_span names = view_.schemas()[schema];
+    if (names.size() > narrow) {
+      wide_kept = true;
+      return;
+    }
+    for (const name_id name : names) set_mark(name, kept_schema_mark);
   };
   // The kept steps are gathered last to first, then turned around, and the
   // steps for names of C0 go before them: all in the one vector, reserved
@@ -465,7 +483,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
       for (const name_id name : (*dependencies_)[steps[k].cited].left) set_mark(name, needed_mark);
       derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
     } else {
-      kept_[steps[k].schema] = stamp_;
+      keep_schema(steps[k].schema);
       derivation.push_back({steps[k].schema, std::move(adds)});
     }
   }
@@ -528,6 +546,8 @@ void dependency_explainer::note_left_side(dependency_view dependency) {
   }
   std::vector<name_id> left(dependency.left.begin(), dependency.left.end());
   std::sort(left.begin(), left.end());
+  if (left_first_.empty()) left_first_.assign(view_.name_bound(), 0);
+  left_first_[left.front()] = 1;
   left_seen_.try_emplace(std::move(left), derivation_step::none);
 }
 
@@ -536,6 +556,9 @@ void dependency_explainer::note_left_side(dependency_view dependency) {
 void dependency_explainer::keep_left_side_closure(dependency_view dependency) {
   if (left_seen_.empty() || dependency.left.empty() || closure_budget_ == 0) return;
   if (dependency.left.size() == 1 && closure_of_[dependency.left.front()] != derivation_step::none) return;
+  // Most left sides were never seen: their least name says so without a
+  // search of the map (a cache miss a level).
+  if (left_first_[*std::min_element(dependency.left.begin(), dependency.left.end())] == 0) return;
   left_key_.assign(dependency.left.begin(), dependency.left.end());
   std::sort(left_key_.begin(), left_key_.end());
   const auto seen = left_seen_.find(left_key_);

@@ -245,13 +245,15 @@ class dependency_explainer {
   // Stamped marks of one answer: a word a name, the answer's stamp above
   // five bits that say which marks it holds (valid while the stamp is the
   // answer's); five words a name before, a fifth of the explainer's arrays
-  // on designs of many names. The schemas of kept steps are stamped apart.
-  static constexpr std::uint32_t left_mark = 1;        // on the left side
-  static constexpr std::uint32_t needed_mark = 2;      // a kept step or the right side needs it
-  static constexpr std::uint32_t right_mark = 4;       // on the right side
-  static constexpr std::uint32_t cited_left_mark = 8;  // a kept citation after the step being pruned needs it
-  static constexpr std::uint32_t added_mark = 16;      // added_by_ holds the step that adds it
-  static constexpr std::uint32_t mark_bits = 5;
+  // on designs of many names. The schemas of kept steps are stamped apart,
+  // and the names of the narrow ones marked.
+  static constexpr std::uint32_t left_mark = 1;          // on the left side
+  static constexpr std::uint32_t needed_mark = 2;        // a kept step or the right side needs it
+  static constexpr std::uint32_t right_mark = 4;         // on the right side
+  static constexpr std::uint32_t cited_left_mark = 8;    // a kept citation after the step being pruned needs it
+  static constexpr std::uint32_t added_mark = 16;        // added_by_ holds the step that adds it
+  static constexpr std::uint32_t kept_schema_mark = 32;  // derive(): in the schema of a kept step
+  static constexpr std::uint32_t mark_bits = 6;
   static constexpr std::uint32_t last_stamp = 0xffffffffU >> mark_bits;
   [[nodiscard]] bool marked(name_id name, std::uint32_t mark) const {
     const std::uint32_t marks = marks_[name];
@@ -345,6 +347,7 @@ class dependency_explainer {
   // index into closures_, kept before their second test (none again when
   // it was over the budget).
   std::map<std::vector<name_id>, std::uint32_t> left_seen_;
+  std::vector<std::uint8_t> left_first_;      // per name: the least name of a left side in left_seen_
   std::vector<std::uint32_t> left_closures_;  // the engine's left-side stops in order: index into closures_
   std::vector<name_id> left_key_;             // scratch: a left side, sorted
   std::size_t closure_budget_ = 0;
