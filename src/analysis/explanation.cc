@@ -205,7 +205,9 @@ void dependency_explainer::establish_beside_the_verdict(const explainer_tasks& t
   verdict->keep_embeddings();
   verdict->find_embeddings(*tasks.runner, std::max<std::size_t>(tasks.pieces, 1));
   const std::size_t pending = verdict->pending_tests().size();
-  prepare_to_establish(verdict->kept_embeddings(), eager, pending != 0);
+  // The explanations' engine builds its shortcuts in the establishing's
+  // task, while the verdict's first test builds its own.
+  std::vector<std::uint32_t> embeddings = verdict->kept_embeddings();
   // Each record the verdict shows preserved goes in its place of `shown`,
   // and `published` then counts it (a release, which the establishing
   // reads as an acquire); `finished` once the verdict's tests are done.
@@ -233,6 +235,7 @@ void dependency_explainer::establish_beside_the_verdict(const explainer_tasks& t
       finished.store(true, std::memory_order_release);
       return;
     }
+    prepare_to_establish(std::move(embeddings), eager, pending != 0);
     std::size_t done = 0;
     for (;;) {
       // `finished` is read before `published`: once it is set, the count
