@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -80,6 +81,10 @@ name_id* step_names::erase(const name_id* at) {
 }
 
 dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager)
+    : dependency_explainer(schemas, dependencies, explainer_tasks{}, eager) {}
+
+dependency_explainer::dependency_explainer(const schema_list& schemas, const dependency_list& dependencies,
+                                           const explainer_tasks& tasks, bool eager)
     : view_(schemas, dependencies), dependencies_(&view_.dependencies()) {
   // The work the minimizing of derivations may do, in names touched and
   // the records each name added wakes (on `dense` some twelve a name, so
@@ -124,53 +129,37 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
   // those before it. The verdict's engine is gone before the explanations'
   // is made, so that only one is held at a time, and hands it each
   // record's embedding, looked up once.
-  std::vector<std::uint32_t> preserved_in_order;
-  std::vector<std::uint32_t> embeddings;
-  {
-    preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
-    verdict.keep_embeddings();
-    while (const std::optional<std::uint32_t> record = verdict.next_record()) {
-      if (verdict.preserved(*record)) {
-        preserved_in_order.push_back(*record);
-      } else {
-        preserving_ = false;
+  // A search through the pool reads the schemas of the left side's names
+  // in it and of the wanted name, and for three closings those of the
+  // names of the wanted name's schemas: some hundreds of entries a record
+  // on `dense` 65,536, thousands at 262,144 (whose pool of 32,768 names
+  // takes three closings for half of the records). A name in every
+  // schema would make each search read the design, so the searches
+  // together read at most a bounded multiple of its entries; past that
+  // the records are derived as before.
+  pool_work_left_ = (std::size_t{1} << 16) + 64 * size;
+  if (tasks.runner != nullptr) {
+    establish_beside_the_verdict(tasks, eager, keep_at_most);
+  } else {
+    std::vector<std::uint32_t> preserved_in_order;
+    std::vector<std::uint32_t> embeddings;
+    {
+      preservation_engine verdict(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+      verdict.keep_embeddings();
+      while (const std::optional<std::uint32_t> record = verdict.next_record()) {
+        if (verdict.preserved(*record)) {
+          preserved_in_order.push_back(*record);
+        } else {
+          preserving_ = false;
+        }
       }
+      embeddings = verdict.taken_embeddings();
     }
-    embeddings = verdict.taken_embeddings();
+    // The answers' marks are made once the verdict's engine is gone, so
+    // that they never stand beside it.
+    prepare_to_establish(std::move(embeddings), eager, !preserved_in_order.empty());
+    for (const std::uint32_t record : preserved_in_order) establish_in_turn(record, keep_at_most);
   }
-  // The answers' marks are made once the verdict's engine is gone, so
-  // that they never stand beside it.
-  marks_.assign(view_.name_bound(), 0);
-  kept_.assign(view_.schemas().size(), 0);
-  engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
-  engine_->prepare_explanations(std::move(embeddings));
-  derivation_of_.assign(preserved_in_order.empty() ? 0 : dependencies_->size(), kept_range{});
-  if (!preserved_in_order.empty()) {
-    // A search through the pool reads the schemas of the left side's names
-    // in it and of the wanted name, and for three closings those of the
-    // names of the wanted name's schemas: some hundreds of entries a record
-    // on `dense` 65,536, thousands at 262,144 (whose pool of 32,768 names
-    // takes three closings for half of the records). A name in every
-    // schema would make each search read the design, so the searches
-    // together read at most a bounded multiple of its entries; past that
-    // the records are derived as before.
-    pool_work_left_ = (std::size_t{1} << 16) + 64 * size;
-    find_strong_pool();
-  }
-  // Past the bound the records are still established, in the same order,
-  // but only as citable: each one's derivation is made when asked, citing
-  // the records established before it, so that a design whose certificates
-  // share keeps sharing however long they are (the tests into a ring each
-  // cite the one before them that ends where they need).
-  std::size_t unkept_from = preserved_in_order.size();
-  for (std::size_t i = 0; i < preserved_in_order.size(); ++i) {
-    if (kept_names_ > keep_at_most) {
-      unkept_from = i;
-      break;
-    }
-    establish(preserved_in_order[i]);
-  }
-  for (std::size_t i = unkept_from; i < preserved_in_order.size(); ++i) establish_unkept(preserved_in_order[i]);
   // The frontier's moves: an eager explainer's few, so that tests reach
   // the end of them.
   moves_left_ = eager ? unkept_.size() : (std::size_t{1} << 16) + 4 * unkept_.size();
@@ -188,6 +177,91 @@ dependency_explainer::dependency_explainer(const schema_list& schemas, const dep
 }
 
 dependency_explainer::~dependency_explainer() = default;
+
+void dependency_explainer::prepare_to_establish(std::vector<std::uint32_t>&& embeddings, bool eager,
+                                                bool any_preserved) {
+  marks_.assign(view_.name_bound(), 0);
+  kept_.assign(view_.schemas().size(), 0);
+  engine_ = std::make_unique<preservation_engine>(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+  engine_->prepare_explanations(std::move(embeddings));
+  derivation_of_.assign(any_preserved ? dependencies_->size() : 0, kept_range{});
+  if (any_preserved) find_strong_pool();
+}
+
+void dependency_explainer::establish_in_turn(std::uint32_t record, std::size_t keep_at_most) {
+  // Past the bound the records are still established, in the same order,
+  // but only as citable: each one's derivation is made when asked, citing
+  // the records established before it, so that a design whose certificates
+  // share keeps sharing however long they are (the tests into a ring each
+  // cite the one before them that ends where they need).
+  past_bound_ = past_bound_ || kept_names_ > keep_at_most;
+  if (past_bound_) {
+    establish_unkept(record);
+  } else {
+    establish(record);
+  }
+}
+
+void dependency_explainer::establish_beside_the_verdict(const explainer_tasks& tasks, bool eager,
+                                                        std::size_t keep_at_most) {
+  // The verdict's tests and the establishing of the derivations are two
+  // runs of tests on two engines, the second taking the records the first
+  // shows preserved in the order it shows them: the second runs a record's
+  // test as soon as the first has answered it, beside the first's later
+  // tests. The embedding check comes first, in pieces, and both engines
+  // take its answers. Both engines stand at once here, which the run on
+  // one thread avoids; the verdict's goes as soon as its tests end, as
+  // the establishing goes on after them.
+  std::optional<preservation_engine> verdict;
+  verdict.emplace(view_.schemas(), view_.dependencies(), view_.name_bound(), eager);
+  verdict->keep_embeddings();
+  verdict->find_embeddings(*tasks.runner, std::max<std::size_t>(tasks.pieces, 1));
+  const std::size_t pending = verdict->pending_tests().size();
+  // The explanations' engine builds its shortcuts in the establishing's
+  // task, while the verdict's first test builds its own.
+  std::vector<std::uint32_t> embeddings = verdict->kept_embeddings();
+  // Each record the verdict shows preserved goes in its place of `shown`,
+  // and `published` then counts it (a release, which the establishing
+  // reads as an acquire); `finished` once the verdict's tests are done.
+  std::vector<std::uint32_t> shown(pending);
+  std::atomic<std::size_t> published{0};
+  std::atomic<bool> finished{false};
+  // Whichever task starts first runs the verdict's tests, the other the
+  // establishing: a runner that runs its tasks one after another runs the
+  // verdict whole first, so the establishing never waits for a task that
+  // has not started.
+  std::atomic<bool> verdict_taken{false};
+  bool preserving = true;
+  (*tasks.runner)(2, [&](std::size_t) {
+    if (!verdict_taken.exchange(true, std::memory_order_acq_rel)) {
+      std::size_t count = 0;
+      while (const std::optional<std::uint32_t> record = verdict->next_record()) {
+        if (verdict->preserved(*record)) {
+          shown[count++] = *record;
+          published.store(count, std::memory_order_release);
+        } else {
+          preserving = false;
+        }
+      }
+      verdict.reset();
+      finished.store(true, std::memory_order_release);
+      return;
+    }
+    prepare_to_establish(std::move(embeddings), eager, pending != 0);
+    std::size_t done = 0;
+    for (;;) {
+      // `finished` is read before `published`: once it is set, the count
+      // read after it is the last.
+      const bool last = finished.load(std::memory_order_acquire);
+      const std::size_t ready = published.load(std::memory_order_acquire);
+      for (; done < ready; ++done) establish_in_turn(shown[done], keep_at_most);
+      if (last) return;
+      // Caught up with the verdict, which is running: its next answer is
+      // a test away.
+    }
+  });
+  preserving_ = preserving;
+}
 
 dependency_answer dependency_explainer::explain(std::size_t record) {
   dependency_answer answer = explain_in_view(record);
@@ -387,10 +461,28 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
   }
   const auto steps = engine.steps();
   const auto gained = engine.gained();
+  // A name is needed when a kept step's schema holds it: the names of a
+  // narrow schema are marked as its step is kept, and only a name's
+  // holders are looked through when a wide one was kept (on `random`,
+  // each of some seventy names gained looked through its few holders, a
+  // cache miss each, for the two or three schemas kept).
+  constexpr std::size_t narrow = 32;
+  bool wide_kept = false;
   const auto is_needed = [&](name_id name) {
-    if (marked(name, needed_mark)) return true;
+    if (marked(name, needed_mark) || marked(name, kept_schema_mark)) return true;
+    if (!wide_kept) return false;
     const auto holding = engine.holders().holding(name);
     return std::any_of(holding.begin(), holding.end(), [this](std::uint32_t s) { return kept_[s] == stamp_; });
+  };
+  const auto keep_schema = [&](std::uint32_t schema) {
+    if (kept_[schema] == stamp_) return;
+    kept_[schema] = stamp_;
+    const attribute_span names = view_.schemas()[schema];
+    if (names.size() > narrow) {
+      wide_kept = true;
+      return;
+    }
+    for (const name_id name : names) set_mark(name, kept_schema_mark);
   };
   // The kept steps are gathered last to first, then turned around, and the
   // steps for names of C0 go before them: all in the one vector, reserved
@@ -407,7 +499,7 @@ void dependency_explainer::derive(dependency_view dependency, std::vector<deriva
       for (const name_id name : (*dependencies_)[steps[k].cited].left) set_mark(name, needed_mark);
       derivation.push_back({derivation_step::none, std::move(adds), steps[k].cited});
     } else {
-      kept_[steps[k].schema] = stamp_;
+      keep_schema(steps[k].schema);
       derivation.push_back({steps[k].schema, std::move(adds)});
     }
   }
@@ -470,6 +562,8 @@ void dependency_explainer::note_left_side(dependency_view dependency) {
   }
   std::vector<name_id> left(dependency.left.begin(), dependency.left.end());
   std::sort(left.begin(), left.end());
+  if (left_first_.empty()) left_first_.assign(view_.name_bound(), 0);
+  left_first_[left.front()] = 1;
   left_seen_.try_emplace(std::move(left), derivation_step::none);
 }
 
@@ -478,6 +572,9 @@ void dependency_explainer::note_left_side(dependency_view dependency) {
 void dependency_explainer::keep_left_side_closure(dependency_view dependency) {
   if (left_seen_.empty() || dependency.left.empty() || closure_budget_ == 0) return;
   if (dependency.left.size() == 1 && closure_of_[dependency.left.front()] != derivation_step::none) return;
+  // Most left sides were never seen: their least name says so without a
+  // search of the map (a cache miss a level).
+  if (left_first_[*std::min_element(dependency.left.begin(), dependency.left.end())] == 0) return;
   left_key_.assign(dependency.left.begin(), dependency.left.end());
   std::sort(left_key_.begin(), left_key_.end());
   const auto seen = left_seen_.find(left_key_);

@@ -14,6 +14,7 @@
 
 #include "analysis/closure.h"
 #include "analysis/relevant_names.h"
+#include "input/task_runner.h"
 #include "model/flat_array.h"
 #include "model/relational_model.h"
 
@@ -120,6 +121,17 @@ struct dependency_answer {
   attribute_list unheld;
 };
 
+// How the explainer's constructor may spread its tests (see there): none,
+// all on the calling thread.
+struct explainer_tasks {
+  // Runs the embedding check's pieces, and the verdict's tests beside the
+  // establishing of the derivations, two tasks that must run at once or
+  // one after the other (as a task_runner does).
+  const task_runner* runner = nullptr;
+  // The pieces of the embedding check.
+  std::size_t pieces = 1;
+};
+
 // The answers of one design's records, sharing the indexes and scratch of
 // the same engine as preserves_dependencies. Holds pointers into the two
 // lists, which must outlive it; neither copyable nor movable.
@@ -140,6 +152,11 @@ class dependency_explainer {
   // tests reach the cuts and the derivations made when asked on small
   // designs.
   dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, bool eager = false);
+  // The same answers, the constructor's tests spread as `tasks` says: the
+  // verdict's tests on one engine and the derivations' on the other at
+  // once, the second taking each record as the first shows it preserved.
+  dependency_explainer(const schema_list& schemas, const dependency_list& dependencies, const explainer_tasks& tasks,
+                       bool eager = false);
   dependency_explainer(const dependency_explainer&) = delete;
   dependency_explainer& operator=(const dependency_explainer&) = delete;
   dependency_explainer(dependency_explainer&&) = delete;
@@ -168,6 +185,15 @@ class dependency_explainer {
   // Marks the left side of `dependency` for a new answer; whether it is
   // trivial.
   bool begin_answer(dependency_view dependency);
+  // The explanations' engine and the answers' marks, made once the
+  // verdict's embeddings are known.
+  void prepare_to_establish(std::vector<std::uint32_t>&& embeddings, bool eager, bool any_preserved);
+  // The next record the verdict showed preserved: established, kept while
+  // the kept derivations stay within `keep_at_most` names, then unkept.
+  void establish_in_turn(std::uint32_t record, std::size_t keep_at_most);
+  // The verdict's tests and establish_in_turn of each record they show
+  // preserved, as two tasks of `tasks.runner`.
+  void establish_beside_the_verdict(const explainer_tasks& tasks, bool eager, std::size_t keep_at_most);
   // Derives and keeps record `record`'s derivation, shown preserved by the
   // verdict, and lets later derivations cite it.
   void establish(std::uint32_t record);
@@ -234,13 +260,15 @@ class dependency_explainer {
   // Stamped marks of one answer: a word a name, the answer's stamp above
   // five bits that say which marks it holds (valid while the stamp is the
   // answer's); five words a name before, a fifth of the explainer's arrays
-  // on designs of many names. The schemas of kept steps are stamped apart.
-  static constexpr std::uint32_t left_mark = 1;        // on the left side
-  static constexpr std::uint32_t needed_mark = 2;      // a kept step or the right side needs it
-  static constexpr std::uint32_t right_mark = 4;       // on the right side
-  static constexpr std::uint32_t cited_left_mark = 8;  // a kept citation after the step being pruned needs it
-  static constexpr std::uint32_t added_mark = 16;      // added_by_ holds the step that adds it
-  static constexpr std::uint32_t mark_bits = 5;
+  // on designs of many names. The schemas of kept steps are stamped apart,
+  // and the names of the narrow ones marked.
+  static constexpr std::uint32_t left_mark = 1;          // on the left side
+  static constexpr std::uint32_t needed_mark = 2;        // a kept step or the right side needs it
+  static constexpr std::uint32_t right_mark = 4;         // on the right side
+  static constexpr std::uint32_t cited_left_mark = 8;    // a kept citation after the step being pruned needs it
+  static constexpr std::uint32_t added_mark = 16;        // added_by_ holds the step that adds it
+  static constexpr std::uint32_t kept_schema_mark = 32;  // derive(): in the schema of a kept step
+  static constexpr std::uint32_t mark_bits = 6;
   static constexpr std::uint32_t last_stamp = 0xffffffffU >> mark_bits;
   [[nodiscard]] bool marked(name_id name, std::uint32_t mark) const {
     const std::uint32_t marks = marks_[name];
@@ -334,6 +362,7 @@ class dependency_explainer {
   // index into closures_, kept before their second test (none again when
   // it was over the budget).
   std::map<std::vector<name_id>, std::uint32_t> left_seen_;
+  std::vector<std::uint8_t> left_first_;      // per name: the least name of a left side in left_seen_
   std::vector<std::uint32_t> left_closures_;  // the engine's left-side stops in order: index into closures_
   std::vector<name_id> left_key_;             // scratch: a left side, sorted
   std::size_t closure_budget_ = 0;
@@ -355,7 +384,6 @@ class dependency_explainer {
   flat_array<std::uint32_t> kept_words_;
   flat_array<std::uint64_t> step_ends_;
   std::size_t kept_names_ = 0;  // the names of the kept steps, which the bound counts
-
   // The pool (find_strong_pool): per name, in_pool and in_pool_closure
   // bits; empty when there is none. A design whose one-name records lead
   // around a large pool (`dense`: a thousand names at 8,192) derived its
@@ -371,6 +399,7 @@ class dependency_explainer {
   std::size_t pool_searches_ = 0;   // those that read schemas, whether they found a way or not
   std::size_t through_pool_ = 0;
   std::size_t through_pool_three_ = 0;
+  bool past_bound_ = false;  // kept_names_ passed the bound: the records after are established unkept
 };
 
 // Every record's answer, in list order.

@@ -195,6 +195,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // as the verdict's tests find it, for taken_embeddings().
   void keep_embeddings() { keep_embeddings_ = true; }
   [[nodiscard]] std::vector<std::uint32_t> taken_embeddings() { return std::move(embedding_of_); }
+  // The same kept, for an engine whose tests still run (find_embeddings
+  // has found them all).
+  [[nodiscard]] std::vector<std::uint32_t> kept_embeddings() const { return embedding_of_; }
   // After prepare_explanations: lets recorded tests grow z by record
   // `record` too, which the caller has shown preserved, each firing
   // recorded as a step that cites it. Its left side must meet no name of

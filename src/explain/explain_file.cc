@@ -180,7 +180,15 @@ exit_status explain_file(const std::string& program, const std::string& file, co
   // Nothing is looked up by its text from here on: the index that found
   // repeated names goes before the answers take their memory.
   read.result.names.release_index();
-  if (writers > 0) explainer = std::make_unique<dependency_explainer>(design.schemas, design.dependencies);
+  // Its verdict's tests run beside its establishing of the derivations,
+  // on two of the threads, and its embedding check on all of them.
+  const task_runner run_tasks = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads->run(count, task);
+  };
+  if (writers > 0) {
+    explainer = std::make_unique<dependency_explainer>(design.schemas, design.dependencies,
+                                                       explainer_tasks{&run_tasks, threads->threads()});
+  }
 
   std::size_t lost = 0;
   join_answers joins = answer_join_questions(design, {chosen.lossless, chosen.repair});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -18,6 +19,8 @@
 #include "analysis/preservation.h"
 #include "analysis/preservation_engine.h"
 #include "analysis/textbook_trace.h"
+#include "input/task_runner.h"
+#include "io/task_threads.h"
 #include "model/relational_model.h"
 #include "support/citation_cycle.h"
 #include "support/reference.h"
@@ -710,6 +713,95 @@ TEST(explanation_property, eager_engines_replay_against_the_definition) {
   expect_sound_answers(2468, 20000, make_shaped_design, by_definition, 2000, 100, true);
   expect_sound_answers(3579, 20000, make_cited_design, by_definition, 50, 5000, true);
   expect_sound_answers(4680, 1500, make_wide_design, by_passes, 100, 0, true);
+}
+
+// What differs between two answers of one record, or "".
+std::string answer_difference(const dependency_answer& got, const dependency_answer& want) {
+  if (got.status != want.status) return "status";
+  if (got.schema != want.schema) return "schema";
+  if (got.reached != want.reached || got.missing != want.missing || got.unheld != want.unheld) return "loss";
+  if (got.steps.size() != want.steps.size()) return "step count";
+  for (std::size_t k = 0; k < got.steps.size(); ++k) {
+    const derivation_step& x = got.steps[k];
+    const derivation_step& y = want.steps[k];
+    if (x.schema != y.schema || x.cited != y.cited || !(x.adds == y.adds)) return "step " + std::to_string(k);
+  }
+  return "";
+}
+
+// The verdict's tests run beside the establishing of the derivations,
+// which takes each record as the verdict shows it preserved: the same
+// answers, verdict and closures read off as the explainer that runs the
+// one after the other, on every kind of design above (the chains' and
+// rings' citations, the hubs' and shared left sides' kept closures, an
+// eager explainer's records established unkept), with the two tasks run in
+// order, last first (the verdict goes to the task that starts first), and
+// on four threads. Each answer of the threads also replays against the
+// definition.
+TEST(explanation_property, derivations_established_beside_the_verdict_are_those_of_one_thread) {
+  task_threads threads(4);
+  const task_runner on_threads = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads.run(count, task);
+  };
+  const task_runner in_order = run_in_order;
+  const task_runner last_first = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+    for (std::size_t i = count; i-- > 0;) task(i);
+  };
+  struct runner_case {
+    const char* name;
+    const task_runner* runner;
+  };
+  const runner_case runners[] = {
+      {"in order", &in_order}, {"last first", &last_first}, {"on four threads", &on_threads}};
+  struct design_case {
+    const char* name;
+    mask_design (*make)(std::mt19937&);
+    std::vector<bool> (*verdicts)(const mask_design&);
+    std::size_t cases;
+  };
+  const design_case designs[] = {
+      {"small", make_small_design, by_definition, 1500},
+      {"family-shaped", make_shaped_design, by_definition, 1500},
+      {"one-name left sides", make_one_name_left_design, by_definition, 1000},
+      {"wide", make_wide_design, by_passes, 200},
+      {"chains of tests", make_cited_design, by_definition, 1000},
+      {"rings", make_ring_design, by_definition, 500},
+      {"hubs", make_hub_design, by_definition, 300},
+      {"shared left sides", make_shared_left_design, by_definition, 300},
+  };
+  std::size_t citations = 0;
+  std::size_t read_off = 0;
+  std::size_t lost_designs = 0;
+  for (const design_case& kind : designs) {
+    std::mt19937 random(31415);
+    for (std::size_t i = 0; i < kind.cases; ++i) {
+      const mask_design design = kind.make(random);
+      const std::vector<bool> preserved = kind.verdicts(design);
+      for (const bool eager : {false, true}) {
+        dependency_explainer alone(design.schemas, design.dependencies, eager);
+        std::vector<dependency_answer> want;
+        for (std::size_t r = 0; r < design.dependencies.size(); ++r) want.push_back(alone.explain(r));
+        lost_designs += alone.preserving() ? 0U : 1U;
+        for (const runner_case& run : runners) {
+          const std::string where = std::string(kind.name) + ", " + run.name + (eager ? ", eager" : "") + ", case " +
+                                    std::to_string(i) + ":\n" + design_text(design);
+          dependency_explainer beside(design.schemas, design.dependencies, explainer_tasks{run.runner, 3}, eager);
+          ASSERT_EQ(beside.preserving(), alone.preserving()) << where;
+          for (std::size_t r = 0; r < design.dependencies.size(); ++r) {
+            const dependency_answer got = beside.explain(r);
+            ASSERT_EQ(answer_difference(got, want[r]), "") << "record " << r << ", " << where;
+            ASSERT_EQ(answer_fault(design, r, got, preserved), "") << "record " << r << ", " << where;
+            for (const derivation_step& step : got.steps) citations += step.cites() ? 1U : 0U;
+          }
+          ASSERT_EQ(beside.read_off_closures(), alone.read_off_closures()) << where;
+          read_off += beside.read_off_closures();
+        }
+      }
+    }
+  }
+  EXPECT_GE(citations, 1000U) << "citations too rare";
+  EXPECT_GE(read_off, 100U) << "derivations read off a kept closure too rare";
+  EXPECT_GE(lost_designs, 100U) << "designs not preserving too rare";
 }
 
 // What is wrong with the textbook trace of record `r`, or "": it must be
