@@ -24,6 +24,12 @@ bool preserves_moved(schema_list&& schemas, dependency_list&& dependencies, cons
   return preserves_on_tasks(relevant_design(std::move(schemas), std::move(dependencies)), how);
 }
 
+// The same where every name lies below `bound`.
+bool preserves_moved(schema_list&& schemas, dependency_list&& dependencies, std::size_t bound, const test_tasks& how) {
+  if (dependencies.empty()) return true;
+  return preserves_on_tasks(relevant_design(std::move(schemas), std::move(dependencies), bound), how);
+}
+
 }  // namespace
 
 bool preserves_dependencies(const schema_list& schemas, const dependency_list& dependencies) {
@@ -42,8 +48,11 @@ bool preserves_dependencies(const schema_list& schemas, const dependency_list& d
 }
 
 bool preserves_dependencies(design&& read, const test_tasks& how) {
+  // Every name of the lists is one of the table's: its size bounds them
+  // without a pass over the lists.
+  const std::size_t bound = read.names.size();
   drop_what_only_the_report_reads(read);
-  return preserves_moved(std::move(read.schemas), std::move(read.dependencies), how);
+  return preserves_moved(std::move(read.schemas), std::move(read.dependencies), bound, how);
 }
 
 }  // namespace fdp

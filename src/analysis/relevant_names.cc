@@ -67,12 +67,14 @@ relevant_design::relevant_design(const schema_list& schemas, const dependency_li
   compact_dependencies_.release_index();  // the view takes no more records
 }
 
-relevant_design::relevant_design(schema_list&& schemas, dependency_list&& dependencies)
-    : owned_(true), compact_schemas_(std::move(schemas)), compact_dependencies_(std::move(dependencies)) {
+relevant_design::relevant_design(schema_list&& schemas, dependency_list&& dependencies, std::size_t bound)
+    : bound_(bound),
+      owned_(true),
+      compact_schemas_(std::move(schemas)),
+      compact_dependencies_(std::move(dependencies)) {
   // The lists take no more entries: the indexes that found repeats go.
   compact_schemas_.release_index();
   compact_dependencies_.release_index();
-  bound_ = fdp::name_bound(compact_schemas_, compact_dependencies_);
   // Counted first at a byte a name, as above: a view that is not made
   // costs no more than that.
   std::size_t count = 0;

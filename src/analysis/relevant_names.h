@@ -3,8 +3,10 @@
 #define FDPRESERVE_ANALYSIS_RELEVANT_NAMES_H
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
+#include "analysis/closure.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -28,7 +30,12 @@ class relevant_design {
   // place, with no copy, so it is made whenever a quarter of the names or
   // more are left out. The lists take no more entries, and their indexes
   // are freed.
-  relevant_design(schema_list&& schemas, dependency_list&& dependencies);
+  relevant_design(schema_list&& schemas, dependency_list&& dependencies)
+      : relevant_design(std::move(schemas), std::move(dependencies), fdp::name_bound(schemas, dependencies)) {}
+  // The same when every name of the lists is known to lie below `bound`
+  // (the size of the name table they were read with), so that the lists
+  // need not be read for it. The view's arrays are `bound` names long.
+  relevant_design(schema_list&& schemas, dependency_list&& dependencies, std::size_t bound);
 
   [[nodiscard]] const schema_list& schemas() const { return compact_ || owned_ ? compact_schemas_ : *schemas_; }
   [[nodiscard]] const dependency_list& dependencies() const {
