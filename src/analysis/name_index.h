@@ -11,6 +11,7 @@
 
 #include "input/task_runner.h"
 #include "model/attribute_list.h"
+#include "model/flat_array.h"
 #include "model/prefetch.h"
 
 namespace fdp {
@@ -29,7 +30,8 @@ class name_index {
   // their names in all below 2^32 - 1 (list_store::fits), so 32 bits count
   // them.
   template <typename ListOf>
-  name_index(std::size_t entries, std::size_t name_count, ListOf list_of) : begin_(name_count + 1, 0) {
+  name_index(std::size_t entries, std::size_t name_count, ListOf list_of) {
+    begin_.resize(name_count + 1, 0);
     std::size_t total = 0;
     for (std::size_t e = 0; e < entries; ++e) {
       for (const name_id name : list_of(e)) ++begin_[name];
@@ -51,8 +53,7 @@ class name_index {
   // and of entries_ that no other task touches, and small enough to stay
   // in the cache. The pairs cost 8 bytes an entry while it runs.
   template <typename ListOf>
-  name_index(std::size_t entries, std::size_t name_count, ListOf list_of, const task_runner& run, std::size_t pieces)
-      : begin_(name_count + 1, 0) {
+  name_index(std::size_t entries, std::size_t name_count, ListOf list_of, const task_runner& run, std::size_t pieces) {
     pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(entries, 1));
     const std::size_t width = name_count / pieces + 1;  // names a range
     const std::size_t ranges = name_count / width + 1;
@@ -90,10 +91,16 @@ class name_index {
         for (const name_id name : list_of(e)) pairs[at[name / width]++] = pair{name, static_cast<std::uint32_t>(e)};
       }
     });
-    entries_.resize(total + short_range);
+    // Both arrays are first written by the ranges' tasks, each its own
+    // part: cleared at once, they were 18 MB of page faults on one thread
+    // over a million names.
+    begin_.resize_unfilled(name_count + 1);
+    entries_.resize_unfilled(total + short_range);
+    std::fill(entries_.begin() + total, entries_.end(), 0);
     run(ranges, [&](std::size_t range) {
       const std::size_t first = std::min(name_count, range * width);
       const std::size_t last = std::min(name_count, first + width);
+      std::fill(begin_.begin() + first, begin_.begin() + last, 0);
       for (std::size_t i = range_begin[range]; i < range_begin[range + 1]; ++i) ++begin_[pairs[i].name];
       std::size_t end = range_begin[range];
       for (std::size_t n = first; n < last; ++n) {
@@ -108,7 +115,7 @@ class name_index {
   }
 
   [[nodiscard]] std::span<const std::uint32_t> of(name_id name) const {
-    return std::span<const std::uint32_t>(entries_).subspan(begin_[name], begin_[name + 1] - begin_[name]);
+    return entries_.view().subspan(begin_[name], begin_[name + 1] - begin_[name]);
   }
   [[nodiscard]] std::size_t name_count() const { return begin_.size() - 1; }
   // Whether `entry` is one of name's. A range of up to short_range entries
@@ -145,8 +152,8 @@ class name_index {
   }
 
  private:
-  std::vector<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
-  std::vector<std::uint32_t> entries_;  // ascending for each name
+  flat_array<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
+  flat_array<std::uint32_t> entries_;  // ascending for each name
 };
 
 }  // namespace fdp

@@ -27,7 +27,11 @@ bool preserves_moved(schema_list&& schemas, dependency_list&& dependencies, cons
 // The same where every name lies below `bound`.
 bool preserves_moved(schema_list&& schemas, dependency_list&& dependencies, std::size_t bound, const test_tasks& how) {
   if (dependencies.empty()) return true;
-  return preserves_on_tasks(relevant_design(std::move(schemas), std::move(dependencies), bound), how);
+  // Over many records their names are counted in pieces, as the index of
+  // schemas is built (see preserves_on_tasks).
+  const std::size_t pieces = dependencies.size() >= how.least_in_pieces ? how.pieces : 1;
+  return preserves_on_tasks(relevant_design(std::move(schemas), std::move(dependencies), bound, how.runner, pieces),
+                            how);
 }
 
 }  // namespace

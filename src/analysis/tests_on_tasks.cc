@@ -38,7 +38,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   const task_runner& runner = *how.runner;
   // Over many schemas the index of schemas, a cache miss an entry on one
   // thread, is built in pieces too.
-  const std::size_t index_pieces = view.schemas().size() >= how.least_index_schemas ? how.pieces : 1;
+  const std::size_t index_pieces = view.schemas().size() >= how.least_in_pieces ? how.pieces : 1;
   preservation_engine lead(view.schemas(), view.dependencies(), view.name_bound(), how.eager, runner, index_pieces);
   lead.find_embeddings(runner, how.pieces);
   const std::span<const std::uint32_t> pending = lead.pending_tests();

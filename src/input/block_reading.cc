@@ -391,15 +391,50 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
           return same_schema(schema_of(a.at), schema_of(b.at));
         },
         run);
+    // The firsts, counted piece by piece at once, then copied at once, each
+    // piece into its own room of the merged list: one by one, in order,
+    // they were a pass on one thread over every schema.
+    std::vector<std::size_t> kept(schema_count, 0);
+    std::vector<std::size_t> kept_names(schema_count, 0);
+    run(schema_count, [&](std::size_t j) {
+      const schema_list& local = schema_span[j]->local.schemas;
+      for (std::size_t s = 0; s < counts[j]; ++s) {
+        if (!partitioned_uniques::is_first(firsts.kind(j, s))) continue;
+        ++kept[j];
+        kept_names[j] += local[s].size();
+      }
+    });
+    std::size_t all_kept = 0;
+    std::size_t all_names = 0;
     for (std::size_t j = 0; j < schema_count; ++j) {
+      all_kept += kept[j];
+      all_names += kept_names[j];
+    }
+    const bool in_parts = merged.schemas.fits(all_kept, all_names);
+    std::vector<schema_list::part> parts;
+    if (in_parts) parts = merged.schemas.open_parts(kept, kept_names);
+    if (keep_lines) merged.schema_lines.resize(all_kept);
+    std::vector<std::size_t> line_at(schema_count, 0);
+    for (std::size_t j = 1; j < schema_count; ++j) line_at[j] = line_at[j - 1] + kept[j - 1];
+    const auto copy_firsts = [&](std::size_t j) {
       design& local = schema_span[j]->local;
       for (std::size_t s = 0; s < counts[j]; ++s) {
         if (!partitioned_uniques::is_first(firsts.kind(j, s))) continue;
-        merged.schemas.append_new(local.schemas[s]);
-        if (keep_lines) merged.schema_lines.push_back(local.schema_lines[s]);
+        if (in_parts) {
+          parts[j].append(local.schemas[s]);
+          parts[j].close_list();
+        } else {
+          merged.schemas.append_new(local.schemas[s]);
+        }
+        if (keep_lines) merged.schema_lines[line_at[j]++] = local.schema_lines[s];
       }
       local.schemas = schema_list();
       local.schema_lines = std::vector<std::uint32_t>();
+    };
+    if (in_parts) {
+      run(schema_count, copy_firsts);
+    } else {
+      for (std::size_t j = 0; j < schema_count; ++j) copy_firsts(j);
     }
   }
   for (piece* p : schema_span) p->local = design();
@@ -444,15 +479,48 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
         return same_dependency(record_of(a.at), record_of(b.at));
       },
       run);
+  // The firsts counted and copied at once, as the schemas' are.
+  std::vector<std::size_t> kept(merged_pieces, 0);
+  std::vector<std::size_t> kept_names(merged_pieces, 0);
+  run(merged_pieces, [&](std::size_t j) {
+    const dependency_list& local = dependency_span[j]->local.dependencies;
+    for (std::size_t r = 0; r < counts[j]; ++r) {
+      if (!partitioned_uniques::is_first(firsts.kind(j, r))) continue;
+      ++kept[j];
+      kept_names[j] += local[r].left.size() + local[r].right.size();
+    }
+  });
+  std::size_t all_kept = 0;
+  std::size_t all_names = 0;
   for (std::size_t j = 0; j < merged_pieces; ++j) {
+    all_kept += kept[j];
+    all_names += kept_names[j];
+  }
+  const bool in_parts = merged.dependencies.fits(all_kept, all_names);
+  std::vector<dependency_list::part> parts;
+  if (in_parts) parts = merged.dependencies.open_parts(kept, kept_names);
+  if (keep_lines) merged.dependency_lines.resize(all_kept);
+  std::vector<std::size_t> line_at(merged_pieces, 0);
+  for (std::size_t j = 1; j < merged_pieces; ++j) line_at[j] = line_at[j - 1] + kept[j - 1];
+  const auto copy_firsts = [&](std::size_t j) {
     design& local = dependency_span[j]->local;
     for (std::size_t r = 0; r < counts[j]; ++r) {
       if (!partitioned_uniques::is_first(firsts.kind(j, r))) continue;
       const dependency_view record = local.dependencies[r];
-      merged.dependencies.append_as_is(record.left, record.right);
-      if (keep_lines) merged.dependency_lines.push_back(local.dependency_lines[r]);
+      if (in_parts) {
+        parts[j].append(record.left, record.right);
+      } else {
+        merged.dependencies.append_as_is(record.left, record.right);
+      }
+      if (keep_lines) merged.dependency_lines[line_at[j]++] = local.dependency_lines[r];
     }
     local = design();
+  };
+  if (in_parts) {
+    run(merged_pieces, copy_firsts);
+    merged.dependencies.close_parts(parts);
+  } else {
+    for (std::size_t j = 0; j < merged_pieces; ++j) copy_firsts(j);
   }
   if (settle) settle_verdict(merged, schema_names, key);
   return result;

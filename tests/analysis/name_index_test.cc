@@ -2,7 +2,8 @@
 // The index of entries by name against its definition: on random lists,
 // each name's entries are exactly the lists that hold it, ascending, and
 // contains() says so for every pair; built in pieces, in order and on
-// threads, the index is the one built at once.
+// threads, the index is the one built at once. The count of the names
+// that records hold, in pieces, against the set of their names.
 #include "analysis/name_index.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <vector>
 
+#include "analysis/relevant_names.h"
 #include "input/task_runner.h"
 #include "io/task_threads.h"
 
@@ -69,6 +72,43 @@ TEST(name_index, built_at_once_and_in_pieces_holds_each_names_entries_in_order) 
       SCOPED_TRACE(pieces);
       expect_defined(name_index(count, name_count, list_of, in_order, pieces), entries, name_count);
       expect_defined(name_index(count, name_count, list_of, on_threads, pieces), entries, name_count);
+    }
+  }
+}
+
+TEST(names_held, counts_the_names_some_record_holds) {
+  task_threads threads(4);
+  const task_runner on_threads = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads.run(count, task);
+  };
+  const task_runner in_order = run_in_order;
+  std::mt19937 random(20261223);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    // Bounds around the bit sets' words, names up to the bound's edge,
+    // records of empty sides, and none at all.
+    const std::size_t bound = std::uniform_int_distribution<std::size_t>(0, trial % 2 == 0 ? 70 : 300)(random);
+    const std::size_t count = bound == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, 40)(random);
+    dependency_list records(hash_key{});
+    std::set<name_id> held;
+    for (std::size_t r = 0; r < count; ++r) {
+      const auto side = [&] {
+        std::set<name_id> names;
+        const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3)(random);
+        for (std::size_t i = 0; i < size; ++i) {
+          names.insert(static_cast<name_id>(std::uniform_int_distribution<std::size_t>(0, bound - 1)(random)));
+        }
+        held.insert(names.begin(), names.end());
+        return std::vector<name_id>(names.begin(), names.end());
+      };
+      const std::vector<name_id> left = side();
+      const std::vector<name_id> right = side();
+      records.append_as_is(left, right);
+    }
+    for (const std::size_t pieces : {std::size_t{1}, std::size_t{2}, std::size_t{5}, count + 3}) {
+      SCOPED_TRACE(pieces);
+      EXPECT_EQ(names_held(records, bound, in_order, pieces), held.size());
+      EXPECT_EQ(names_held(records, bound, on_threads, pieces), held.size());
     }
   }
 }
