@@ -246,13 +246,39 @@ void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name
   });
 }
 
+// How many of each piece's schemas (or records) are firsts, and their
+// names in all: the room each piece's firsts take in the merged list.
+struct firsts_counted {
+  std::vector<std::size_t> kept;
+  std::vector<std::size_t> names;
+};
+
 // Which schemas (or records) of the renamed pieces are the first of their
 // kind over all pieces; `counts[j]`: how many of piece j take part.
-template <typename HashOf, typename WordOf, typename Same>
+// `names_of(word)`: the names of an entry of that word. The firsts are
+// counted as the partitions' tasks find them, by partition and piece (a
+// row of each partition's own, apart from the others' cache lines), so
+// that no pass of its own reads the marks again.
+template <typename HashOf, typename WordOf, typename Same, typename NamesOf>
 partitioned_uniques find_firsts(std::span<const std::size_t> counts, HashOf hash_of, WordOf word_of, Same same,
-                                const task_runner& run) {
+                                NamesOf names_of, firsts_counted& counted, const task_runner& run) {
+  const std::size_t parts = counts.size();
+  const std::size_t row = parts + 8;
+  std::vector<std::size_t> kept(partitioned_uniques::partitions * row, 0);
+  std::vector<std::size_t> names(partitioned_uniques::partitions * row, 0);
   partitioned_uniques uniques;
-  uniques.find(counts, hash_of, word_of, same, run);
+  uniques.find(counts, hash_of, word_of, same, run, [&](std::size_t p, const partitioned_uniques::known& first) {
+    ++kept[p * row + first.at.part];
+    names[p * row + first.at.part] += names_of(first.word);
+  });
+  counted.kept.assign(parts, 0);
+  counted.names.assign(parts, 0);
+  for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) {
+    for (std::size_t j = 0; j < parts; ++j) {
+      counted.kept[j] += kept[p * row + j];
+      counted.names[j] += names[p * row + j];
+    }
+  }
   // Only the marks are read from here on: the tables go before the firsts
   // are copied out.
   uniques.forget_tables();
@@ -384,26 +410,19 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
     std::vector<std::size_t> counts(schema_count);
     for (std::size_t j = 0; j < schema_count; ++j) counts[j] = schema_span[j]->local.schemas.size();
     const auto schema_of = [&](partitioned_uniques::entry e) { return schema_span[e.part]->local.schemas[e.index]; };
+    firsts_counted counted;
     const partitioned_uniques firsts = find_firsts(
         counts, [&](partitioned_uniques::entry e) { return set_hash(schema_of(e), key); },
         [&](partitioned_uniques::entry e) { return schema_of(e).size(); },
         [&](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
           return same_schema(schema_of(a.at), schema_of(b.at));
         },
-        run);
-    // The firsts, counted piece by piece at once, then copied at once, each
-    // piece into its own room of the merged list: one by one, in order,
-    // they were a pass on one thread over every schema.
-    std::vector<std::size_t> kept(schema_count, 0);
-    std::vector<std::size_t> kept_names(schema_count, 0);
-    run(schema_count, [&](std::size_t j) {
-      const schema_list& local = schema_span[j]->local.schemas;
-      for (std::size_t s = 0; s < counts[j]; ++s) {
-        if (!partitioned_uniques::is_first(firsts.kind(j, s))) continue;
-        ++kept[j];
-        kept_names[j] += local[s].size();
-      }
-    });
+        [](std::uint64_t size) { return static_cast<std::size_t>(size); }, counted, run);
+    // The firsts, copied at once, each piece into its own room of the
+    // merged list: one by one, in order, they were a pass on one thread
+    // over every schema.
+    const std::vector<std::size_t>& kept = counted.kept;
+    const std::vector<std::size_t>& kept_names = counted.names;
     std::size_t all_kept = 0;
     std::size_t all_names = 0;
     for (std::size_t j = 0; j < schema_count; ++j) {
@@ -465,6 +484,7 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   const auto record_of = [&](partitioned_uniques::entry e) {
     return dependency_span[e.part]->local.dependencies[e.index];
   };
+  firsts_counted counted;
   const partitioned_uniques firsts = find_firsts(
       counts,
       [&](partitioned_uniques::entry e) {
@@ -478,18 +498,12 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
       [&](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
         return same_dependency(record_of(a.at), record_of(b.at));
       },
+      // The word holds the sides' lengths, each below 2^32.
+      [](std::uint64_t sides) { return static_cast<std::size_t>((sides >> 32U) + (sides & 0xffffffffU)); }, counted,
       run);
-  // The firsts counted and copied at once, as the schemas' are.
-  std::vector<std::size_t> kept(merged_pieces, 0);
-  std::vector<std::size_t> kept_names(merged_pieces, 0);
-  run(merged_pieces, [&](std::size_t j) {
-    const dependency_list& local = dependency_span[j]->local.dependencies;
-    for (std::size_t r = 0; r < counts[j]; ++r) {
-      if (!partitioned_uniques::is_first(firsts.kind(j, r))) continue;
-      ++kept[j];
-      kept_names[j] += local[r].left.size() + local[r].right.size();
-    }
-  });
+  // The firsts copied at once, as the schemas' are.
+  const std::vector<std::size_t>& kept = counted.kept;
+  const std::vector<std::size_t>& kept_names = counted.names;
   std::size_t all_kept = 0;
   std::size_t all_names = 0;
   for (std::size_t j = 0; j < merged_pieces; ++j) {
