@@ -132,28 +132,32 @@ class name_merge final : public name_lookup {
     ids_.resize(tables_.size());
     std::vector<std::size_t> sizes(pieces.size());
     for (std::size_t j = 0; j < pieces.size(); ++j) sizes[j] = tables_[first + j]->size();
+    // Each piece's new names, counted as the partitions' tasks find them,
+    // by partition and piece (a row of each partition's own, apart from
+    // the others' cache lines).
+    const std::size_t row = pieces.size() + 8;
+    std::vector<std::size_t> firsts(partitioned_uniques::partitions * row, 0);
     uniques_.find(
         sizes, [this](partitioned_uniques::entry e) { return key_hash(text(e)); },
         [this](partitioned_uniques::entry e) { return tables_[e.part]->short_word(e.index); },
         [this](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
           return a.word != name_table::long_word || text(a.at) == text(b.at);
         },
-        run_);
+        run_, [&](std::size_t p, const partitioned_uniques::known& k) { ++firsts[p * row + (k.at.part - first)]; });
     for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) {
       // Exactly the kinds: a vector's resize would grow it by doubling.
       first_ids_[p].reserve(uniques_.kinds_in(p));
       first_ids_[p].resize(uniques_.kinds_in(p));
     }
-    // Each piece's new names take the next ids, in its order: first count
-    // them, then number them piece by piece, then the others take the ids
-    // of their first entries.
+    // Each piece's new names take the next ids, in its order: numbered
+    // piece by piece from the counts, then the others take the ids of
+    // their first entries.
     std::vector<std::size_t> bases(pieces.size() + 1, merged_.size());
-    run_(pieces.size(), [&](std::size_t j) {
-      std::size_t firsts = 0;
-      for (std::size_t i = 0; i < sizes[j]; ++i) firsts += partitioned_uniques::is_first(uniques_.kind(first + j, i));
-      bases[j + 1] = firsts;
-    });
-    for (std::size_t j = 0; j < pieces.size(); ++j) bases[j + 1] += bases[j];
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      std::size_t count = 0;
+      for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) count += firsts[p * row + j];
+      bases[j + 1] = bases[j] + count;
+    }
     run_(pieces.size(), [&](std::size_t j) {
       std::vector<name_id>& ids = ids_[first + j];
       ids.assign(sizes[j], no_entry);
