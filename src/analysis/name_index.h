@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "input/task_runner.h"
 #include "model/attribute_list.h"
+#include "model/flat_array.h"
 #include "model/prefetch.h"
 
 namespace fdp {
@@ -27,7 +30,8 @@ class name_index {
   // their names in all below 2^32 - 1 (list_store::fits), so 32 bits count
   // them.
   template <typename ListOf>
-  name_index(std::size_t entries, std::size_t name_count, ListOf list_of) : begin_(name_count + 1, 0) {
+  name_index(std::size_t entries, std::size_t name_count, ListOf list_of) {
+    begin_.resize(name_count + 1, 0);
     std::size_t total = 0;
     for (std::size_t e = 0; e < entries; ++e) {
       for (const name_id name : list_of(e)) ++begin_[name];
@@ -41,9 +45,77 @@ class name_index {
       for (const name_id name : list_of(e)) entries_[--begin_[name]] = static_cast<std::uint32_t>(e);
     }
   }
+  // The same index, built in `pieces` tasks of `run`: over millions of
+  // names the counting sort above is a cache miss an entry, twice, on one
+  // thread. Each piece of entries first sends its (name, entry) pairs to
+  // the range of names they fall in, in entry order; then each range of
+  // names is sorted by the counting sort above within a range of begin_
+  // and of entries_ that no other task touches, and small enough to stay
+  // in the cache. The pairs cost 8 bytes an entry while it runs.
+  template <typename ListOf>
+  name_index(std::size_t entries, std::size_t name_count, ListOf list_of, const task_runner& run, std::size_t pieces) {
+    pieces = std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(entries, 1));
+    const std::size_t width = name_count / pieces + 1;  // names a range
+    const std::size_t ranges = name_count / width + 1;
+    const auto piece_begin = [&](std::size_t piece) { return entries * piece / pieces; };
+    // [piece * ranges + range]: first the piece's pairs in the range, then
+    // where the next of them goes.
+    std::vector<std::size_t> next(pieces * ranges, 0);
+    run(pieces, [&](std::size_t piece) {
+      std::size_t* counts = next.data() + piece * ranges;
+      for (std::size_t e = piece_begin(piece); e < piece_begin(piece + 1); ++e) {
+        for (const name_id name : list_of(e)) ++counts[name / width];
+      }
+    });
+    std::vector<std::size_t> range_begin(ranges + 1, 0);
+    std::size_t total = 0;
+    for (std::size_t range = 0; range < ranges; ++range) {
+      range_begin[range] = total;
+      for (std::size_t piece = 0; piece < pieces; ++piece) {
+        const std::size_t count = next[piece * ranges + range];
+        next[piece * ranges + range] = total;
+        total += count;
+      }
+    }
+    range_begin[ranges] = total;
+    struct pair {
+      name_id name;
+      std::uint32_t entry;
+    };
+    // Made without its words being touched (a vector would clear them on
+    // one thread): each piece's pages are first written by its own task.
+    const auto pairs = std::unique_ptr<pair[]>(new pair[total]);
+    run(pieces, [&](std::size_t piece) {
+      std::size_t* at = next.data() + piece * ranges;
+      for (std::size_t e = piece_begin(piece); e < piece_begin(piece + 1); ++e) {
+        for (const name_id name : list_of(e)) pairs[at[name / width]++] = pair{name, static_cast<std::uint32_t>(e)};
+      }
+    });
+    // Both arrays are first written by the ranges' tasks, each its own
+    // part: cleared at once, they were 18 MB of page faults on one thread
+    // over a million names.
+    begin_.resize_unfilled(name_count + 1);
+    entries_.resize_unfilled(total + short_range);
+    std::fill(entries_.begin() + total, entries_.end(), 0);
+    run(ranges, [&](std::size_t range) {
+      const std::size_t first = std::min(name_count, range * width);
+      const std::size_t last = std::min(name_count, first + width);
+      std::fill(begin_.begin() + first, begin_.begin() + last, 0);
+      for (std::size_t i = range_begin[range]; i < range_begin[range + 1]; ++i) ++begin_[pairs[i].name];
+      std::size_t end = range_begin[range];
+      for (std::size_t n = first; n < last; ++n) {
+        end += begin_[n];
+        begin_[n] = static_cast<std::uint32_t>(end);
+      }
+      for (std::size_t i = range_begin[range + 1]; i-- > range_begin[range];) {
+        entries_[--begin_[pairs[i].name]] = pairs[i].entry;
+      }
+    });
+    begin_[name_count] = static_cast<std::uint32_t>(total);
+  }
 
   [[nodiscard]] std::span<const std::uint32_t> of(name_id name) const {
-    return std::span<const std::uint32_t>(entries_).subspan(begin_[name], begin_[name + 1] - begin_[name]);
+    return entries_.view().subspan(begin_[name], begin_[name + 1] - begin_[name]);
   }
   [[nodiscard]] std::size_t name_count() const { return begin_.size() - 1; }
   // Whether `entry` is one of name's. A range of up to short_range entries
@@ -80,8 +152,8 @@ class name_index {
   }
 
  private:
-  std::vector<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
-  std::vector<std::uint32_t> entries_;  // ascending for each name
+  flat_array<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
+  flat_array<std::uint32_t> entries_;  // ascending for each name
 };
 
 }  // namespace fdp

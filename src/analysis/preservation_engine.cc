@@ -20,6 +20,24 @@ preservation_engine::preservation_engine(const schema_list& schemas, const depen
       eager_(eager),
       marks_(names_, 0),
       most_unqueued_(eager ? 2 : names) {
+  note_empty_left(dependencies);
+}
+
+preservation_engine::preservation_engine(const schema_list& schemas, const dependency_list& dependencies,
+                                         std::size_t names, bool eager, const task_runner& run, std::size_t pieces)
+    : schemas_(&schemas),
+      dependencies_(&dependencies),
+      names_(names),
+      own_holders_(std::in_place, schemas, names_, run, pieces),
+      holders_(&*own_holders_),
+      eager_(eager),
+      marks_(names_, 0),
+      most_unqueued_(eager ? 2 : names) {
+  note_empty_left(dependencies);
+}
+
+void preservation_engine::note_empty_left(const dependency_list& dependencies) {
+  const bool eager = eager_;
   if (eager) {
     least_kept_start_ = 1;
     hub_holders_ = 2;

@@ -23,6 +23,10 @@ class schema_index {
  public:
   schema_index(const schema_list& schemas, std::size_t name_count)
       : schemas_(schemas.size(), name_count, [&schemas](std::size_t s) { return schemas[s]; }) {}
+  // The same, built in `pieces` tasks of `run` (see name_index).
+  schema_index(const schema_list& schemas, std::size_t name_count, const task_runner& run, std::size_t pieces)
+      : schemas_(
+            schemas.size(), name_count, [&schemas](std::size_t s) { return schemas[s]; }, run, pieces) {}
 
   [[nodiscard]] std::span<const std::uint32_t> holding(name_id name) const { return schemas_.of(name); }
   [[nodiscard]] bool in_some_schema(name_id name) const { return !holding(name).empty(); }
@@ -83,6 +87,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // already: `names`.
   preservation_engine(const schema_list& schemas, const dependency_list& dependencies, std::size_t names,
                       bool eager = false);
+  // The same with the index of schemas built in `pieces` tasks of `run`.
+  preservation_engine(const schema_list& schemas, const dependency_list& dependencies, std::size_t names, bool eager,
+                      const task_runner& run, std::size_t pieces);
   // A worker of `lead`, which has found its embeddings (find_embeddings)
   // and built what its workers share (share_closures): it tests `records`,
   // a share of lead.pending_tests() in list order, through the lead's
@@ -301,6 +308,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   void build_shared_closures();
   void build_scratch();
   // The closures and the watched closure over the shortcuts.
+  // The constructors' common part: the eager settings, and whether some
+  // record has an empty left side.
+  void note_empty_left(const dependency_list& dependencies);
   void build_shortcuts();
   void gain(name_id name, std::uint32_t closing_schema);
   // Counts `name` in the schemas that hold it and queues those it may let

@@ -2,6 +2,7 @@
 #include "analysis/relevant_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -67,16 +68,49 @@ relevant_design::relevant_design(const schema_list& schemas, const dependency_li
   compact_dependencies_.release_index();  // the view takes no more records
 }
 
-relevant_design::relevant_design(schema_list&& schemas, dependency_list&& dependencies)
-    : owned_(true), compact_schemas_(std::move(schemas)), compact_dependencies_(std::move(dependencies)) {
+std::size_t names_held(const dependency_list& dependencies, std::size_t bound, const task_runner& run,
+                       std::size_t pieces) {
+  pieces = std::max<std::size_t>(pieces, 1);
+  const std::size_t words = (bound + 63) / 64;
+  std::vector<std::vector<std::uint64_t>> marked(pieces);
+  const std::size_t count = dependencies.size();
+  run(pieces, [&](std::size_t piece) {
+    std::vector<std::uint64_t>& bits = marked[piece];
+    bits.assign(words, 0);
+    for (std::size_t r = count * piece / pieces; r < count * (piece + 1) / pieces; ++r) {
+      for (const attribute_span side : {dependencies[r].left, dependencies[r].right}) {
+        for (const name_id name : side) bits[name / 64] |= std::uint64_t{1} << (name % 64);
+      }
+    }
+  });
+  std::vector<std::size_t> held(pieces, 0);
+  run(pieces, [&](std::size_t range) {
+    for (std::size_t w = words * range / pieces; w < words * (range + 1) / pieces; ++w) {
+      std::uint64_t any = 0;
+      for (const std::vector<std::uint64_t>& bits : marked) any |= bits[w];
+      held[range] += static_cast<std::size_t>(std::popcount(any));
+    }
+  });
+  std::size_t all = 0;
+  for (const std::size_t h : held) all += h;
+  return all;
+}
+
+relevant_design::relevant_design(schema_list&& schemas, dependency_list&& dependencies, std::size_t bound,
+                                 const task_runner* run, std::size_t pieces)
+    : bound_(bound),
+      owned_(true),
+      compact_schemas_(std::move(schemas)),
+      compact_dependencies_(std::move(dependencies)) {
   // The lists take no more entries: the indexes that found repeats go.
   compact_schemas_.release_index();
   compact_dependencies_.release_index();
-  bound_ = fdp::name_bound(compact_schemas_, compact_dependencies_);
   // Counted first at a byte a name, as above: a view that is not made
   // costs no more than that.
   std::size_t count = 0;
-  {
+  if (run != nullptr && pieces > 1) {
+    count = names_held(compact_dependencies_, bound_, *run, pieces);
+  } else {
     std::vector<std::uint8_t> relevant(bound_, 0);
     for (std::size_t r = 0; r < compact_dependencies_.size(); ++r) {
       for (const name_id name : compact_dependencies_[r].left) {

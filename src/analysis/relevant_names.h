@@ -3,8 +3,11 @@
 #define FDPRESERVE_ANALYSIS_RELEVANT_NAMES_H
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
+#include "analysis/closure.h"
+#include "input/task_runner.h"
 #include "model/relational_model.h"
 
 namespace fdp {
@@ -21,6 +24,14 @@ namespace fdp {
 // Schemas keep their numbers (a schema left empty stays, and two that
 // became equal both stay); records keep theirs, since renaming the
 // relevant names one to one keeps them apart.
+// How many of the names below `bound` some record holds (every name of
+// the records lies below it), counted in `pieces` tasks of `run`: each
+// piece of records marks its names in a bit set of its own, then each
+// range of names counts those marked in any set. A byte a name, counted
+// in order, was a cache miss a name on one thread over a million.
+[[nodiscard]] std::size_t names_held(const dependency_list& dependencies, std::size_t bound, const task_runner& run,
+                                     std::size_t pieces);
+
 class relevant_design {
  public:
   relevant_design(const schema_list& schemas, const dependency_list& dependencies);
@@ -28,7 +39,15 @@ class relevant_design {
   // place, with no copy, so it is made whenever a quarter of the names or
   // more are left out. The lists take no more entries, and their indexes
   // are freed.
-  relevant_design(schema_list&& schemas, dependency_list&& dependencies);
+  relevant_design(schema_list&& schemas, dependency_list&& dependencies)
+      : relevant_design(std::move(schemas), std::move(dependencies), fdp::name_bound(schemas, dependencies)) {}
+  // The same when every name of the lists is known to lie below `bound`
+  // (the size of the name table they were read with), so that the lists
+  // need not be read for it. The view's arrays are `bound` names long.
+  // With `run`, the names the records hold are counted in `pieces` tasks
+  // of it (see names_held).
+  relevant_design(schema_list&& schemas, dependency_list&& dependencies, std::size_t bound,
+                  const task_runner* run = nullptr, std::size_t pieces = 1);
 
   [[nodiscard]] const schema_list& schemas() const { return compact_ || owned_ ? compact_schemas_ : *schemas_; }
   [[nodiscard]] const dependency_list& dependencies() const {

@@ -31,9 +31,15 @@ bool tested_in_order(preservation_engine& engine) {
 }  // namespace
 
 bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
-  preservation_engine lead(view.schemas(), view.dependencies(), view.name_bound(), how.eager);
-  if (how.runner == nullptr) return tested_in_order(lead);
+  if (how.runner == nullptr) {
+    preservation_engine lead(view.schemas(), view.dependencies(), view.name_bound(), how.eager);
+    return tested_in_order(lead);
+  }
   const task_runner& runner = *how.runner;
+  // Over many schemas the index of schemas, a cache miss an entry on one
+  // thread, is built in pieces too.
+  const std::size_t index_pieces = view.schemas().size() >= how.least_in_pieces ? how.pieces : 1;
+  preservation_engine lead(view.schemas(), view.dependencies(), view.name_bound(), how.eager, runner, index_pieces);
   lead.find_embeddings(runner, how.pieces);
   const std::span<const std::uint32_t> pending = lead.pending_tests();
   if (how.workers < 2 || pending.size() < std::max<std::size_t>(how.least_tests, 2)) return tested_in_order(lead);

@@ -43,6 +43,11 @@ struct test_tasks {
   // Engines that build their layers, components and order from the first
   // test on (see preservation_engine), so that small designs reach them.
   bool eager = false;
+  // From this many schemas on, the lead's index of schemas is built in
+  // `pieces` tasks too, and from this many records on a moved design's
+  // names are counted so (see relevant_design); below, the pieces' start
+  // costs more than they save.
+  std::size_t least_in_pieces = std::size_t{1} << 14U;
 };
 
 // preserves_dependencies over the view, its tests spread as `how` says.

@@ -132,28 +132,32 @@ class name_merge final : public name_lookup {
     ids_.resize(tables_.size());
     std::vector<std::size_t> sizes(pieces.size());
     for (std::size_t j = 0; j < pieces.size(); ++j) sizes[j] = tables_[first + j]->size();
+    // Each piece's new names, counted as the partitions' tasks find them,
+    // by partition and piece (a row of each partition's own, apart from
+    // the others' cache lines).
+    const std::size_t row = pieces.size() + 8;
+    std::vector<std::size_t> firsts(partitioned_uniques::partitions * row, 0);
     uniques_.find(
         sizes, [this](partitioned_uniques::entry e) { return key_hash(text(e)); },
         [this](partitioned_uniques::entry e) { return tables_[e.part]->short_word(e.index); },
         [this](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
           return a.word != name_table::long_word || text(a.at) == text(b.at);
         },
-        run_);
+        run_, [&](std::size_t p, const partitioned_uniques::known& k) { ++firsts[p * row + (k.at.part - first)]; });
     for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) {
       // Exactly the kinds: a vector's resize would grow it by doubling.
       first_ids_[p].reserve(uniques_.kinds_in(p));
       first_ids_[p].resize(uniques_.kinds_in(p));
     }
-    // Each piece's new names take the next ids, in its order: first count
-    // them, then number them piece by piece, then the others take the ids
-    // of their first entries.
+    // Each piece's new names take the next ids, in its order: numbered
+    // piece by piece from the counts, then the others take the ids of
+    // their first entries.
     std::vector<std::size_t> bases(pieces.size() + 1, merged_.size());
-    run_(pieces.size(), [&](std::size_t j) {
-      std::size_t firsts = 0;
-      for (std::size_t i = 0; i < sizes[j]; ++i) firsts += partitioned_uniques::is_first(uniques_.kind(first + j, i));
-      bases[j + 1] = firsts;
-    });
-    for (std::size_t j = 0; j < pieces.size(); ++j) bases[j + 1] += bases[j];
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      std::size_t count = 0;
+      for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) count += firsts[p * row + j];
+      bases[j + 1] = bases[j] + count;
+    }
     run_(pieces.size(), [&](std::size_t j) {
       std::vector<name_id>& ids = ids_[first + j];
       ids.assign(sizes[j], no_entry);
@@ -246,13 +250,39 @@ void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name
   });
 }
 
+// How many of each piece's schemas (or records) are firsts, and their
+// names in all: the room each piece's firsts take in the merged list.
+struct firsts_counted {
+  std::vector<std::size_t> kept;
+  std::vector<std::size_t> names;
+};
+
 // Which schemas (or records) of the renamed pieces are the first of their
 // kind over all pieces; `counts[j]`: how many of piece j take part.
-template <typename HashOf, typename WordOf, typename Same>
+// `names_of(word)`: the names of an entry of that word. The firsts are
+// counted as the partitions' tasks find them, by partition and piece (a
+// row of each partition's own, apart from the others' cache lines), so
+// that no pass of its own reads the marks again.
+template <typename HashOf, typename WordOf, typename Same, typename NamesOf>
 partitioned_uniques find_firsts(std::span<const std::size_t> counts, HashOf hash_of, WordOf word_of, Same same,
-                                const task_runner& run) {
+                                NamesOf names_of, firsts_counted& counted, const task_runner& run) {
+  const std::size_t parts = counts.size();
+  const std::size_t row = parts + 8;
+  std::vector<std::size_t> kept(partitioned_uniques::partitions * row, 0);
+  std::vector<std::size_t> names(partitioned_uniques::partitions * row, 0);
   partitioned_uniques uniques;
-  uniques.find(counts, hash_of, word_of, same, run);
+  uniques.find(counts, hash_of, word_of, same, run, [&](std::size_t p, const partitioned_uniques::known& first) {
+    ++kept[p * row + first.at.part];
+    names[p * row + first.at.part] += names_of(first.word);
+  });
+  counted.kept.assign(parts, 0);
+  counted.names.assign(parts, 0);
+  for (std::size_t p = 0; p < partitioned_uniques::partitions; ++p) {
+    for (std::size_t j = 0; j < parts; ++j) {
+      counted.kept[j] += kept[p * row + j];
+      counted.names[j] += names[p * row + j];
+    }
+  }
   // Only the marks are read from here on: the tables go before the firsts
   // are copied out.
   uniques.forget_tables();
@@ -384,22 +414,50 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
     std::vector<std::size_t> counts(schema_count);
     for (std::size_t j = 0; j < schema_count; ++j) counts[j] = schema_span[j]->local.schemas.size();
     const auto schema_of = [&](partitioned_uniques::entry e) { return schema_span[e.part]->local.schemas[e.index]; };
+    firsts_counted counted;
     const partitioned_uniques firsts = find_firsts(
         counts, [&](partitioned_uniques::entry e) { return set_hash(schema_of(e), key); },
         [&](partitioned_uniques::entry e) { return schema_of(e).size(); },
         [&](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
           return same_schema(schema_of(a.at), schema_of(b.at));
         },
-        run);
+        [](std::uint64_t size) { return static_cast<std::size_t>(size); }, counted, run);
+    // The firsts, copied at once, each piece into its own room of the
+    // merged list: one by one, in order, they were a pass on one thread
+    // over every schema.
+    const std::vector<std::size_t>& kept = counted.kept;
+    const std::vector<std::size_t>& kept_names = counted.names;
+    std::size_t all_kept = 0;
+    std::size_t all_names = 0;
     for (std::size_t j = 0; j < schema_count; ++j) {
+      all_kept += kept[j];
+      all_names += kept_names[j];
+    }
+    const bool in_parts = merged.schemas.fits(all_kept, all_names);
+    std::vector<schema_list::part> parts;
+    if (in_parts) parts = merged.schemas.open_parts(kept, kept_names);
+    if (keep_lines) merged.schema_lines.resize(all_kept);
+    std::vector<std::size_t> line_at(schema_count, 0);
+    for (std::size_t j = 1; j < schema_count; ++j) line_at[j] = line_at[j - 1] + kept[j - 1];
+    const auto copy_firsts = [&](std::size_t j) {
       design& local = schema_span[j]->local;
       for (std::size_t s = 0; s < counts[j]; ++s) {
         if (!partitioned_uniques::is_first(firsts.kind(j, s))) continue;
-        merged.schemas.append_new(local.schemas[s]);
-        if (keep_lines) merged.schema_lines.push_back(local.schema_lines[s]);
+        if (in_parts) {
+          parts[j].append(local.schemas[s]);
+          parts[j].close_list();
+        } else {
+          merged.schemas.append_new(local.schemas[s]);
+        }
+        if (keep_lines) merged.schema_lines[line_at[j]++] = local.schema_lines[s];
       }
       local.schemas = schema_list();
       local.schema_lines = std::vector<std::uint32_t>();
+    };
+    if (in_parts) {
+      run(schema_count, copy_firsts);
+    } else {
+      for (std::size_t j = 0; j < schema_count; ++j) copy_firsts(j);
     }
   }
   for (piece* p : schema_span) p->local = design();
@@ -430,6 +488,7 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
   const auto record_of = [&](partitioned_uniques::entry e) {
     return dependency_span[e.part]->local.dependencies[e.index];
   };
+  firsts_counted counted;
   const partitioned_uniques firsts = find_firsts(
       counts,
       [&](partitioned_uniques::entry e) {
@@ -443,16 +502,43 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
       [&](const partitioned_uniques::known& a, const partitioned_uniques::known& b) {
         return same_dependency(record_of(a.at), record_of(b.at));
       },
+      // The word holds the sides' lengths, each below 2^32.
+      [](std::uint64_t sides) { return static_cast<std::size_t>((sides >> 32U) + (sides & 0xffffffffU)); }, counted,
       run);
+  // The firsts copied at once, as the schemas' are.
+  const std::vector<std::size_t>& kept = counted.kept;
+  const std::vector<std::size_t>& kept_names = counted.names;
+  std::size_t all_kept = 0;
+  std::size_t all_names = 0;
   for (std::size_t j = 0; j < merged_pieces; ++j) {
+    all_kept += kept[j];
+    all_names += kept_names[j];
+  }
+  const bool in_parts = merged.dependencies.fits(all_kept, all_names);
+  std::vector<dependency_list::part> parts;
+  if (in_parts) parts = merged.dependencies.open_parts(kept, kept_names);
+  if (keep_lines) merged.dependency_lines.resize(all_kept);
+  std::vector<std::size_t> line_at(merged_pieces, 0);
+  for (std::size_t j = 1; j < merged_pieces; ++j) line_at[j] = line_at[j - 1] + kept[j - 1];
+  const auto copy_firsts = [&](std::size_t j) {
     design& local = dependency_span[j]->local;
     for (std::size_t r = 0; r < counts[j]; ++r) {
       if (!partitioned_uniques::is_first(firsts.kind(j, r))) continue;
       const dependency_view record = local.dependencies[r];
-      merged.dependencies.append_as_is(record.left, record.right);
-      if (keep_lines) merged.dependency_lines.push_back(local.dependency_lines[r]);
+      if (in_parts) {
+        parts[j].append(record.left, record.right);
+      } else {
+        merged.dependencies.append_as_is(record.left, record.right);
+      }
+      if (keep_lines) merged.dependency_lines[line_at[j]++] = local.dependency_lines[r];
     }
     local = design();
+  };
+  if (in_parts) {
+    run(merged_pieces, copy_firsts);
+    merged.dependencies.close_parts(parts);
+  } else {
+    for (std::size_t j = 0; j < merged_pieces; ++j) copy_firsts(j);
   }
   if (settle) settle_verdict(merged, schema_names, key);
   return result;

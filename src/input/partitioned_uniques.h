@@ -52,6 +52,11 @@ class partitioned_uniques {
     std::uint64_t hash;
   };
 
+  // What find does with each kind's first by default: nothing.
+  struct ignore_firsts {
+    void operator()(std::size_t /*partition*/, const known& /*first*/) const {}
+  };
+
   // The partition of an entry of hash `hash`: bits the tables' slots and
   // fragments do not use.
   [[nodiscard]] static std::size_t partition_of(std::uint64_t hash) {
@@ -64,9 +69,12 @@ class partitioned_uniques {
   // `word_of(e)` its word, equal for equal entries; `same(a, b)` whether
   // known entries a (a kind's first) and b, of equal hashes and words, are
   // equal. All three are called from several tasks at once and may only
-  // read.
-  template <typename HashOf, typename WordOf, typename Same>
-  void find(std::span<const std::size_t> sizes, HashOf hash_of, WordOf word_of, Same same, const task_runner& run) {
+  // read. `on_first(p, k)` is called for each kind's first entry k as
+  // partition p's task finds it: the calls of one partition come from one
+  // task, so that what it counts by partition needs no lock.
+  template <typename HashOf, typename WordOf, typename Same, typename OnFirst = ignore_firsts>
+  void find(std::span<const std::size_t> sizes, HashOf hash_of, WordOf word_of, Same same, const task_runner& run,
+            OnFirst on_first = {}) {
     const std::size_t first_part = kinds_.size();
     const std::size_t count = sizes.size();
     kinds_.resize(first_part + count);
@@ -114,6 +122,7 @@ class partitioned_uniques {
           if (found == no_entry) {
             kinds_[part][i] = static_cast<std::uint32_t>(t.firsts.size()) | first_mark;
             t.firsts.push_back(k);
+            on_first(p, k);
           } else {
             kinds_[part][i] = found;
           }

@@ -35,6 +35,32 @@ void dependency_list::append_as_is(attribute_span left, attribute_span right) {
   store(left, right);
 }
 
+std::vector<dependency_list::part> dependency_list::open_parts(std::span<const std::size_t> records,
+                                                               std::span<const std::size_t> names) {
+  std::size_t added = 0;
+  for (const std::size_t count : records) added += count;
+  index_.add_unindexed(added);
+  std::vector<list_store::part> lists = names_.open_parts(records, names);
+  const std::size_t first = left_sizes_.size();
+  left_sizes_.resize_unfilled(first + added);
+  std::vector<part> parts(records.size());
+  std::size_t record = first;
+  for (std::size_t p = 0; p < records.size(); ++p) {
+    parts[p].names_ = lists[p];
+    parts[p].left_sizes_ = left_sizes_.data() + record;
+    parts[p].record_ = static_cast<std::uint32_t>(record);
+    record += records[p];
+  }
+  return parts;
+}
+
+void dependency_list::close_parts(std::vector<part>& parts) {
+  for (part& p : parts) {
+    long_lefts_.insert(long_lefts_.end(), p.long_lefts_.begin(), p.long_lefts_.end());
+    p.long_lefts_ = std::vector<long_side>();
+  }
+}
+
 void dependency_list::store(attribute_span left, attribute_span right) {
   for (const name_id name : left) names_.push(name);
   for (const name_id name : right) names_.push(name);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/dependency.h"
@@ -16,6 +17,14 @@ namespace fdp {
 
 // The dependencies in input order, no two `same_dependency`.
 class dependency_list {
+  // A left side of this many names or more has its length kept apart (see
+  // left_sizes_).
+  static constexpr std::uint8_t long_left = 0xff;
+  struct long_side {
+    std::uint32_t record;
+    std::uint32_t size;
+  };
+
  public:
   dependency_list() = default;
   explicit dependency_list(hash_key key) : key_(key) {}
@@ -23,6 +32,8 @@ class dependency_list {
   // Whether a record of `names` names over both sides still fits (see
   // list_store::fits).
   [[nodiscard]] bool fits(std::size_t names) const { return names_.fits(1, names); }
+  // Whether `records` more records of `names` names in all still fit.
+  [[nodiscard]] bool fits(std::size_t records, std::size_t names) const { return names_.fits(records, names); }
 
   // Appends left -> right, each side made repeat-free, unless an equal
   // record is listed already. Returns whether it was appended. The caller
@@ -37,6 +48,36 @@ class dependency_list {
   // for records the caller found unique elsewhere, assembled in order. The
   // index is freed; the next add places every record in it again.
   void append_as_is(attribute_span left, attribute_span right);
+
+  // append_as_is for records appended in parts that may be written at
+  // once: part p appends `records[p]` records of `names[p]` names over both
+  // sides through the writer open_parts gives it, after the parts before
+  // it; close_parts then takes the parts' long left sides. The caller
+  // checks `fits` first, and reads the list only after close_parts.
+  class part {
+   public:
+    void append(attribute_span left, attribute_span right) {
+      names_.append(left);
+      names_.append(right);
+      names_.close_list();
+      if (left.size() < long_left) {
+        *left_sizes_++ = static_cast<std::uint8_t>(left.size());
+      } else {
+        *left_sizes_++ = long_left;
+        long_lefts_.push_back({record_, static_cast<std::uint32_t>(left.size())});
+      }
+      ++record_;
+    }
+
+   private:
+    friend class dependency_list;
+    list_store::part names_;
+    std::uint8_t* left_sizes_ = nullptr;
+    std::uint32_t record_ = 0;  // the number of the next record
+    std::vector<long_side> long_lefts_;
+  };
+  [[nodiscard]] std::vector<part> open_parts(std::span<const std::size_t> records, std::span<const std::size_t> names);
+  void close_parts(std::vector<part>& parts);
 
   // The hash under which left -> right (sides repeat-free) is indexed, and
   // a request to the memory for the index slot a lookup under `hash`
@@ -68,7 +109,6 @@ class dependency_list {
   // the length of its left side in a byte: 5 bytes a record besides its
   // names, where a list a side took 8. Left sides of `long_left` names or
   // more are rare; their lengths are kept apart, by record.
-  static constexpr std::uint8_t long_left = 0xff;
   [[nodiscard]] std::size_t left_size(std::size_t i) const {
     const std::uint8_t size = left_sizes_[i];
     return size != long_left ? size : long_left_size(i);
@@ -79,11 +119,7 @@ class dependency_list {
   hash_key key_;
   list_store names_;                     // record i: its left names, then its right names
   flat_array<std::uint8_t> left_sizes_;  // [i]: left side length of record i, or long_left
-  struct long_side {
-    std::uint32_t record;
-    std::uint32_t size;
-  };
-  std::vector<long_side> long_lefts_;  // ascending by record
+  std::vector<long_side> long_lefts_;    // ascending by record
   entry_index index_;
 };
 

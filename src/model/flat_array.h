@@ -68,6 +68,13 @@ class flat_array {
     for (std::size_t i = size_; i < size; ++i) data_[i] = fill;
     size_ = size;
   }
+  // New elements are left as they are in memory: the caller writes every
+  // one before it is read, in pieces that may be written at once, so that
+  // no thread clears the whole array first.
+  void resize_unfilled(std::size_t size) {
+    if (size > capacity_) set_capacity(size);
+    size_ = size;
+  }
   void reserve(std::size_t capacity) {
     if (capacity > capacity_) set_capacity(capacity);
   }

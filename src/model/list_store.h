@@ -2,7 +2,10 @@
 #ifndef FDPRESERVE_MODEL_LIST_STORE_H
 #define FDPRESERVE_MODEL_LIST_STORE_H
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -38,6 +41,48 @@ class list_store {
     return ids_.view().subspan(begin, ends_[i] - begin);
   }
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
+
+  // Lists appended in parts that may be written at once: part p appends
+  // its lists, in order, after those of the parts before it, through the
+  // writer open_parts gives it, which touches only the part's own room. The
+  // store is read only once every part is written whole.
+  class part {
+   public:
+    void push(name_id name) { names_[at_++] = name; }
+    void append(attribute_span list) {
+      std::copy(list.begin(), list.end(), names_ + at_);
+      at_ += static_cast<std::uint32_t>(list.size());
+    }
+    void close_list() { *ends_++ = at_; }
+
+   private:
+    friend class list_store;
+    name_id* names_ = nullptr;  // the store's names, written from at_
+    std::uint32_t* ends_ = nullptr;
+    std::uint32_t at_ = 0;
+  };
+  // Room for the parts: part p will append `lists[p]` lists of `names[p]`
+  // names in all. Only where `fits` them all.
+  [[nodiscard]] std::vector<part> open_parts(std::span<const std::size_t> lists, std::span<const std::size_t> names) {
+    std::size_t all_lists = 0;
+    std::size_t all_names = 0;
+    for (std::size_t p = 0; p < lists.size(); ++p) {
+      all_lists += lists[p];
+      all_names += names[p];
+    }
+    std::size_t at = ids_.size();
+    ids_.resize_unfilled(at + all_names);
+    std::uint32_t* ends = ends_.append_unfilled(all_lists);
+    std::vector<part> parts(lists.size());
+    for (std::size_t p = 0; p < lists.size(); ++p) {
+      parts[p].names_ = ids_.data();
+      parts[p].ends_ = ends;
+      parts[p].at_ = static_cast<std::uint32_t>(at);
+      ends += lists[p];
+      at += names[p];
+    }
+    return parts;
+  }
 
   // Replaces every name of every list by `rename(name)`, dropping those it
   // maps to `no_entry`, in place: each list keeps its number and its order.

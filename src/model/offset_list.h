@@ -32,6 +32,14 @@ class offset_list {
     const auto high = static_cast<std::uint64_t>(std::upper_bound(steps_.begin(), steps_.end(), i) - steps_.begin());
     return static_cast<std::size_t>((high << 32U) | low_[i]);
   }
+  // `count` offsets more, left for the caller to write at the returned
+  // array, each below 2^32 and none below the last one before them. Only
+  // while every offset lies below 2^32.
+  [[nodiscard]] std::uint32_t* append_unfilled(std::size_t count) {
+    const std::size_t size = low_.size();
+    low_.resize_unfilled(size + count);
+    return low_.data() + size;
+  }
   [[nodiscard]] std::size_t back() const { return (*this)[low_.size() - 1]; }
   [[nodiscard]] std::size_t size() const { return low_.size(); }
   [[nodiscard]] bool empty() const { return low_.empty(); }

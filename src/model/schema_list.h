@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "model/attribute_list.h"
 #include "model/entry_index.h"
@@ -20,6 +22,8 @@ class schema_list {
 
   // Whether a schema of `names` names still fits (see list_store::fits).
   [[nodiscard]] bool fits(std::size_t names) const { return store_.fits(1, names); }
+  // Whether `schemas` more schemas of `names` names in all still fit.
+  [[nodiscard]] bool fits(std::size_t schemas, std::size_t names) const { return store_.fits(schemas, names); }
 
   // Appends the repeat-free form of `schema` unless an equal set is listed
   // already, in which case the earlier one keeps its place and its order.
@@ -46,6 +50,17 @@ class schema_list {
   void append_new(attribute_span schema) {
     index_.add_unindexed(1);
     store_.append(schema);
+  }
+  // append_new for schemas appended in parts that may be written at once
+  // (see list_store::open_parts): part p appends `schemas[p]` schemas of
+  // `names[p]` names in all through its writer (`append`, then
+  // `close_list`, for each). The caller checks `fits` first.
+  using part = list_store::part;
+  [[nodiscard]] std::vector<part> open_parts(std::span<const std::size_t> schemas, std::span<const std::size_t> names) {
+    std::size_t added = 0;
+    for (const std::size_t count : schemas) added += count;
+    index_.add_unindexed(added);
+    return store_.open_parts(schemas, names);
   }
   void drop_open() { store_.drop_open(); }
   // Renames the names of every schema by `rename`, dropping those it maps

@@ -150,16 +150,16 @@ TEST(e2e, a_large_input_reads_the_same_on_threads_and_on_one) {
 // of two-name schemas), so that their verdict is found by shares of tests
 // on threads: the same bytes as on one thread, and a lost test anywhere
 // among them, or one lost before any closure, settles it.
-TEST(e2e, tests_on_threads_give_the_verdict_of_one) {
+void expect_the_verdict_of_one_on_threads(int length) {
   std::string schemas = "z,w\n";
   std::string links = "w->z\n";
   std::string tests;
-  for (int i = 0; i < 12000; ++i) {
+  for (int i = 0; i < length; ++i) {
     const std::string x = "x" + std::to_string(i);
     const std::string next = "x" + std::to_string(i + 1);
     schemas += x + "," + next + "\n";
     links += x + "->" + next + "\n";
-    if (i + 2 <= 12000) tests += x + "->x" + std::to_string(i + 2) + "\n";
+    if (i + 2 <= length) tests += x + "->x" + std::to_string(i + 2) + "\n";
   }
   const std::string middle = tests.substr(0, tests.size() / 2);
   const std::string rest = tests.substr(tests.size() / 2);
@@ -170,7 +170,7 @@ TEST(e2e, tests_on_threads_give_the_verdict_of_one) {
   const input_case inputs[] = {
       {schemas + "\n" + links + tests + "\n", true},
       {schemas + "\n" + links + middle + "x5->z\n" + rest + "\n", false},
-      {schemas + "\n" + links + tests + "x7000->z\n", false},
+      {schemas + "\n" + links + tests + "x" + std::to_string(length / 2 + 1000) + "->z\n", false},
       {schemas + "\n" + links + middle + "x5->nowhere\n" + rest + "\n", false},
   };
   const scratch_dir scratch;
@@ -189,6 +189,16 @@ TEST(e2e, tests_on_threads_give_the_verdict_of_one) {
     ::unsetenv("FDPRESERVE_THREADS");
     EXPECT_TRUE(outputs[0] == outputs[1]);
     EXPECT_EQ(outputs[1].substr(outputs[1].size() - not_preserving.size()) == not_preserving, !inputs[k].preserving);
+  }
+}
+
+// The longer chain holds enough schemas and records for the lead's index
+// of schemas and the count of the records' names to be made in pieces on
+// the threads.
+TEST(e2e, tests_on_threads_give_the_verdict_of_one) {
+  for (const int length : {12000, 20000}) {
+    SCOPED_TRACE(length);
+    expect_the_verdict_of_one_on_threads(length);
   }
 }
 
