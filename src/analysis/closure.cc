@@ -29,6 +29,13 @@ dependency_index::dependency_index(const dependency_list& dependencies, std::siz
     : dependencies_(&dependencies),
       left_sides_(dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; }) {}
 
+dependency_index::dependency_index(const dependency_list& dependencies, std::size_t name_count,
+                                   const task_runner& runner, std::size_t pieces)
+    : dependencies_(&dependencies),
+      left_sides_(
+          dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; }, runner,
+          pieces) {}
+
 closure_state::closure_state(const dependency_index& index)
     : index_(&index), name_generation_(index.name_count(), 0), in_base_(index.name_count(), 0) {}
 
@@ -97,6 +104,8 @@ void closure_state::keep_base_alone() {
 namespace {
 
 constexpr std::uint32_t no_watcher = 0xffffffffU;
+// A record whose left side lies in the base has no rarest name.
+constexpr name_id no_rarest = 0xffffffffU;
 
 // The left-side name of `record` that starts the fewest records, among
 // those not in the base; a record whose left side lies in the base fired
@@ -114,26 +123,56 @@ std::optional<name_id> rarest_left(const dependency_index& index, const closure_
 // always a record's only one: the index of left sides lists them so already.
 // A record whose one name is in the base is listed there too, but a base
 // name is never added, so it is never looked at.
-std::shared_ptr<const name_index> records_by_rarest(const dependency_index& index, const closure_state& base) {
+//
+// In `pieces` pieces, each record's rarest name is found once, into an
+// array, in pieces of records that `runner` may run at once: the index's
+// counting sort reads each record's list three times, and finding the
+// rarest is a cache miss for every name of the left side (on random
+// 400,000 it was the largest step the lead took alone before its workers
+// started). The array is a word a record more while the index is built, so
+// one piece looks each up as the sort reads it, as before.
+std::shared_ptr<const name_index> records_by_rarest(const dependency_index& index, const closure_state& base,
+                                                    const task_runner& runner, std::size_t pieces) {
   const dependency_list& dependencies = index.dependencies();
   bool single = true;
   for (std::size_t r = 0; r < dependencies.size() && single; ++r) single = dependencies[r].left.size() <= 1;
   if (single) return nullptr;
-  return std::make_shared<const name_index>(dependencies.size(), index.name_count(), [&index, &base](std::size_t r) {
-    const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
-    // One name or none: a span over a copy would dangle, so point into the
-    // record's own left side.
-    const attribute_span left = index.dependencies()[r].left;
-    if (!rarest) return left.first(0);
-    const auto at = std::find(left.begin(), left.end(), *rarest);
-    return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
+  const std::size_t count = dependencies.size();
+  if (pieces < 2) {
+    return std::make_shared<const name_index>(count, index.name_count(), [&index, &base](std::size_t r) {
+      const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
+      // One name or none: a span over a copy would dangle, so point into
+      // the record's own left side.
+      const attribute_span left = index.dependencies()[r].left;
+      if (!rarest) return left.first(0);
+      const auto at = std::find(left.begin(), left.end(), *rarest);
+      return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
+    });
+  }
+  const std::size_t parts = std::min(pieces, count);
+  std::vector<name_id> rarest(count);
+  runner(parts, [&](std::size_t part) {
+    for (std::size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
+      rarest[r] = rarest_left(index, base, static_cast<std::uint32_t>(r)).value_or(no_rarest);
+    }
   });
+  return std::make_shared<const name_index>(
+      count, index.name_count(),
+      [&rarest](std::size_t r) {
+        const std::span<const name_id> one(&rarest[r], 1);
+        return rarest[r] == no_rarest ? one.first(0) : one;
+      },
+      runner, pieces);
 }
 
 }  // namespace
 
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
-    : index_(&index), own_by_rarest_(records_by_rarest(index, base)) {
+    : watched_closure(index, base, run_in_order, 1) {}
+
+watched_closure::watched_closure(const dependency_index& index, const closure_state& base, const task_runner& runner,
+                                 std::size_t pieces)
+    : index_(&index), own_by_rarest_(records_by_rarest(index, base, runner, pieces)) {
   // Records wait on a name only when a left side has more than one.
   if (own_by_rarest_) stride_ = 2;
   names_.assign(index.name_count() * stride_, 0);

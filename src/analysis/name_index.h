@@ -3,11 +3,14 @@
 #define FDPRESERVE_ANALYSIS_NAME_INDEX_H
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "input/task_runner.h"
 #include "model/attribute_list.h"
 #include "model/prefetch.h"
 
@@ -40,6 +43,55 @@ class name_index {
     for (std::size_t e = entries; e-- > 0;) {
       for (const name_id name : list_of(e)) entries_[--begin_[name]] = static_cast<std::uint32_t>(e);
     }
+  }
+
+  // The same index, its lists read in `pieces` pieces of entries that
+  // `runner` may run at once, each counting and then placing its entries
+  // through one atomic counter a name (a word a name while it is built),
+  // and each name's range sorted afterwards, as the entries of a name
+  // arrive in any order. Each pass is a cache miss for every entry, on
+  // millions of them: one piece alone builds it as above.
+  template <typename ListOf>
+  name_index(std::size_t entries, std::size_t name_count, ListOf list_of, const task_runner& runner, std::size_t pieces)
+      : name_index(pieces < 2 || entries < least_entries_a_piece * 2 ? entries : 0, name_count, list_of) {
+    if (pieces < 2 || entries < least_entries_a_piece * 2) return;
+    const std::size_t parts = std::min(pieces, entries / least_entries_a_piece);
+    const auto begin_of = [&](std::size_t part, std::size_t count) { return count * part / parts; };
+    const std::unique_ptr<std::atomic<std::uint32_t>[]> counts =
+        std::make_unique<std::atomic<std::uint32_t>[]>(name_count + 1);
+    std::vector<std::size_t> totals(parts, 0);
+    runner(parts, [&](std::size_t part) {
+      std::size_t total = 0;
+      for (std::size_t e = begin_of(part, entries); e < begin_of(part + 1, entries); ++e) {
+        for (const name_id name : list_of(e)) counts[name].fetch_add(1, std::memory_order_relaxed);
+        total += list_of(e).size();
+      }
+      totals[part] = total;
+    });
+    // The end of each name's range, which the placing moves down to its
+    // beginning.
+    std::uint32_t sum = 0;
+    for (std::size_t n = 0; n <= name_count; ++n) {
+      sum += counts[n].load(std::memory_order_relaxed);
+      counts[n].store(sum, std::memory_order_relaxed);
+    }
+    std::size_t total = 0;
+    for (const std::size_t part : totals) total += part;
+    entries_.assign(total + short_range, 0);
+    runner(parts, [&](std::size_t part) {
+      for (std::size_t e = begin_of(part, entries); e < begin_of(part + 1, entries); ++e) {
+        for (const name_id name : list_of(e)) {
+          entries_[counts[name].fetch_sub(1, std::memory_order_relaxed) - 1] = static_cast<std::uint32_t>(e);
+        }
+      }
+    });
+    for (std::size_t n = 0; n <= name_count; ++n) begin_[n] = counts[n].load(std::memory_order_relaxed);
+    begin_[name_count] = static_cast<std::uint32_t>(total);
+    runner(parts, [&](std::size_t part) {
+      for (std::size_t n = begin_of(part, name_count); n < begin_of(part + 1, name_count); ++n) {
+        if (begin_[n + 1] - begin_[n] > 1) std::sort(entries_.begin() + begin_[n], entries_.begin() + begin_[n + 1]);
+      }
+    });
   }
 
   [[nodiscard]] std::span<const std::uint32_t> of(name_id name) const {
@@ -80,6 +132,9 @@ class name_index {
   }
 
  private:
+  // Fewer entries a piece than this cost more in the threads' start and
+  // the atomic counts than they save.
+  static constexpr std::size_t least_entries_a_piece = std::size_t{1} << 15U;
   std::vector<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
   std::vector<std::uint32_t> entries_;  // ascending for each name
 };

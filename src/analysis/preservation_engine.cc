@@ -36,7 +36,7 @@ void preservation_engine::build_shortcuts() {
 }
 
 void preservation_engine::build_closures() {
-  if (closure_ == nullptr) build_shared_closures();
+  if (closure_ == nullptr) build_shared_closures(run_in_order, 1);
   build_scratch();
 }
 
@@ -58,9 +58,9 @@ void preservation_engine::build_scratch() {
   unqueued_.reserve(most_unqueued_);
 }
 
-void preservation_engine::build_shared_closures() {
+void preservation_engine::build_shared_closures(const task_runner& runner, std::size_t tasks) {
   const std::size_t schema_count = schemas_->size();
-  own_index_.emplace(*dependencies_, names_);
+  own_index_.emplace(*dependencies_, names_, runner, tasks);
   index_ = &*own_index_;
   closure_state& base = own_closure_.emplace(*index_);
   base.clear();
@@ -209,9 +209,9 @@ void preservation_engine::find_embeddings(const task_runner& runner, std::size_t
   shortcuts_wanted_ = !pending_.empty();
 }
 
-void preservation_engine::share_closures() {
-  if (closure_ == nullptr) build_shared_closures();
-  if (!closing_start_) closing_start_.emplace(*index_, *closure_);
+void preservation_engine::share_closures(const task_runner& runner, std::size_t tasks) {
+  if (closure_ == nullptr) build_shared_closures(runner, tasks);
+  if (!closing_start_) closing_start_.emplace(*index_, *closure_, runner, tasks);
 }
 
 bool preservation_engine::lost_on_its_face(std::size_t record) const {

@@ -139,8 +139,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   [[nodiscard]] std::span<const std::uint32_t> pending_tests() const { return pending_; }
   // Builds the index of records and C0, which the workers read, and the
   // closings' state that each worker starts its own from (its index of
-  // records by their rarest names is shared by the copies, not built again).
-  void share_closures();
+  // records by their rarest names is shared by the copies, not built again,
+  // and found in `tasks` pieces that `runner` may run at once).
+  void share_closures(const task_runner& runner, std::size_t tasks);
   // Once no worker is left to copy it: the fresh closings' state goes
   // before the lead's own memos take their memory.
   void release_closing_start() { closing_start_.reset(); }
@@ -295,7 +296,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // counts: all that only closures need. A design whose every dependency is
   // embedded or trivial never builds them. A worker builds the counts alone.
   void build_closures();
-  void build_shared_closures();
+  // The index of records and C0, the index built in `tasks` pieces that
+  // `runner` may run at once.
+  void build_shared_closures(const task_runner& runner, std::size_t tasks);
   void build_scratch();
   // The closures and the watched closure over the shortcuts.
   void build_shortcuts();

@@ -43,7 +43,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   if (std::any_of(pending.begin(), pending.end(), [&](std::uint32_t r) { return lead.lost_on_its_face(r); })) {
     return false;
   }
-  lead.share_closures();
+  lead.share_closures(runner, how.pieces);
   const std::size_t shares = std::min(how.workers, pending.size());
   // Each share's part of the work after which one engine builds its
   // layers, components and memos: past it the lead, which builds them

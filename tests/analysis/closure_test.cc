@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "analysis/name_index.h"
+#include "input/task_runner.h"
+#include "io/task_threads.h"
 #include "model/relational_model.h"
 #include "support/named_lists.h"
 #include "support/reference.h"
@@ -153,7 +158,13 @@ TEST(watched_closure, matches_the_definition_on_random_records) {
       EXPECT_EQ(base.in_base(static_cast<name_id>(n)), (c0 >> n & 1U) != 0);
     }
 
-    std::vector<watched_closure> states{watched_closure(index, base)};
+    // Every other trial finds the records' rarest names in pieces, run
+    // from the last to the first: the closures must be the same.
+    const task_runner backwards = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+      for (std::size_t i = count; i-- > 0;) task(i);
+    };
+    std::vector<watched_closure> states{trial % 2 == 0 ? watched_closure(index, base)
+                                                       : watched_closure(index, base, backwards, 1 + draw(5))};
     for (int closure = 0; closure < 8; ++closure) {
       SCOPED_TRACE(closure);
       if (draw(4) == 0) states.push_back(states.back());  // a copy goes on from here
@@ -199,6 +210,76 @@ TEST(watched_closure, matches_the_definition_on_random_records) {
       EXPECT_EQ(added & (start | c0), 0U);
       for (std::size_t n = 0; n < names; ++n) {
         EXPECT_EQ(state.is_present(static_cast<name_id>(n)), (expected >> n & 1U) != 0) << "name " << n;
+      }
+    }
+  }
+}
+
+// The index built in pieces (large enough lists to be cut) against its
+// definition, each name's entries ascending, on lists of every shape: short
+// random lists, a name in every list besides them, most lists empty, and
+// names that no list holds; the pieces in order, from the last to the
+// first, and on four threads.
+TEST(name_index, in_pieces_lists_each_names_entries_in_order) {
+  task_threads threads(4);
+  const task_runner on_threads = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads.run(count, task);
+  };
+  const task_runner in_order = run_in_order;
+  const task_runner backwards = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+    for (std::size_t i = count; i-- > 0;) task(i);
+  };
+  struct runner_case {
+    const char* name;
+    const task_runner* runner;
+    std::size_t pieces;
+  };
+  const runner_case runners[] = {{"one piece", &in_order, 1},
+                                 {"in order", &in_order, 7},
+                                 {"backwards", &backwards, 5},
+                                 {"on four threads", &on_threads, 16}};
+  struct shape_case {
+    const char* name;
+    std::size_t entries;
+    std::size_t names;
+    std::size_t longest;   // of a list's random names
+    bool hub;              // name 0 in every list
+    std::size_t empty_in;  // one list in this many has names, 1: all
+  };
+  const shape_case shapes[] = {
+      {"short lists", 150000, 40000, 4, false, 1},
+      {"a name in every list", 90000, 5000, 3, true, 1},
+      {"mostly empty", 400000, 1000, 6, false, 5},
+      {"names no list holds", 120000, 900000, 2, false, 1},
+  };
+  std::mt19937 random(4242);
+  for (const shape_case& shape : shapes) {
+    std::vector<attribute_list> lists(shape.entries);
+    for (attribute_list& list : lists) {
+      if (std::uniform_int_distribution<std::size_t>(0, shape.empty_in - 1)(random) != 0) continue;
+      if (shape.hub) list.push_back(0);
+      for (std::size_t k = std::uniform_int_distribution<std::size_t>(0, shape.longest)(random); k > 0; --k) {
+        const auto name = static_cast<name_id>(std::uniform_int_distribution<std::size_t>(1, shape.names - 1)(random));
+        if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+      }
+    }
+    std::vector<std::vector<std::uint32_t>> expected(shape.names);
+    for (std::size_t e = 0; e < lists.size(); ++e) {
+      for (const name_id name : lists[e]) expected[name].push_back(static_cast<std::uint32_t>(e));
+    }
+    const auto list_of = [&lists](std::size_t e) { return attribute_span(lists[e]); };
+    for (const runner_case& run : runners) {
+      const name_index index(lists.size(), shape.names, list_of, *run.runner, run.pieces);
+      ASSERT_EQ(index.name_count(), shape.names);
+      for (std::size_t n = 0; n < shape.names; ++n) {
+        const std::span<const std::uint32_t> got = index.of(static_cast<name_id>(n));
+        ASSERT_EQ(std::vector<std::uint32_t>(got.begin(), got.end()), expected[n])
+            << shape.name << ", " << run.name << ", name " << n;
+        for (const std::uint32_t e : {0U, 1U, static_cast<std::uint32_t>(shape.entries - 1)}) {
+          ASSERT_EQ(index.contains(static_cast<name_id>(n), e),
+                    std::find(expected[n].begin(), expected[n].end(), e) != expected[n].end())
+              << shape.name << ", " << run.name << ", name " << n << ", entry " << e;
+        }
       }
     }
   }
