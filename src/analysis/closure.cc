@@ -33,8 +33,8 @@ dependency_index::dependency_index(const dependency_list& dependencies, std::siz
                                    const task_runner& runner, std::size_t pieces)
     : dependencies_(&dependencies),
       left_sides_(
-          dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; }, runner,
-          pieces) {}
+          dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; },
+          [&dependencies](std::size_t r) { return dependencies[r].left.size(); }, runner, pieces) {}
 
 closure_state::closure_state(const dependency_index& index)
     : index_(&index), name_generation_(index.name_count(), 0), in_base_(index.name_count(), 0) {}
@@ -104,8 +104,6 @@ void closure_state::keep_base_alone() {
 namespace {
 
 constexpr std::uint32_t no_watcher = 0xffffffffU;
-// A record whose left side lies in the base has no rarest name.
-constexpr name_id no_rarest = 0xffffffffU;
 
 // The left-side name of `record` that starts the fewest records, among
 // those not in the base; a record whose left side lies in the base fired
@@ -124,43 +122,29 @@ std::optional<name_id> rarest_left(const dependency_index& index, const closure_
 // A record whose one name is in the base is listed there too, but a base
 // name is never added, so it is never looked at.
 //
-// In `pieces` pieces, each record's rarest name is found once, into an
-// array, in pieces of records that `runner` may run at once: the index's
-// counting sort reads each record's list three times, and finding the
-// rarest is a cache miss for every name of the left side (on random
-// 400,000 it was the largest step the lead took alone before its workers
-// started). The array is a word a record more while the index is built, so
-// one piece looks each up as the sort reads it, as before.
+// In pieces, that `runner` may run at once: finding the rarest is a cache
+// miss for every name of the left side, and on random 400,000 this index
+// was the largest step the lead took alone before its workers started.
 std::shared_ptr<const name_index> records_by_rarest(const dependency_index& index, const closure_state& base,
                                                     const task_runner& runner, std::size_t pieces) {
   const dependency_list& dependencies = index.dependencies();
   bool single = true;
   for (std::size_t r = 0; r < dependencies.size() && single; ++r) single = dependencies[r].left.size() <= 1;
   if (single) return nullptr;
-  const std::size_t count = dependencies.size();
-  if (pieces < 2) {
-    return std::make_shared<const name_index>(count, index.name_count(), [&index, &base](std::size_t r) {
-      const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
-      // One name or none: a span over a copy would dangle, so point into
-      // the record's own left side.
-      const attribute_span left = index.dependencies()[r].left;
-      if (!rarest) return left.first(0);
-      const auto at = std::find(left.begin(), left.end(), *rarest);
-      return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
-    });
-  }
-  const std::size_t parts = std::min(pieces, count);
-  std::vector<name_id> rarest(count);
-  runner(parts, [&](std::size_t part) {
-    for (std::size_t r = count * part / parts; r < count * (part + 1) / parts; ++r) {
-      rarest[r] = rarest_left(index, base, static_cast<std::uint32_t>(r)).value_or(no_rarest);
-    }
-  });
   return std::make_shared<const name_index>(
-      count, index.name_count(),
-      [&rarest](std::size_t r) {
-        const std::span<const name_id> one(&rarest[r], 1);
-        return rarest[r] == no_rarest ? one.first(0) : one;
+      dependencies.size(), index.name_count(),
+      [&index, &base](std::size_t r) {
+        const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
+        // One name or none: a span over a copy would dangle, so point into
+        // the record's own left side.
+        const attribute_span left = index.dependencies()[r].left;
+        if (!rarest) return left.first(0);
+        const auto at = std::find(left.begin(), left.end(), *rarest);
+        return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
+      },
+      [&index, &base](std::size_t r) -> std::size_t {
+        const attribute_span left = index.dependencies()[r].left;
+        return std::any_of(left.begin(), left.end(), [&base](name_id name) { return !base.in_base(name); }) ? 1 : 0;
       },
       runner, pieces);
 }

@@ -228,8 +228,18 @@ void preservation_engine::take_over(std::vector<std::uint32_t>&& records, std::u
   tests_ += tests;
 }
 
+void preservation_engine::begin_share(std::vector<std::uint32_t>&& records, std::uint64_t allowance) {
+  take_over(std::move(records), 0, 0);
+  worker_ = true;
+  allowance_ = allowance;
+}
+
 preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records,
                                          std::uint64_t allowance)
+    : preservation_engine(lead, lead.enabled_, std::move(records), allowance) {}
+
+preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint8_t> enabled,
+                                         std::vector<std::uint32_t>&& records, std::uint64_t allowance)
     : schemas_(lead.schemas_),
       dependencies_(lead.dependencies_),
       names_(lead.names_),
@@ -238,7 +248,7 @@ preservation_engine::preservation_engine(const preservation_engine& lead, std::v
       closure_(lead.closure_),
       base_held_(lead.base_held_),
       all_records_(lead.all_records_),
-      enabled_(lead.enabled_),
+      enabled_(std::move(enabled)),
       pending_(std::move(records)),
       work_budget_(lead.work_budget_),
       holders_per_name_(lead.holders_per_name_),

@@ -97,6 +97,25 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // (take_over). The lead must outlive its workers and test nothing while
   // they do.
   preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  // The same, its shortcuts at first those `enabled` marks (the lead's
+  // shortcuts() when its share began), so that the lead may test a share
+  // of its own while its workers are made.
+  preservation_engine(const preservation_engine& lead, std::vector<std::uint8_t> enabled,
+                      std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  // The records the tests take as shortcuts now: the embedded ones and
+  // those found preserved.
+  [[nodiscard]] const std::vector<std::uint8_t>& shortcuts() const { return enabled_; }
+  // The lead tests `records`, a share of its own, as one of its workers
+  // would, with the scratch it has (it builds nothing the workers read, and
+  // writes nothing they read but its shortcuts, which they copy from a
+  // snapshot): once its tests have done `allowance` work it wants the
+  // order, and a test that does that much alone is abandoned, as a
+  // worker's; end_share() makes it the lead again.
+  void begin_share(std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  void end_share() {
+    worker_ = false;
+    abandoned_ = false;
+  }
   // The work after which the tests build layers, components and memos.
   [[nodiscard]] std::uint64_t work_budget() const { return work_budget_; }
   // Whether the last test of a worker stopped unfinished, having done the

@@ -44,7 +44,9 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     return false;
   }
   lead.share_closures(runner, how.pieces);
-  const std::size_t shares = std::min(how.workers, pending.size());
+  // The workers' shares, and the lead's own: it tests one too, with the
+  // scratch it has already, while its workers are made and test theirs.
+  const std::size_t shares = std::min(how.workers + 1, pending.size());
   // Each share's part of the work after which one engine builds its
   // layers, components and memos: past it the lead, which builds them
   // once, tests the rest.
@@ -58,8 +60,12 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     lead.release_closing_start();
     return tested_in_order(lead);
   }
-  const std::span<const std::uint32_t> left = lead.untested();
+  // A copy: the lead's share takes the place of its records left.
+  const std::vector<std::uint32_t> left(lead.untested().begin(), lead.untested().end());
   if (left.empty()) return true;
+  // The lead's shortcuts as they are before its share adds its own, for
+  // its workers to start from.
+  const std::vector<std::uint8_t> shortcuts = lead.shortcuts();
   std::vector<share_answer> answers(shares, share_answer::stopped);
   // What each share left to the lead, and the work and tests it did.
   std::vector<std::vector<std::uint32_t>> handed_back(shares);
@@ -79,13 +85,21 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
                                       left.begin() + static_cast<std::ptrdiff_t>(left.size() * (piece + 1) / pieces));
   };
   std::atomic<std::size_t> next_piece{0};
+  // The last share is the lead's.
+  const std::size_t lead_share = shares - 1;
   runner(shares, [&](std::size_t share) {
     std::size_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
     if (piece >= pieces) {
       answers[share] = share_answer::held;
       return;
     }
-    preservation_engine worker(lead, piece_records(piece), allowance);
+    std::optional<preservation_engine> own;
+    if (share == lead_share) {
+      lead.begin_share(piece_records(piece), allowance);
+    } else {
+      own.emplace(lead, shortcuts, piece_records(piece), allowance);
+    }
+    preservation_engine& worker = own ? *own : lead;
     const auto finish = [&](share_answer answer) {
       answers[share] = answer;
       work[share] = worker.work_done();
@@ -127,6 +141,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     }
     finish(share_answer::held);
   });
+  lead.end_share();
   lead.release_closing_start();
   // A share stopped early was stopped by a lost record of another share,
   // so every share must have held for the design to.
@@ -141,6 +156,8 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   std::uint64_t tests_done = 0;
   for (std::size_t share = 0; share < shares; ++share) {
     rest.insert(rest.end(), handed_back[share].begin(), handed_back[share].end());
+    // The lead's own work and tests it counted itself.
+    if (share == lead_share) continue;
     work_done += work[share];
     tests_done += tests[share];
   }

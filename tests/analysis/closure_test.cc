@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/name_index.h"
@@ -215,6 +217,83 @@ TEST(watched_closure, matches_the_definition_on_random_records) {
   }
 }
 
+// On records enough to be cut into pieces (and left sides of one to three
+// names, some in C0), a closure built in pieces on four threads adds the
+// same names, in the same order, by the same records, as one built in
+// order, closure after closure, and each holds the definition's closure.
+TEST(watched_closure, built_in_pieces_closes_as_built_in_order) {
+  task_threads threads(4);
+  const task_runner on_threads = [&threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+    threads.run(count, task);
+  };
+  std::mt19937 random(777);
+  const auto draw = [&random](std::size_t below) {
+    return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+  };
+  const std::size_t names = 30000;
+  dependency_list dependencies;
+  dependencies.add(attribute_list{}, attribute_list{0, 1});  // C0: names 0 and 1
+  for (std::size_t r = 0; r < 120000; ++r) {
+    attribute_list left;
+    for (std::size_t k = 1 + draw(3); k > 0; --k) {
+      const auto name = static_cast<name_id>(draw(4) == 0 ? draw(2) : draw(names));
+      if (std::find(left.begin(), left.end(), name) == left.end()) left.push_back(name);
+    }
+    dependencies.add(left, attribute_list{static_cast<name_id>(draw(names))});
+  }
+  const dependency_index in_order(dependencies, names);
+  const dependency_index in_pieces(dependencies, names, on_threads, 8);
+  for (std::size_t n = 0; n < names; ++n) {
+    const std::span<const std::uint32_t> a = in_order.started_by(static_cast<name_id>(n));
+    const std::span<const std::uint32_t> b = in_pieces.started_by(static_cast<name_id>(n));
+    ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "name " << n;
+  }
+  closure_state base(in_order);
+  base.clear();
+  base.queue(0);
+  base.run([](name_id) { return false; });
+  base.keep_base_alone();
+  watched_closure one(in_order, base);
+  watched_closure cut(in_pieces, base, on_threads, 8);
+  std::vector<std::uint8_t> enabled(dependencies.size(), 1);
+  for (int closure = 0; closure < 40; ++closure) {
+    SCOPED_TRACE(closure);
+    for (std::uint8_t& on : enabled) on = draw(8) == 0 ? 0 : 1;
+    attribute_list start;
+    for (std::size_t k = 1 + draw(400); k > 0; --k) start.push_back(static_cast<name_id>(2 + draw(names - 2)));
+    std::vector<std::pair<name_id, std::uint32_t>> added[2];
+    for (int which = 0; which < 2; ++which) {
+      watched_closure& state = which == 0 ? one : cut;
+      state.clear();
+      for (const name_id name : start) static_cast<void>(state.add(name, enabled));
+      state.run([](name_id) { return true; },
+                [&](name_id name, std::uint32_t record) {
+                  added[which].emplace_back(name, record);
+                  return false;
+                },
+                enabled);
+    }
+    ASSERT_EQ(added[0], added[1]);
+    dependency_list allowed;
+    for (std::size_t r = 0; r < dependencies.size(); ++r) {
+      if (enabled[r] != 0 || dependencies[r].left.empty()) {
+        allowed.add(attribute_list(dependencies[r].left.begin(), dependencies[r].left.end()),
+                    attribute_list(dependencies[r].right.begin(), dependencies[r].right.end()));
+      }
+    }
+    // C0 is every closure's, whichever records are enabled.
+    attribute_list from = start;
+    for (std::size_t n = 0; n < names; ++n) {
+      if (base.in_base(static_cast<name_id>(n))) from.push_back(static_cast<name_id>(n));
+    }
+    const attribute_list expected = attribute_closure(allowed, from);
+    for (const name_id name : expected) EXPECT_TRUE(cut.is_present(name)) << "name " << name;
+    std::size_t present = 0;
+    for (std::size_t n = 0; n < names; ++n) present += cut.is_present(static_cast<name_id>(n)) ? 1 : 0;
+    EXPECT_EQ(present, expected.size());
+  }
+}
+
 // The index built in pieces (large enough lists to be cut) against its
 // definition, each name's entries ascending, on lists of every shape: short
 // random lists, a name in every list besides them, most lists empty, and
@@ -233,11 +312,17 @@ TEST(name_index, in_pieces_lists_each_names_entries_in_order) {
     const char* name;
     const task_runner* runner;
     std::size_t pieces;
+    int sizes;
   };
-  const runner_case runners[] = {{"one piece", &in_order, 1},
-                                 {"in order", &in_order, 7},
-                                 {"backwards", &backwards, 5},
-                                 {"on four threads", &on_threads, 16}};
+  // Sizes that do not add up to the lists (one too many, or too few at the
+  // first entry) must not place an entry out of its range.
+  enum sizes { exact, one_more, one_less };
+  const runner_case runners[] = {{"one piece", &in_order, 1, exact},
+                                 {"in order", &in_order, 7, exact},
+                                 {"backwards", &backwards, 5, exact},
+                                 {"on four threads", &on_threads, 16, exact},
+                                 {"sizes one more", &on_threads, 16, one_more},
+                                 {"sizes one less", &backwards, 3, one_less}};
   struct shape_case {
     const char* name;
     std::size_t entries;
@@ -269,7 +354,11 @@ TEST(name_index, in_pieces_lists_each_names_entries_in_order) {
     }
     const auto list_of = [&lists](std::size_t e) { return attribute_span(lists[e]); };
     for (const runner_case& run : runners) {
-      const name_index index(lists.size(), shape.names, list_of, *run.runner, run.pieces);
+      const auto size_of = [&lists, &run](std::size_t e) -> std::size_t {
+        if (e != 0 || run.sizes == exact) return lists[e].size();
+        return run.sizes == one_more ? lists[e].size() + 1 : 0;
+      };
+      const name_index index(lists.size(), shape.names, list_of, size_of, *run.runner, run.pieces);
       ASSERT_EQ(index.name_count(), shape.names);
       for (std::size_t n = 0; n < shape.names; ++n) {
         const std::span<const std::uint32_t> got = index.of(static_cast<name_id>(n));
