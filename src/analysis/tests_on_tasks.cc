@@ -44,9 +44,12 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     return false;
   }
   lead.share_closures(runner, how.pieces);
-  // The workers' shares, and the lead's own: it tests one too, with the
-  // scratch it has already, while its workers are made and test theirs.
-  const std::size_t shares = std::min(how.workers + 1, pending.size());
+  // The workers' shares, and the lead's own where a thread is left for it
+  // (the pieces of the embedding check take every thread): it tests one
+  // too, with the scratch it has already, while its workers are made and
+  // test theirs.
+  const bool lead_shares = how.workers < how.pieces;
+  const std::size_t shares = std::min(how.workers + (lead_shares ? 1 : 0), pending.size());
   // Each share's part of the work after which one engine builds its
   // layers, components and memos: past it the lead, which builds them
   // once, tests the rest.
@@ -65,7 +68,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   if (left.empty()) return true;
   // The lead's shortcuts as they are before its share adds its own, for
   // its workers to start from.
-  const std::vector<std::uint8_t> shortcuts = lead.shortcuts();
+  const std::vector<std::uint8_t> shortcuts = lead_shares ? lead.shortcuts() : std::vector<std::uint8_t>();
   std::vector<share_answer> answers(shares, share_answer::stopped);
   // What each share left to the lead, and the work and tests it did.
   std::vector<std::vector<std::uint32_t>> handed_back(shares);
@@ -85,8 +88,8 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
                                       left.begin() + static_cast<std::ptrdiff_t>(left.size() * (piece + 1) / pieces));
   };
   std::atomic<std::size_t> next_piece{0};
-  // The last share is the lead's.
-  const std::size_t lead_share = shares - 1;
+  // The last share is the lead's, if it takes one.
+  const std::size_t lead_share = lead_shares ? shares - 1 : shares;
   runner(shares, [&](std::size_t share) {
     std::size_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
     if (piece >= pieces) {
@@ -97,7 +100,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     if (share == lead_share) {
       lead.begin_share(piece_records(piece), allowance);
     } else {
-      own.emplace(lead, shortcuts, piece_records(piece), allowance);
+      own.emplace(lead, lead_shares ? shortcuts : lead.shortcuts(), piece_records(piece), allowance);
     }
     preservation_engine& worker = own ? *own : lead;
     const auto finish = [&](share_answer answer) {

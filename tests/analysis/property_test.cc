@@ -459,7 +459,8 @@ TEST(property, tests_cut_into_shares_agree_with_the_definition) {
       preserving += verdict ? 1 : 0;
       for (const runner_case& run : runners) {
         for (const engine_case& engine : engines) {
-          const test_tasks how{run.runner, 4, 4, 0, engine.lead_tests, engine.worker_work, engine.eager};
+          // Half the designs leave a thread for the lead's own share.
+          const test_tasks how{run.runner, 4, 4 + i % 2, 0, engine.lead_tests, engine.worker_work, engine.eager};
           ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies, how), verdict)
               << kind.name << ", " << run.name << engine.name << ", case " << i << ":\n"
               << design.text;
