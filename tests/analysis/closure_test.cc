@@ -289,7 +289,7 @@ TEST(watched_closure, built_in_pieces_closes_as_built_in_order) {
     const attribute_list expected = attribute_closure(allowed, from);
     for (const name_id name : expected) EXPECT_TRUE(cut.is_present(name)) << "name " << name;
     std::size_t present = 0;
-    for (std::size_t n = 0; n < names; ++n) present += cut.is_present(static_cast<name_id>(n)) ? 1 : 0;
+    for (std::size_t n = 0; n < names; ++n) present += cut.is_present(static_cast<name_id>(n)) ? 1U : 0U;
     EXPECT_EQ(present, expected.size());
   }
 }
