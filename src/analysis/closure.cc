@@ -29,6 +29,13 @@ dependency_index::dependency_index(const dependency_list& dependencies, std::siz
     : dependencies_(&dependencies),
       left_sides_(dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; }) {}
 
+dependency_index::dependency_index(const dependency_list& dependencies, std::size_t name_count,
+                                   const task_runner& runner, std::size_t pieces)
+    : dependencies_(&dependencies),
+      left_sides_(
+          dependencies.size(), name_count, [&dependencies](std::size_t r) { return dependencies[r].left; },
+          [&dependencies](std::size_t r) { return dependencies[r].left.size(); }, runner, pieces) {}
+
 closure_state::closure_state(const dependency_index& index)
     : index_(&index), name_generation_(index.name_count(), 0), in_base_(index.name_count(), 0) {}
 
@@ -114,26 +121,42 @@ std::optional<name_id> rarest_left(const dependency_index& index, const closure_
 // always a record's only one: the index of left sides lists them so already.
 // A record whose one name is in the base is listed there too, but a base
 // name is never added, so it is never looked at.
-std::shared_ptr<const name_index> records_by_rarest(const dependency_index& index, const closure_state& base) {
+//
+// In pieces, that `runner` may run at once: finding the rarest is a cache
+// miss for every name of the left side, and on random 400,000 this index
+// was the largest step the lead took alone before its workers started.
+std::shared_ptr<const name_index> records_by_rarest(const dependency_index& index, const closure_state& base,
+                                                    const task_runner& runner, std::size_t pieces) {
   const dependency_list& dependencies = index.dependencies();
   bool single = true;
   for (std::size_t r = 0; r < dependencies.size() && single; ++r) single = dependencies[r].left.size() <= 1;
   if (single) return nullptr;
-  return std::make_shared<const name_index>(dependencies.size(), index.name_count(), [&index, &base](std::size_t r) {
-    const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
-    // One name or none: a span over a copy would dangle, so point into the
-    // record's own left side.
-    const attribute_span left = index.dependencies()[r].left;
-    if (!rarest) return left.first(0);
-    const auto at = std::find(left.begin(), left.end(), *rarest);
-    return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
-  });
+  return std::make_shared<const name_index>(
+      dependencies.size(), index.name_count(),
+      [&index, &base](std::size_t r) {
+        const std::optional<name_id> rarest = rarest_left(index, base, static_cast<std::uint32_t>(r));
+        // One name or none: a span over a copy would dangle, so point into
+        // the record's own left side.
+        const attribute_span left = index.dependencies()[r].left;
+        if (!rarest) return left.first(0);
+        const auto at = std::find(left.begin(), left.end(), *rarest);
+        return left.subspan(static_cast<std::size_t>(at - left.begin()), 1);
+      },
+      [&index, &base](std::size_t r) -> std::size_t {
+        const attribute_span left = index.dependencies()[r].left;
+        return std::any_of(left.begin(), left.end(), [&base](name_id name) { return !base.in_base(name); }) ? 1 : 0;
+      },
+      runner, pieces);
 }
 
 }  // namespace
 
 watched_closure::watched_closure(const dependency_index& index, const closure_state& base)
-    : index_(&index), own_by_rarest_(records_by_rarest(index, base)) {
+    : watched_closure(index, base, run_in_order, 1) {}
+
+watched_closure::watched_closure(const dependency_index& index, const closure_state& base, const task_runner& runner,
+                                 std::size_t pieces)
+    : index_(&index), own_by_rarest_(records_by_rarest(index, base, runner, pieces)) {
   // Records wait on a name only when a left side has more than one.
   if (own_by_rarest_) stride_ = 2;
   names_.assign(index.name_count() * stride_, 0);

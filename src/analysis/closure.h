@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/name_index.h"
+#include "input/task_runner.h"
 #include "model/prefetch.h"
 #include "model/relational_model.h"
 
@@ -33,6 +34,10 @@ namespace fdp {
 class dependency_index {
  public:
   dependency_index(const dependency_list& dependencies, std::size_t name_count);
+  // The same, built in `pieces` pieces of records that `runner` may run at
+  // once (see name_index).
+  dependency_index(const dependency_list& dependencies, std::size_t name_count, const task_runner& runner,
+                   std::size_t pieces);
 
   [[nodiscard]] std::span<const std::uint32_t> started_by(name_id name) const { return left_sides_.of(name); }
   [[nodiscard]] const dependency_list& dependencies() const { return *dependencies_; }
@@ -139,6 +144,10 @@ class closure_state {
 class watched_closure {
  public:
   watched_closure(const dependency_index& index, const closure_state& base);
+  // The same, its index of records by their rarest names found in `pieces`
+  // pieces of records that `runner` may run at once.
+  watched_closure(const dependency_index& index, const closure_state& base, const task_runner& runner,
+                  std::size_t pieces);
 
   void clear();
   [[nodiscard]] bool is_present(name_id name) const {

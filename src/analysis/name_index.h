@@ -3,6 +3,7 @@
 #define FDPRESERVE_ANALYSIS_NAME_INDEX_H
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,8 +35,10 @@ class name_index {
     begin_.resize(name_count + 1, 0);
     std::size_t total = 0;
     for (std::size_t e = 0; e < entries; ++e) {
-      for (const name_id name : list_of(e)) ++begin_[name];
-      total += list_of(e).size();
+      // Once: a list may be found anew each time it is asked for.
+      const auto list = list_of(e);
+      for (const name_id name : list) ++begin_[name];
+      total += list.size();
     }
     for (std::size_t n = 1; n <= name_count; ++n) begin_[n] += begin_[n - 1];
     // The spare entries at the end let contains() read a short range whole
@@ -114,6 +117,61 @@ class name_index {
     begin_[name_count] = static_cast<std::uint32_t>(total);
   }
 
+  // The same index, its lists read in `pieces` pieces of entries that
+  // `runner` may run at once, each counting and then placing its entries
+  // through one atomic counter a name, and each name's range sorted
+  // afterwards, as the entries of a name arrive in any order. Each pass is
+  // a cache miss for every entry, on millions of them. `size_of(e)` is
+  // list_of(e).size(), found without the list: the index takes its memory
+  // before the counters do, so that theirs, freed last, leaves no hole
+  // below what stays (a word a name, which the workers' arrays could not
+  // reuse). One piece alone builds it as above.
+  template <typename ListOf, typename SizeOf>
+  name_index(std::size_t entries, std::size_t name_count, ListOf list_of, SizeOf size_of, const task_runner& runner,
+             std::size_t pieces)
+      : name_index(pieces < 2 || entries < least_entries_a_piece * 2 ? entries : 0, name_count, list_of) {
+    if (pieces < 2 || entries < least_entries_a_piece * 2) return;
+    const std::size_t parts = std::min(pieces, entries / least_entries_a_piece);
+    const auto begin_of = [&](std::size_t part, std::size_t count) { return count * part / parts; };
+    std::size_t total = 0;
+    for (std::size_t e = 0; e < entries; ++e) total += size_of(e);
+    entries_.resize(total + short_range, 0);
+    const std::unique_ptr<std::atomic<std::uint32_t>[]> counts =
+        std::make_unique<std::atomic<std::uint32_t>[]>(name_count + 1);
+    runner(parts, [&](std::size_t part) {
+      for (std::size_t e = begin_of(part, entries); e < begin_of(part + 1, entries); ++e) {
+        for (const name_id name : list_of(e)) counts[name].fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+    // The end of each name's range, which the placing moves down to its
+    // beginning.
+    std::size_t sum = 0;
+    for (std::size_t n = 0; n <= name_count; ++n) {
+      sum += counts[n].load(std::memory_order_relaxed);
+      counts[n].store(static_cast<std::uint32_t>(sum), std::memory_order_relaxed);
+    }
+    // Sizes that do not add up to the lists would place entries out of
+    // their ranges: built in order instead.
+    if (sum != total) {
+      *this = name_index(entries, name_count, list_of);
+      return;
+    }
+    runner(parts, [&](std::size_t part) {
+      for (std::size_t e = begin_of(part, entries); e < begin_of(part + 1, entries); ++e) {
+        for (const name_id name : list_of(e)) {
+          entries_[counts[name].fetch_sub(1, std::memory_order_relaxed) - 1] = static_cast<std::uint32_t>(e);
+        }
+      }
+    });
+    for (std::size_t n = 0; n < name_count; ++n) begin_[n] = counts[n].load(std::memory_order_relaxed);
+    begin_[name_count] = static_cast<std::uint32_t>(total);
+    runner(parts, [&](std::size_t part) {
+      for (std::size_t n = begin_of(part, name_count); n < begin_of(part + 1, name_count); ++n) {
+        if (begin_[n + 1] - begin_[n] > 1) std::sort(entries_.begin() + begin_[n], entries_.begin() + begin_[n + 1]);
+      }
+    });
+  }
+
   [[nodiscard]] std::span<const std::uint32_t> of(name_id name) const {
     return entries_.view().subspan(begin_[name], begin_[name + 1] - begin_[name]);
   }
@@ -152,6 +210,9 @@ class name_index {
   }
 
  private:
+  // Fewer entries a piece than this cost more in the threads' start and
+  // the atomic counts than they save.
+  static constexpr std::size_t least_entries_a_piece = std::size_t{1} << 15U;
   flat_array<std::uint32_t> begin_;    // begin_[n]..begin_[n + 1]: entries of name n
   flat_array<std::uint32_t> entries_;  // ascending for each name
 };

@@ -54,7 +54,7 @@ void preservation_engine::build_shortcuts() {
 }
 
 void preservation_engine::build_closures() {
-  if (closure_ == nullptr) build_shared_closures();
+  if (closure_ == nullptr) build_shared_closures(run_in_order, 1);
   build_scratch();
 }
 
@@ -76,9 +76,9 @@ void preservation_engine::build_scratch() {
   unqueued_.reserve(most_unqueued_);
 }
 
-void preservation_engine::build_shared_closures() {
+void preservation_engine::build_shared_closures(const task_runner& runner, std::size_t tasks) {
   const std::size_t schema_count = schemas_->size();
-  own_index_.emplace(*dependencies_, names_);
+  own_index_.emplace(*dependencies_, names_, runner, tasks);
   index_ = &*own_index_;
   closure_state& base = own_closure_.emplace(*index_);
   base.clear();
@@ -227,9 +227,9 @@ void preservation_engine::find_embeddings(const task_runner& runner, std::size_t
   shortcuts_wanted_ = !pending_.empty();
 }
 
-void preservation_engine::share_closures() {
-  if (closure_ == nullptr) build_shared_closures();
-  if (!closing_start_) closing_start_.emplace(*index_, *closure_);
+void preservation_engine::share_closures(const task_runner& runner, std::size_t tasks) {
+  if (closure_ == nullptr) build_shared_closures(runner, tasks);
+  if (!closing_start_) closing_start_.emplace(*index_, *closure_, runner, tasks);
 }
 
 bool preservation_engine::lost_on_its_face(std::size_t record) const {
@@ -246,8 +246,18 @@ void preservation_engine::take_over(std::vector<std::uint32_t>&& records, std::u
   tests_ += tests;
 }
 
+void preservation_engine::begin_share(std::vector<std::uint32_t>&& records, std::uint64_t allowance) {
+  take_over(std::move(records), 0, 0);
+  worker_ = true;
+  allowance_ = allowance;
+}
+
 preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records,
                                          std::uint64_t allowance)
+    : preservation_engine(lead, lead.enabled_, std::move(records), allowance) {}
+
+preservation_engine::preservation_engine(const preservation_engine& lead, std::vector<std::uint8_t> enabled,
+                                         std::vector<std::uint32_t>&& records, std::uint64_t allowance)
     : schemas_(lead.schemas_),
       dependencies_(lead.dependencies_),
       names_(lead.names_),
@@ -256,7 +266,7 @@ preservation_engine::preservation_engine(const preservation_engine& lead, std::v
       closure_(lead.closure_),
       base_held_(lead.base_held_),
       all_records_(lead.all_records_),
-      enabled_(lead.enabled_),
+      enabled_(std::move(enabled)),
       pending_(std::move(records)),
       work_budget_(lead.work_budget_),
       holders_per_name_(lead.holders_per_name_),

@@ -104,6 +104,25 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // (take_over). The lead must outlive its workers and test nothing while
   // they do.
   preservation_engine(const preservation_engine& lead, std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  // The same, its shortcuts at first those `enabled` marks (the lead's
+  // shortcuts() when its share began), so that the lead may test a share
+  // of its own while its workers are made.
+  preservation_engine(const preservation_engine& lead, std::vector<std::uint8_t> enabled,
+                      std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  // The records the tests take as shortcuts now: the embedded ones and
+  // those found preserved.
+  [[nodiscard]] const std::vector<std::uint8_t>& shortcuts() const { return enabled_; }
+  // The lead tests `records`, a share of its own, as one of its workers
+  // would, with the scratch it has (it builds nothing the workers read, and
+  // writes nothing they read but its shortcuts, which they copy from a
+  // snapshot): once its tests have done `allowance` work it wants the
+  // order, and a test that does that much alone is abandoned, as a
+  // worker's; end_share() makes it the lead again.
+  void begin_share(std::vector<std::uint32_t>&& records, std::uint64_t allowance);
+  void end_share() {
+    worker_ = false;
+    abandoned_ = false;
+  }
   // The work after which the tests build layers, components and memos.
   [[nodiscard]] std::uint64_t work_budget() const { return work_budget_; }
   // Whether the last test of a worker stopped unfinished, having done the
@@ -146,8 +165,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   [[nodiscard]] std::span<const std::uint32_t> pending_tests() const { return pending_; }
   // Builds the index of records and C0, which the workers read, and the
   // closings' state that each worker starts its own from (its index of
-  // records by their rarest names is shared by the copies, not built again).
-  void share_closures();
+  // records by their rarest names is shared by the copies, not built again,
+  // and found in `tasks` pieces that `runner` may run at once).
+  void share_closures(const task_runner& runner, std::size_t tasks);
   // Once no worker is left to copy it: the fresh closings' state goes
   // before the lead's own memos take their memory.
   void release_closing_start() { closing_start_.reset(); }
@@ -305,7 +325,9 @@ class preservation_engine {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // counts: all that only closures need. A design whose every dependency is
   // embedded or trivial never builds them. A worker builds the counts alone.
   void build_closures();
-  void build_shared_closures();
+  // The index of records and C0, the index built in `tasks` pieces that
+  // `runner` may run at once.
+  void build_shared_closures(const task_runner& runner, std::size_t tasks);
   void build_scratch();
   // The closures and the watched closure over the shortcuts.
   // The constructors' common part: the eager settings, and whether some

@@ -49,8 +49,13 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   if (std::any_of(pending.begin(), pending.end(), [&](std::uint32_t r) { return lead.lost_on_its_face(r); })) {
     return false;
   }
-  lead.share_closures();
-  const std::size_t shares = std::min(how.workers, pending.size());
+  lead.share_closures(runner, how.pieces);
+  // The workers' shares, and the lead's own where a thread is left for it
+  // (the pieces of the embedding check take every thread): it tests one
+  // too, with the scratch it has already, while its workers are made and
+  // test theirs.
+  const bool lead_shares = how.workers < how.pieces;
+  const std::size_t shares = std::min(how.workers + (lead_shares ? 1 : 0), pending.size());
   // Each share's part of the work after which one engine builds its
   // layers, components and memos: past it the lead, which builds them
   // once, tests the rest.
@@ -64,8 +69,12 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     lead.release_closing_start();
     return tested_in_order(lead);
   }
-  const std::span<const std::uint32_t> left = lead.untested();
+  // A copy: the lead's share takes the place of its records left.
+  const std::vector<std::uint32_t> left(lead.untested().begin(), lead.untested().end());
   if (left.empty()) return true;
+  // The lead's shortcuts as they are before its share adds its own, for
+  // its workers to start from.
+  const std::vector<std::uint8_t> shortcuts = lead_shares ? lead.shortcuts() : std::vector<std::uint8_t>();
   std::vector<share_answer> answers(shares, share_answer::stopped);
   // What each share left to the lead, and the work and tests it did.
   std::vector<std::vector<std::uint32_t>> handed_back(shares);
@@ -85,13 +94,21 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
                                       left.begin() + static_cast<std::ptrdiff_t>(left.size() * (piece + 1) / pieces));
   };
   std::atomic<std::size_t> next_piece{0};
+  // The last share is the lead's, if it takes one.
+  const std::size_t lead_share = lead_shares ? shares - 1 : shares;
   runner(shares, [&](std::size_t share) {
     std::size_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
     if (piece >= pieces) {
       answers[share] = share_answer::held;
       return;
     }
-    preservation_engine worker(lead, piece_records(piece), allowance);
+    std::optional<preservation_engine> own;
+    if (share == lead_share) {
+      lead.begin_share(piece_records(piece), allowance);
+    } else {
+      own.emplace(lead, lead_shares ? shortcuts : lead.shortcuts(), piece_records(piece), allowance);
+    }
+    preservation_engine& worker = own ? *own : lead;
     const auto finish = [&](share_answer answer) {
       answers[share] = answer;
       work[share] = worker.work_done();
@@ -133,6 +150,7 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
     }
     finish(share_answer::held);
   });
+  lead.end_share();
   lead.release_closing_start();
   // A share stopped early was stopped by a lost record of another share,
   // so every share must have held for the design to.
@@ -147,6 +165,8 @@ bool preserves_on_tasks(const relevant_design& view, const test_tasks& how) {
   std::uint64_t tests_done = 0;
   for (std::size_t share = 0; share < shares; ++share) {
     rest.insert(rest.end(), handed_back[share].begin(), handed_back[share].end());
+    // The lead's own work and tests it counted itself.
+    if (share == lead_share) continue;
     work_done += work[share];
     tests_done += tests[share];
   }

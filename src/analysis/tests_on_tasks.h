@@ -26,7 +26,9 @@ struct test_tasks {
   const task_runner* runner = nullptr;
   // The shares, each a worker engine's scratch, O(names), while it runs.
   std::size_t workers = 1;
-  // The pieces of the embedding check, which hold nothing of their own.
+  // The pieces of the embedding check, which hold nothing of their own:
+  // the threads. With more of them than workers, the lead takes a share of
+  // the tests too.
   std::size_t pieces = 1;
   // Fewer records left to test than this stay on the lead engine, which
   // tests them in order: a share costs its engine's scratch, O(names).

@@ -399,7 +399,8 @@ TEST(property, rings_hubs_and_long_left_sides_agree_with_the_literal_passes) {
 }
 
 // The verdict with its tests cut into shares, each tested by a worker
-// engine of its own, one share after another and on four threads, against
+// engine of its own or by the lead, one share after another (in order and
+// backwards) and on four threads, against
 // the definition and the literal passes on every kind of design above: the rings and hubs hold enough records for four
 // shares and reach the memos each worker keeps for itself. The shares are made from two records left to test on, where
 // the command makes them from thousands.
@@ -413,7 +414,12 @@ TEST(property, tests_cut_into_shares_agree_with_the_definition) {
     const char* name;
     const task_runner* runner;
   };
-  const runner_case runners[] = {{"in order", &in_order}, {"on four threads", &on_threads}};
+  // In order the first share takes every piece, backwards the last, which
+  // is the lead's own; on threads they take turns.
+  const task_runner backwards = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+    for (std::size_t i = count; i-- > 0;) task(i);
+  };
+  const runner_case runners[] = {{"in order", &in_order}, {"backwards", &backwards}, {"on four threads", &on_threads}};
   struct design_case {
     const char* name;
     random_design (*make)(std::mt19937&);
@@ -453,7 +459,8 @@ TEST(property, tests_cut_into_shares_agree_with_the_definition) {
       preserving += verdict ? 1 : 0;
       for (const runner_case& run : runners) {
         for (const engine_case& engine : engines) {
-          const test_tasks how{run.runner, 4, 4, 0, engine.lead_tests, engine.worker_work, engine.eager, 0};
+          // Half the designs leave a thread for the lead's own share.
+          const test_tasks how{run.runner, 4, 4 + i % 2, 0, engine.lead_tests, engine.worker_work, engine.eager, 0};
           ASSERT_EQ(preserves_dependencies(design.schemas, design.dependencies, how), verdict)
               << kind.name << ", " << run.name << engine.name << ", case " << i << ":\n"
               << design.text;
