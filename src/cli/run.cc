@@ -66,6 +66,7 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     return input_failure(names.program, names.input, error);
   };
   std::optional<design_reader> design(std::in_place, key, /*keep_lines=*/false);
+  if (input_bytes != 0) design->expect_bytes(input_bytes);
   // A watched output gets each line before the next is read; otherwise the
   // lines already read are parsed together, and echoed as far as the
   // reader took them, so the output holds the same lines either way.
