@@ -86,8 +86,13 @@ class design_reader {
   section section_ = section::schemas;
   std::size_t lines_ = 0;
   bool keep_lines_ = true;
-  std::size_t expected_bytes_ = 0;
-  std::size_t schema_bytes_ = 0;  // the bytes of the schema lines read, their line ends included
+  // Makes the table of the section being read for about as many entries
+  // as the input has room for in lines like `first`, its first lines.
+  void reserve_for(std::span<const std::string_view> first);
+
+  std::size_t expected_bytes_ = 0;  // 0: not known
+  std::size_t read_bytes_ = 0;      // of the schema lines and the line after them, their line ends included
+  bool reserved_ = false;           // the table of the section being read is made
 };
 
 struct read_result {
