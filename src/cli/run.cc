@@ -66,6 +66,7 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     return input_failure(names.program, names.input, error);
   };
   std::optional<design_reader> design(std::in_place, key, /*keep_lines=*/false);
+  if (input_bytes != 0) design->expect_bytes(input_bytes);
   // A watched output gets each line before the next is read; otherwise the
   // lines already read are parsed together, and echoed as far as the
   // reader took them, so the output holds the same lines either way.
@@ -76,8 +77,15 @@ run_result run_on(line_reader& reader, int output_fd, output_file::mode how, has
     if (got == line_reader::status::error) return fail_input(reader.error());
     if (got == line_reader::status::end) lines.emplace_back();  // the end of the input reads as an empty line
     const feed_result fed = design->feed_lines(lines);
-    for (std::size_t i = 0; i < fed.taken; ++i) {
-      if (!output.write_line(lines[i])) return output_failure(names.program, names.output, output.error());
+    // Lines that each end in a lone line feed go out as the bytes they
+    // were read from, in one copy.
+    const std::string_view echo = reader.echo_of({lines.data(), fed.taken});
+    if (!echo.empty()) {
+      if (!output.write_bytes(echo)) return output_failure(names.program, names.output, output.error());
+    } else {
+      for (std::size_t i = 0; i < fed.taken; ++i) {
+        if (!output.write_line(lines[i])) return output_failure(names.program, names.output, output.error());
+      }
     }
     if (fed.status == read_status::too_large) return fail_input(EFBIG);
     if (fed.status == read_status::complete) break;

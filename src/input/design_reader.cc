@@ -12,6 +12,58 @@
 
 namespace fdp {
 
+namespace {
+
+// When the tables are made for the input's size: a name is taken to come
+// every `bytes_a_name` bytes of the input (chain's every 28, wide's long
+// schema lines one every 15, embedded's every 57; most names stand in more
+// than one line). The schemas and the records are counted by the length
+// of the first lines read of each section, but at least `shortest_schema`
+// and `shortest_record` bytes a line: the schemas hold half of chain's
+// lines of 14 bytes. An input of longer lines leaves room unused; one of
+// shorter lines only grows the tables as before.
+constexpr std::size_t bytes_a_name = 24;
+constexpr std::size_t shortest_schema = 32;
+constexpr std::size_t shortest_record = 16;
+// The most entries a table is made for at once: 2^20 slots, 5 MiB. A
+// larger input's table grows past that as it did, so that its memory at
+// the end is what the entries it holds take, not what its size guessed.
+constexpr std::size_t most_reserved = std::size_t{3} << 18U;
+
+std::size_t entries_for(std::size_t bytes, std::size_t bytes_an_entry) {
+  return std::min(bytes / bytes_an_entry, most_reserved);
+}
+
+// The bytes of `lines`, their line ends included.
+std::size_t bytes_of(std::span<const std::string_view> lines) {
+  std::size_t bytes = 0;
+  for (const std::string_view line : lines) bytes += line.size() + 1;
+  return bytes;
+}
+
+}  // namespace
+
+void design_reader::expect_bytes(std::size_t bytes) {
+  if (design_.names.size() != 0 || !design_.schemas.empty()) return;
+  expected_bytes_ = bytes;
+  design_.names.reserve(entries_for(bytes, bytes_a_name));
+}
+
+void design_reader::reserve_for(std::span<const std::string_view> first) {
+  const std::size_t bytes = bytes_of(first);
+  const bool schemas = section_ == section::schemas;
+  const std::size_t line = std::max(bytes / first.size(), schemas ? shortest_schema : shortest_record);
+  // The records take the bytes the schemas left.
+  const std::size_t left = expected_bytes_ > read_bytes_ ? expected_bytes_ - read_bytes_ : 0;
+  const std::size_t entries = entries_for(left, line);
+  if (schemas) {
+    design_.schemas.reserve(entries, 2 * entries);
+  } else {
+    design_.dependencies.reserve(entries, 2 * entries);
+  }
+  reserved_ = true;
+}
+
 feed_result design_reader::feed_lines(std::span<const std::string_view> lines) {
   std::size_t at = 0;
   while (at < lines.size()) {
@@ -41,6 +93,10 @@ feed_result design_reader::feed_lines(std::span<const std::string_view> lines) {
     const std::span<const std::string_view> run = lines.subspan(at, count);
     const bool schemas = section_ == section::schemas;
     const std::size_t listed = design_.dependencies.size();
+    if (expected_bytes_ != 0) {
+      if (!reserved_) reserve_for(run);
+      if (schemas) read_bytes_ += bytes_of(run);
+    }
     if (schemas) {
       parse_schema_lines(run, design_.names, design_.schemas, scratch_, effects_);
     } else {
@@ -77,6 +133,8 @@ void design_reader::end_schemas() {
   // Nothing looks a schema up by its names once they are read: the index
   // that found the repeated ones goes before the records take their memory.
   design_.schemas.release_index();
+  read_bytes_ += 1;  // the empty line
+  reserved_ = false;
 }
 
 std::optional<name_id> design_reader::lost_on_its_face(std::size_t record) {

@@ -51,6 +51,11 @@ class design_reader {
   // that finds repeated schemas goes once the schemas end.
   explicit design_reader(hash_key key, bool keep_lines = true) : design_(key), key_(key), keep_lines_(keep_lines) {}
 
+  // The size of the input in bytes, when it is known before it is read (a
+  // regular file): the tables are made about that large at once instead of
+  // growing, and hashing all they hold again, a dozen times on the way.
+  void expect_bytes(std::size_t bytes);
+
   // `line` is the line's text, its line end removed (see line_end.h).
   read_status feed(std::string_view line) { return feed_lines({&line, 1}).status; }
   // The same for several lines; the reader takes them up to the one that
@@ -81,6 +86,13 @@ class design_reader {
   section section_ = section::schemas;
   std::size_t lines_ = 0;
   bool keep_lines_ = true;
+  // Makes the table of the section being read for about as many entries
+  // as the input has room for in lines like `first`, its first lines.
+  void reserve_for(std::span<const std::string_view> first);
+
+  std::size_t expected_bytes_ = 0;  // 0: not known
+  std::size_t read_bytes_ = 0;      // of the schema lines and the line after them, their line ends included
+  bool reserved_ = false;           // the table of the section being read is made
 };
 
 struct read_result {

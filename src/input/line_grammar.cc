@@ -174,8 +174,10 @@ class lines_parser {
       const auto bit = static_cast<std::uint8_t>(1U << side);
       if ((s_.marks[id] & bit) != 0) return;
       s_.marks[id] = static_cast<std::uint8_t>(s_.marks[id] | bit);
-    } else if (contains(kept(side), id)) {
-      return;
+    } else {
+      // At most `scan_limit` names to scan: inline, not the general call.
+      const attribute_span names = kept(side);
+      if (std::find(names.begin(), names.end(), id) != names.end()) return;
     }
     if (schemas_ != nullptr) {
       schemas_->push_open(id);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -75,6 +76,25 @@ line_reader::status line_reader::next(std::string_view& line) {
   line = line_text(std::string_view(buffer_.get() + begin_, end_ - begin_));  // the input's last bytes
   begin_ = end_;
   return status::line;
+}
+
+std::string_view line_reader::echo_of(std::span<const std::string_view> lines) const {
+  if (lines.empty()) return {};
+  // Offsets into the buffer, so that a line of another buffer (or of
+  // none) is told apart without comparing unrelated pointers.
+  const auto base = reinterpret_cast<std::uintptr_t>(buffer_.get());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto at = reinterpret_cast<std::uintptr_t>(lines[i].data());
+    if (at < base || at - base > end_) return {};
+    const auto begin = static_cast<std::size_t>(at - base);
+    if (i != 0 && begin != next) return {};
+    const std::size_t feed = begin + lines[i].size();
+    if (feed >= end_ || buffer_[feed] != '\n') return {};
+    next = feed + 1;
+  }
+  const auto first = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(lines.front().data()) - base);
+  return {buffer_.get() + first, next - first};
 }
 
 line_reader::status line_reader::next_lines(std::vector<std::string_view>& lines, std::size_t most) {

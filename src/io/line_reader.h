@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,14 @@ class line_reader {
   // Reads only for the first, so a terminal or a pipe is never waited on
   // while lines are at hand. On `end` and `error` `lines` is empty.
   status next_lines(std::vector<std::string_view>& lines, std::size_t most);
+
+  // The bytes `lines` were read from, when they are the last lines handed
+  // out (all of them, or the first of them) and each was ended by a lone
+  // line feed: exactly each line followed by "\n", which the command
+  // echoes in one copy instead of a line at a time. Empty otherwise (a
+  // line ended by CR LF or by the end of the input, or a line not handed
+  // out by the last call).
+  [[nodiscard]] std::string_view echo_of(std::span<const std::string_view> lines) const;
 
   // The errno value of the read that failed; 0 while none has.
   [[nodiscard]] int error() const { return error_; }

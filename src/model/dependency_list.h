@@ -85,6 +85,15 @@ class dependency_list {
   [[nodiscard]] std::uint64_t hash(attribute_span left, attribute_span right) const;
   void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
 
+  // Makes room for `records` records of `names` names in all, as
+  // schema_list::reserve does.
+  void reserve(std::size_t records, std::size_t names) {
+    if (size() != 0) return;
+    index_.reserve(records);
+    names_.reserve(records, names);
+    left_sizes_.reserve(records);
+  }
+
   // Frees the index that finding an equal record needs, as
   // schema_list::release_index does.
   void release_index() { index_.release(); }
@@ -101,7 +110,7 @@ class dependency_list {
   [[nodiscard]] dependency_view operator[](std::size_t i) const {
     const attribute_span both = names_[i];
     const std::size_t left = left_size(i);
-    return {both.first(left), both.subspan(left)};
+    return {{both.data(), left}, {both.data() + left, both.size() - left}};
   }
 
  private:

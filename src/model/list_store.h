@@ -25,6 +25,12 @@ class list_store {
     ends_.push_back(ids_.size());
   }
 
+  // Makes room for `lists` lists of `names` names in all.
+  void reserve(std::size_t lists, std::size_t names) {
+    ids_.reserve(names);
+    ends_.reserve(lists);
+  }
+
   // A list can also be built in place, a name at a time, after the last
   // one: `push` adds to it, `open_list` shows it, `close_list` makes it the
   // last list and `drop_open` forgets it. A line of millions of names is
@@ -37,8 +43,8 @@ class list_store {
   void close_list() { ends_.push_back(ids_.size()); }
   void drop_open() { ids_.resize(ends_.empty() ? 0 : ends_.back()); }
   [[nodiscard]] attribute_span operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return ids_.view().subspan(begin, ends_[i] - begin);
+    const offset_list::bounds at = ends_.range(i);
+    return {ids_.data() + at.begin, at.end - at.begin};
   }
   [[nodiscard]] std::size_t size() const { return ends_.size(); }
 

@@ -102,6 +102,16 @@ class name_table {
   // Returns the id of `name` when it has been interned.
   [[nodiscard]] std::optional<name_id> find(std::string_view name) const;
 
+  // Makes room for `names` names before the first is added, so that a
+  // reader that knows its input's size about finds them without growing
+  // the index (and hashing every name again) on the way.
+  void reserve(std::size_t names) {
+    if (size() != 0) return;
+    index_.reserve(names);
+    heads_.reserve(names);
+    long_marks_.reserve(names / 64 + 1);
+  }
+
   // Frees the index once the names are all read and hardly looked up any
   // more: `find` then compares name after name, and the next `intern`
   // builds the index again.

@@ -22,6 +22,7 @@ class offset_list {
     while ((static_cast<std::uint64_t>(offset) >> 32U) > steps_.size()) steps_.push_back(low_.size());
     low_.push_back(static_cast<std::uint32_t>(offset));
   }
+  void reserve(std::size_t count) { low_.reserve(count); }
   void pop_back() {
     low_.pop_back();
     while (!steps_.empty() && steps_.back() >= low_.size()) steps_.pop_back();
@@ -39,6 +40,18 @@ class offset_list {
     const std::size_t size = low_.size();
     low_.resize_unfilled(size + count);
     return low_.data() + size;
+  }
+  // Where entry i begins and ends: offset i - 1 (0 for the first) and
+  // offset i. Below 4 GiB, which is almost always, two loads beside each
+  // other and no search: the collections read an entry this way millions of
+  // times a run.
+  struct bounds {
+    std::size_t begin;
+    std::size_t end;
+  };
+  [[nodiscard]] bounds range(std::size_t i) const {
+    if (steps_.empty()) return {i == 0 ? 0 : std::size_t{low_[i - 1]}, low_[i]};
+    return {i == 0 ? 0 : (*this)[i - 1], (*this)[i]};
   }
   [[nodiscard]] std::size_t back() const { return (*this)[low_.size() - 1]; }
   [[nodiscard]] std::size_t size() const { return low_.size(); }

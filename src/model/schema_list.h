@@ -78,6 +78,14 @@ class schema_list {
   [[nodiscard]] std::uint64_t hash(attribute_span schema) const { return set_hash(schema, key_); }
   void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
 
+  // Makes room for `schemas` schemas of `names` names in all before the
+  // first is added, as name_table::reserve does.
+  void reserve(std::size_t schemas, std::size_t names) {
+    if (size() != 0) return;
+    index_.reserve(schemas);
+    store_.reserve(schemas, names);
+  }
+
   // Frees the index that finding an equal schema needs, once the list is
   // complete: the analysis never looks a schema up. A later add builds it
   // again.

@@ -82,10 +82,12 @@ void PrintTo(const text_view& t, std::ostream* out) {
 }
 
 // The lines of `bytes` fed in batches whose sizes `next_size` draws (the end
-// of the bytes fed as empty lines, as the command feeds it).
+// of the bytes fed as empty lines, as the command feeds it), the reader
+// told first that the input holds `expected` bytes when that is not 0.
 template <typename NextSize>
-read_view read_in_batches(std::string_view bytes, NextSize next_size) {
+read_view read_in_batches(std::string_view bytes, NextSize next_size, std::size_t expected = 0) {
   design_reader reader(hash_key{});
+  if (expected != 0) reader.expect_bytes(expected);
   memory_lines lines(bytes);
   std::vector<std::string_view> batch;
   for (;;) {
@@ -271,6 +273,15 @@ TEST(batch_reading, reads_as_one_line_at_a_time_and_as_the_grammar_says) {
     EXPECT_EQ(read_in_batches(bytes, [] { return std::size_t{1}; }), by_design);
     std::mt19937 sizes(seed);
     EXPECT_EQ(read_in_batches(bytes, [&sizes] { return std::size_t{1} + sizes() % 7; }), by_design);
+    // Tables made for the input's size at once read as tables that grow:
+    // for its true size, for one far smaller (they grow from there) and
+    // for one far larger (most of their room stays unused).
+    for (const std::size_t expected : {bytes.size(), std::size_t{1}, 64 * bytes.size() + 4096}) {
+      EXPECT_EQ(read_in_batches(
+                    bytes, [&sizes] { return std::size_t{1} + sizes() % 300; }, expected),
+                by_design)
+          << "expecting " << expected << " bytes";
+    }
     if (::testing::Test::HasFailure()) return;
   }
 }

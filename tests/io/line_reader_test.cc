@@ -125,6 +125,66 @@ TEST(line_reader, splits_at_line_feeds) {
   }
 }
 
+// What a batch of lines was read from is each line with a line feed after
+// it, or nothing; it is something for every batch of lines ended by lone
+// line feeds, and for none that holds a line ended otherwise.
+TEST(line_reader, the_bytes_of_lines_ended_by_line_feeds) {
+  struct echo_case {
+    const char* what;
+    std::string bytes;
+    bool whole;  // every batch's bytes are at hand
+  };
+  const std::vector<echo_case> cases = {
+      {"LF", "A,B\nB,C\n\nA->B\n", true},
+      {"empty lines", "\n\n\nA\n\n", true},
+      {"NUL bytes", "A\0B\n\0\n"s, true},
+      {"lines longer than the buffer", std::string(70000, 'x') + "\n" + std::string(200000, 'y') + "\nA\n", true},
+      {"no final LF", "A\nB", false},
+      {"CRLF", "A,B\r\nB,C\r\n", false},
+      {"CR as the last byte", "A\nB\r", false},
+  };
+  for (const echo_case& c : cases) {
+    for (const std::size_t most : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(most) + " lines at a time");
+      const temporary_file file(c.bytes);
+      line_reader reader(file.fd());
+      std::vector<std::string_view> got;
+      std::string echoed;
+      bool all = true;
+      while (reader.next_lines(got, most) == line_reader::status::line) {
+        std::string expected;
+        for (const std::string_view line : got) expected += std::string(line) + "\n";
+        const std::string_view echo = reader.echo_of(got);
+        if (!echo.empty()) {
+          EXPECT_EQ(echo, expected);
+        }
+        // The first lines alone are what they were read from as well.
+        const std::string_view first = reader.echo_of({got.data(), 1});
+        if (!first.empty()) {
+          EXPECT_EQ(first, std::string(got.front()) + "\n");
+        }
+        all = all && !echo.empty();
+        echoed += echo.empty() ? expected : std::string(echo);
+      }
+      EXPECT_EQ(all, c.whole);
+      if (c.whole) {
+        EXPECT_EQ(echoed, c.bytes);
+      }
+    }
+  }
+  // Lines of another buffer, or of none, were not read by this reader.
+  const temporary_file file("A\n");
+  line_reader reader(file.fd());
+  std::vector<std::string_view> got;
+  ASSERT_EQ(reader.next_lines(got, 1), line_reader::status::line);
+  const std::string elsewhere = "A\n";
+  const std::vector<std::string_view> other = {std::string_view(elsewhere).substr(0, 1)};
+  EXPECT_TRUE(reader.echo_of(other).empty());
+  const std::vector<std::string_view> none = {std::string_view()};
+  EXPECT_TRUE(reader.echo_of(none).empty());
+  EXPECT_FALSE(reader.echo_of(got).empty());
+}
+
 // Lines much longer than the first buffer, one of them starting in the
 // middle of the buffer, each followed by more lines.
 TEST(line_reader, reads_lines_of_any_length) {
