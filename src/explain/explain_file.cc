@@ -75,10 +75,6 @@ std::size_t writers_for(const design& read, text_encoding encoding, std::size_t 
   return std::clamp<std::size_t>(input_bytes / per_writer, 1, threads);
 }
 
-// The names in all schemas from which the JSON's schemas are written on
-// the threads: some 10 MB of text.
-constexpr std::size_t schema_names_on_threads = std::size_t{1} << 20U;
-
 // write_text_explanations without the trace, the lines written on threads.
 std::size_t write_text_on_threads(std::string_view label, const design& read, dependency_explainer& explainer,
                                   text_encoding encoding, const catalog& words, const options& chosen,
@@ -203,13 +199,8 @@ exit_status explain_file(const std::string& program, const std::string& file, co
             design.schemas.size(), [&design](std::size_t schema) { return 1 + design.schemas[schema].size(); }, writers,
             schema_format, write, *threads);
       };
-      // Schemas of fewer names are written in less time than the rounds of
-      // the threads would take, and their batches would add to a small
-      // design's peak (zigzag 80,000: a mebibyte): one thread writes them.
-      std::size_t schema_names = 0;
-      for (std::size_t s = 0; s < design.schemas.size(); ++s) schema_names += design.schemas[s].size();
       lost = write_design_report(file, encoding, read, warnings, out, join_fields, *explainer, on_threads,
-                                 schema_names >= schema_names_on_threads ? schemas_on_threads : schemas_writer{});
+                                 schemas_on_threads);
     } else {
       lost = write_design_report(file, encoding, read, warnings, out, join_fields, {}, chosen.trace);
     }

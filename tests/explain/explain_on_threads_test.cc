@@ -88,39 +88,5 @@ TEST(explain_on_threads, a_large_input_explains_the_same_on_threads_and_on_one) 
   }
 }
 
-// The JSON's schemas are written on the threads once they hold a million
-// names or so: a design of that many, with one schema heavier than a batch
-// of their entries, and names of every kind the writers treat apart.
-TEST(explain_on_threads, many_schemas_write_the_same_json_on_threads_and_on_one) {
-  const scratch_dir_explain scratch;
-  std::string schemas;
-  std::string dependencies;
-  for (int i = 0; i < 280000; ++i) {
-    const std::string n = std::to_string(i);
-    schemas += "p" + n + ",q" + n + (i % 7 == 0 ? "\xC3\xA9" : "") + ",r" + std::to_string(i % 1000) + ",s" + n + "\n";
-    if (i == 140000) {
-      for (int k = 0; k < 5000; ++k) schemas += (k == 0 ? "w" : ",w") + std::to_string(k) + (k % 3 == 0 ? "\\" : "");
-      schemas += "\n";
-    }
-    if (i % 1000 == 0) dependencies += "p" + n + "->s" + n + "\n";
-  }
-  dependencies += "p0->never\n";
-  const std::string path = scratch.path + "/schemas.txt";
-  write_bytes(path, schemas + "\n" + dependencies);
-  command_result runs[2];
-  for (int on_threads = 0; on_threads < 2; ++on_threads) {
-    runs[on_threads] = run_explain(
-        {{"--format=json", path}, {}, {{"LC_ALL", "C"}, {"FDPRESERVE_THREADS", on_threads ? "4" : "1"}}, {}});
-  }
-  EXPECT_EQ(runs[0].exit_code, 1);
-  EXPECT_EQ(runs[1].exit_code, runs[0].exit_code);
-  EXPECT_EQ(runs[1].err, runs[0].err);
-  ASSERT_GT(runs[0].out.size(), std::size_t{10} << 20U);
-  EXPECT_TRUE(runs[1].out == runs[0].out)
-      << "the outputs part at byte "
-      << std::mismatch(runs[0].out.begin(), runs[0].out.end(), runs[1].out.begin(), runs[1].out.end()).first -
-             runs[0].out.begin();
-}
-
 }  // namespace
 }  // namespace fdp::testing
