@@ -32,25 +32,6 @@ std::size_t weight_of(const dependency_answer& answer) {
   return weight;
 }
 
-// A batch of items: names of some ten bytes each, so some 700 KB of text a
-// batch, two at once (2^17 raised nested 4,096's peak by 0.7 MiB, 2^16 by
-// 0.2), and few enough rounds that waking the threads for each stays cheap.
-constexpr std::size_t items_batch_weight = std::size_t{1} << 16U;
-
-// Where writer `w` of `writers` begins among items of these weights: the
-// items whose start falls in its share of the total weight.
-std::size_t share_begin(const std::vector<std::size_t>& weights, std::size_t count, std::size_t writers,
-                        std::size_t w) {
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) total += weights[i];
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (total != 0 && std::min(writers - 1, seen * writers / total) >= w) return i;
-    seen += weights[i];
-  }
-  return count;
-}
-
 struct batch {
   std::size_t first = 0;  // the record of answers[0]
   std::vector<dependency_answer> answers;
@@ -150,74 +131,6 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
     }
   }
   return lost;
-}
-
-void write_items_on_threads(std::size_t count, const std::function<std::size_t(std::size_t)>& weight,
-                            std::size_t writers, const item_formatter& format,
-                            const std::function<void(std::string_view)>& write, task_threads& threads) {
-  writers = std::max<std::size_t>(writers, 1);
-  struct item_batch {
-    std::size_t first = 0;
-    std::vector<std::size_t> weights;
-    std::vector<std::string> texts;  // by writer: the text of its piece
-    bool heavy_last = false;         // the last item is written as it goes out
-  };
-  std::array<item_batch, 2> batches;
-  for (item_batch& each : batches) each.texts.resize(writers);
-  std::size_t next = 0;
-  // The batches' bounds are a look at each item's weight, on this thread.
-  const auto fill = [&](item_batch& into) {
-    into.first = next;
-    into.weights.clear();
-    into.heavy_last = false;
-    std::size_t total = 0;
-    while (next < count && total < items_batch_weight) {
-      into.weights.push_back(std::max<std::size_t>(weight(next), 1));
-      total += into.weights.back();
-      ++next;
-      if (into.weights.back() >= heavy_weight) {
-        into.heavy_last = true;
-        break;
-      }
-    }
-  };
-  const auto piece = [&](item_batch& of, std::size_t w) {
-    std::string& text = of.texts[w];
-    text.clear();
-    const std::size_t light = of.weights.size() - (of.heavy_last ? 1U : 0U);
-    const std::size_t end = share_begin(of.weights, light, writers, w + 1);
-    for (std::size_t i = share_begin(of.weights, light, writers, w); i < end; ++i) {
-      format(w, of.first + i, text, nullptr);
-    }
-  };
-  std::string heavy_text;
-  const auto hand_over = [&](item_batch& of) {
-    for (const std::string& text : of.texts) {
-      if (!text.empty()) write(text);
-    }
-    if (!of.heavy_last) return;
-    heavy_text.clear();
-    format(writers, of.first + of.weights.size() - 1, heavy_text, &write);
-    if (!heavy_text.empty()) write(heavy_text);
-  };
-  // Round k writes batch k's pieces and hands over batch k - 1's.
-  item_batch* handing = nullptr;
-  for (std::size_t round = 0;; ++round) {
-    item_batch* writing = nullptr;
-    if (next < count) {
-      writing = &batches[round % 2];
-      fill(*writing);
-    }
-    if (writing == nullptr && handing == nullptr) break;
-    threads.run(1 + writers, [&](std::size_t task) {
-      if (task == 0) {
-        if (handing != nullptr) hand_over(*handing);
-      } else if (writing != nullptr) {
-        piece(*writing, task - 1);
-      }
-    });
-    handing = writing;
-  }
 }
 
 }  // namespace fdp::explain

@@ -32,20 +32,6 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
                                      const answer_formatter& format, const std::function<void(std::string_view)>& write,
                                      task_threads& threads);
 
-// Appends the text of item `item` to `out` with the writer state `writer`,
-// as answer_formatter does, `spill` likewise.
-using item_formatter = std::function<void(std::size_t writer, std::size_t item, std::string& out,
-                                          const std::function<void(std::string_view)>* spill)>;
-
-// The text of items 0 to `count` - 1, made by `format` on the threads in
-// pieces of about equal weight (`weight` of an item, 1 and up: its names)
-// and written through `write` in order, a batch at a time while the batch
-// before goes out. An item heavier than a batch ends its batch and is
-// written as it goes out, by writer number `writers`.
-void write_items_on_threads(std::size_t count, const std::function<std::size_t(std::size_t)>& weight,
-                            std::size_t writers, const item_formatter& format,
-                            const std::function<void(std::string_view)>& write, task_threads& threads);
-
 }  // namespace fdp::explain
 
 #endif  // FDPRESERVE_EXPLAIN_ANSWERS_ON_THREADS_H

@@ -186,21 +186,7 @@ exit_status explain_file(const std::string& program, const std::string& file, co
       const entries_writer on_threads = [&](dependency_explainer& made, const text_sink& write) {
         return write_answers_on_threads(made, design.dependencies.size(), writers, format, write, *threads);
       };
-      // The schemas' entries are as much text as the input (embedded
-      // 1,000,000: a quarter of a second on one thread): written on the
-      // threads in pieces too.
-      const item_formatter schema_format = [&entries](std::size_t w, std::size_t schema, std::string& text,
-                                                      const text_sink* spill) {
-        if (schema != 0) text += ',';
-        entries[w]->write_schema(text, schema, spill);
-      };
-      const schemas_writer schemas_on_threads = [&](const text_sink& write) {
-        write_items_on_threads(
-            design.schemas.size(), [&design](std::size_t schema) { return 1 + design.schemas[schema].size(); }, writers,
-            schema_format, write, *threads);
-      };
-      lost = write_design_report(file, encoding, read, warnings, out, join_fields, *explainer, on_threads,
-                                 schemas_on_threads);
+      lost = write_design_report(file, encoding, read, warnings, out, join_fields, *explainer, on_threads);
     } else {
       lost = write_design_report(file, encoding, read, warnings, out, join_fields, {}, chosen.trace);
     }

@@ -349,8 +349,7 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const field_writer& more,
-                                dependency_explainer& explainer, const entries_writer& dependencies,
-                                const schemas_writer& schemas) {
+                                dependency_explainer& explainer, const entries_writer& dependencies) {
   const design& design = read.result;
   name_texts names(design.names, encoding);
   const bool preserving = explainer.preserving();
@@ -362,15 +361,10 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
   out.text(head);
   out.text(R"(,"schemas":[)");
   entry_writer entries(design, names, out);
-  if (schemas) {
-    out.flush();
-    schemas(write);
-  } else {
-    for (std::size_t s = 0; s < design.schemas.size(); ++s) {
-      if (s != 0) out.text(',');
-      entries.schema(s);
-      entries.flush_if_full();
-    }
+  for (std::size_t s = 0; s < design.schemas.size(); ++s) {
+    if (s != 0) out.text(',');
+    entries.schema(s);
+    entries.flush_if_full();
   }
   out.text(R"(],"dependencies":[)");
   out.flush();
@@ -406,14 +400,6 @@ void dependency_entries::write(std::string& out, std::size_t record, const depen
   state_->sink.target = &out;
   state_->sink.spill = spill;
   state_->entries.dependency(record, answer, nullptr);
-  state_->out.flush();
-}
-
-void dependency_entries::write_schema(std::string& out, std::size_t schema,
-                                      const std::function<void(std::string_view)>* spill) {
-  state_->sink.target = &out;
-  state_->sink.spill = spill;
-  state_->entries.schema(schema);
   state_->out.flush();
 }
 

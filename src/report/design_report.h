@@ -84,15 +84,10 @@ std::size_t write_design_report(std::string_view file, text_encoding encoding, c
 // once so (see dependency_entries).
 using entries_writer =
     std::function<std::size_t(dependency_explainer& explainer, const std::function<void(std::string_view)>& write)>;
-// `schemas`, when given, writes the schemas' entries the same way: handed
-// the sink after the text before the first one has gone through it, it
-// writes every entry in list order, a comma between each two.
-using schemas_writer = std::function<void(const std::function<void(std::string_view)>& write)>;
 std::size_t write_design_report(std::string_view file, text_encoding encoding, const read_result& read,
                                 const std::vector<input_warning>& warnings,
                                 const std::function<void(std::string_view)>& write, const field_writer& more,
-                                dependency_explainer& explainer, const entries_writer& dependencies,
-                                const schemas_writer& schemas = {});
+                                dependency_explainer& explainer, const entries_writer& dependencies);
 
 // One dependency's entry, the bytes write_design_report writes for it.
 // Writers of their own may write different records at once. Holds the
@@ -108,8 +103,6 @@ class dependency_entries {
   // `spill`, the text goes to it in pieces as it is made, `out` first.
   void write(std::string& out, std::size_t record, const dependency_answer& answer,
              const std::function<void(std::string_view)>* spill = nullptr);
-  // Appends schema `schema`'s entry in the list of schemas, the same way.
-  void write_schema(std::string& out, std::size_t schema, const std::function<void(std::string_view)>* spill = nullptr);
 
  private:
   struct state;

@@ -17,17 +17,11 @@ namespace {
 // blocks: schemas of two names, a chain whose links derive the records
 // two and three links on (and one of thousands of steps, a line longer
 // than a writer's buffer), records embedded, trivial and lost, names with
-// blanks, separators and joined letters, and `accent` in some names; a
-// schema of thousands of names among them, heavier than a batch of the
-// schemas' entries written on threads.
+// blanks, separators and joined letters, and `accent` in some names.
 std::string large_design(const std::string& accent) {
   std::string schemas;
   std::string dependencies;
   for (int i = 0; i < 12000; ++i) {
-    if (i == 6000) {
-      for (int k = 0; k < 5000; ++k) schemas += (k == 0 ? "w" : ",w") + std::to_string(k) + accent;
-      schemas += "\n";
-    }
     const std::string n = std::to_string(i);
     schemas += "a" + n + ",b" + std::to_string(i % 700) + accent + "\n";
     schemas += "c" + n + ",c" + std::to_string(i + 1) + "\n";
