@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "analysis/preservation_engine.h"
+#include "model/prefetch.h"
 
 namespace fdp {
 
@@ -268,6 +269,13 @@ dependency_answer dependency_explainer::explain(std::size_t record) {
   for (derivation_step& step : answer.steps) view_.restore(step.adds);
   for (attribute_list* names : {&answer.reached, &answer.missing, &answer.unheld}) view_.restore(*names);
   return answer;
+}
+
+void dependency_explainer::prefetch_answer(std::size_t record) const {
+  if (record >= dependencies_->size()) return;
+  const dependency_view dependency = (*dependencies_)[record];
+  for (const name_id name : dependency.left) prefetch(marks_.data() + name);
+  for (const name_id name : dependency.right) prefetch(marks_.data() + name);
 }
 
 bool dependency_explainer::begin_answer(dependency_view dependency) {

@@ -165,6 +165,11 @@ class dependency_explainer {
 
   // The answer for record number `record` of the list.
   [[nodiscard]] dependency_answer explain(std::size_t record);
+  // A hint before explain(record), a few records ahead: asks the memory for
+  // the marks of its names, which on a design of a million names are a
+  // cache miss each (most of what an embedded record's answer costs). It
+  // changes nothing.
+  void prefetch_answer(std::size_t record) const;
   // The verdict, as preserves_dependencies gives it: the constructor ran
   // its tests, so a report that opens with the verdict need not run them
   // again.

@@ -24,6 +24,10 @@ constexpr std::size_t batch_weight = std::size_t{1} << 14U;
 // and goes out as it is written, as on one thread, instead of held whole
 // as text: a derivation of millions of steps is as long as the input.
 constexpr std::size_t heavy_weight = std::size_t{1} << 12U;
+// How many records ahead the answering asks for the names' marks: far
+// enough that a miss is over when the answer comes to it (embedded
+// 1,000,000: most of its answers' time on one thread).
+constexpr std::size_t prefetch_ahead = 16;
 
 std::size_t weight_of(const dependency_answer& answer) {
   std::size_t weight = 1 + answer.steps.size() + answer.reached.size() + answer.missing.size() + answer.unheld.size();
@@ -58,6 +62,7 @@ std::size_t write_answers_on_threads(dependency_explainer& explainer, std::size_
     into.heavy_last = false;
     std::size_t weight = 0;
     while (next < records && into.answers.size() < records_a_writer * writers && weight < batch_weight) {
+      explainer.prefetch_answer(next + prefetch_ahead);
       into.answers.push_back(explainer.explain(next));
       lost += into.answers.back().status == dependency_status::lost ? 1U : 0U;
       into.weights.push_back(weight_of(into.answers.back()));
