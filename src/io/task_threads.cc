@@ -43,20 +43,25 @@ void task_threads::run(std::size_t count, const std::function<void(std::size_t)>
     for (std::size_t i = 0; i < count; ++i) task(i);
     return;
   }
+  const std::size_t wanted = std::min(workers_.size(), count - 1);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     task_ = &task;
     count_ = count;
     next_.store(0, std::memory_order_relaxed);
-    busy_ = workers_.size();
+    tickets_ = wanted;
+    busy_ = 0;
     failure_ = nullptr;
     ++call_;
   }
-  started_.notify_all();
+  for (std::size_t i = 0; i < wanted; ++i) started_.notify_one();
   work();
   std::exception_ptr failure;
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    // The tasks are all taken: a worker that has not woken yet has
+    // nothing left to do, so its ticket is withdrawn rather than waited for.
+    tickets_ = 0;
     finished_.wait(lock, [this] { return busy_ == 0; });
     task_ = nullptr;
     failure = failure_;
@@ -70,9 +75,13 @@ void task_threads::serve() {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      started_.wait(lock, [&] { return stopping_ || call_ != seen; });
+      // A worker takes part in a call it has not served while the call
+      // wants one more; a call that wants none leaves it waiting for the next.
+      started_.wait(lock, [&] { return stopping_ || (call_ != seen && tickets_ > 0); });
       if (stopping_) return;
       seen = call_;
+      --tickets_;
+      ++busy_;
     }
     work();
     {

@@ -20,7 +20,11 @@ namespace fdp {
 
 // Runs the core's tasks (input/task_runner.h) on threads kept for the
 // command's run: the caller's own and `threads - 1` more, started once and
-// waiting between calls. A task that throws ends its call with that
+// waiting between calls. A call of fewer tasks than threads wakes only as
+// many threads as it has tasks beside the caller's, and waits only for
+// those that took a part of it: a run makes hundreds of calls, many of a
+// few tasks, and every thread woken and waited for costs a round trip
+// through the scheduler. A task that throws ends its call with that
 // exception, rethrown in the caller, once every task started has ended.
 // Where the system refuses a thread, the tasks run on those it gave.
 class task_threads {
@@ -47,8 +51,9 @@ class task_threads {
   const std::function<void(std::size_t)>* task_ = nullptr;
   std::size_t count_ = 0;
   std::atomic<std::size_t> next_{0};
-  std::size_t call_ = 0;  // the calls so far: a new one wakes the workers
-  std::size_t busy_ = 0;  // workers not done with the current call
+  std::size_t call_ = 0;     // the calls so far
+  std::size_t tickets_ = 0;  // workers the current call still wants
+  std::size_t busy_ = 0;     // workers that took a ticket and are not done
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::vector<std::thread> workers_;
