@@ -255,6 +255,9 @@ void rename_pieces(std::span<piece* const> pieces, std::size_t first, const name
 struct firsts_counted {
   std::vector<std::size_t> kept;
   std::vector<std::size_t> names;
+  std::size_t all_kept = 0;              // the firsts of all pieces
+  std::size_t all_names = 0;             // their names
+  std::vector<std::size_t> kept_before;  // [j]: the firsts of the pieces before piece j
 };
 
 // Which schemas (or records) of the renamed pieces are the first of their
@@ -282,6 +285,12 @@ partitioned_uniques find_firsts(std::span<const std::size_t> counts, HashOf hash
       counted.kept[j] += kept[p * row + j];
       counted.names[j] += names[p * row + j];
     }
+  }
+  counted.kept_before.assign(parts, 0);
+  for (std::size_t j = 0; j < parts; ++j) {
+    counted.kept_before[j] = counted.all_kept;
+    counted.all_kept += counted.kept[j];
+    counted.all_names += counted.names[j];
   }
   // Only the marks are read from here on: the tables go before the firsts
   // are copied out.
@@ -425,20 +434,11 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
     // The firsts, copied at once, each piece into its own room of the
     // merged list: one by one, in order, they were a pass on one thread
     // over every schema.
-    const std::vector<std::size_t>& kept = counted.kept;
-    const std::vector<std::size_t>& kept_names = counted.names;
-    std::size_t all_kept = 0;
-    std::size_t all_names = 0;
-    for (std::size_t j = 0; j < schema_count; ++j) {
-      all_kept += kept[j];
-      all_names += kept_names[j];
-    }
-    const bool in_parts = merged.schemas.fits(all_kept, all_names);
+    const bool in_parts = merged.schemas.fits(counted.all_kept, counted.all_names);
     std::vector<schema_list::part> parts;
-    if (in_parts) parts = merged.schemas.open_parts(kept, kept_names);
-    if (keep_lines) merged.schema_lines.resize(all_kept);
-    std::vector<std::size_t> line_at(schema_count, 0);
-    for (std::size_t j = 1; j < schema_count; ++j) line_at[j] = line_at[j - 1] + kept[j - 1];
+    if (in_parts) parts = merged.schemas.open_parts(counted.kept, counted.names);
+    if (keep_lines) merged.schema_lines.resize(counted.all_kept);
+    std::vector<std::size_t> line_at = counted.kept_before;
     const auto copy_firsts = [&](std::size_t j) {
       design& local = schema_span[j]->local;
       for (std::size_t s = 0; s < counts[j]; ++s) {
@@ -506,20 +506,11 @@ blocks_read read_planned(std::string_view bytes, const block_plan& plan, hash_ke
       [](std::uint64_t sides) { return static_cast<std::size_t>((sides >> 32U) + (sides & 0xffffffffU)); }, counted,
       run);
   // The firsts copied at once, as the schemas' are.
-  const std::vector<std::size_t>& kept = counted.kept;
-  const std::vector<std::size_t>& kept_names = counted.names;
-  std::size_t all_kept = 0;
-  std::size_t all_names = 0;
-  for (std::size_t j = 0; j < merged_pieces; ++j) {
-    all_kept += kept[j];
-    all_names += kept_names[j];
-  }
-  const bool in_parts = merged.dependencies.fits(all_kept, all_names);
+  const bool in_parts = merged.dependencies.fits(counted.all_kept, counted.all_names);
   std::vector<dependency_list::part> parts;
-  if (in_parts) parts = merged.dependencies.open_parts(kept, kept_names);
-  if (keep_lines) merged.dependency_lines.resize(all_kept);
-  std::vector<std::size_t> line_at(merged_pieces, 0);
-  for (std::size_t j = 1; j < merged_pieces; ++j) line_at[j] = line_at[j - 1] + kept[j - 1];
+  if (in_parts) parts = merged.dependencies.open_parts(counted.kept, counted.names);
+  if (keep_lines) merged.dependency_lines.resize(counted.all_kept);
+  std::vector<std::size_t> line_at = counted.kept_before;
   const auto copy_firsts = [&](std::size_t j) {
     design& local = dependency_span[j]->local;
     for (std::size_t r = 0; r < counts[j]; ++r) {

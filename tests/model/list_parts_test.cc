@@ -38,6 +38,24 @@ std::vector<std::size_t> random_cuts(std::mt19937& random, std::size_t count) {
   return cuts;  // part p: [cuts[p], cuts[p + 1])
 }
 
+// Each part's entries and their names in all, as open_parts takes them.
+struct part_sizes {
+  std::vector<std::size_t> counts;
+  std::vector<std::size_t> sizes;
+  std::size_t all_names = 0;
+};
+template <typename NamesOf>
+part_sizes sizes_of_parts(const std::vector<std::size_t>& cuts, NamesOf names_of) {
+  part_sizes parts;
+  for (std::size_t p = 0; p + 1 < cuts.size(); ++p) {
+    parts.counts.push_back(cuts[p + 1] - cuts[p]);
+    parts.sizes.push_back(0);
+    for (std::size_t e = cuts[p]; e < cuts[p + 1]; ++e) parts.sizes.back() += names_of(e);
+    parts.all_names += parts.sizes.back();
+  }
+  return parts;
+}
+
 // Each part's entries, appended part by part in a random order of parts
 // and of appends among them.
 template <typename Append>
@@ -81,17 +99,9 @@ TEST(list_parts, schemas_written_in_parts_read_as_appended_in_order) {
     for (const names& list : kept) in_order.append_new(list);
     for (const names& list : fresh) in_order.append_new(list);
     const std::vector<std::size_t> cuts = random_cuts(random, fresh.size());
-    std::vector<std::size_t> counts;
-    std::vector<std::size_t> sizes;
-    for (std::size_t p = 0; p + 1 < cuts.size(); ++p) {
-      counts.push_back(cuts[p + 1] - cuts[p]);
-      sizes.push_back(0);
-      for (std::size_t s = cuts[p]; s < cuts[p + 1]; ++s) sizes.back() += fresh[s].size();
-    }
-    std::size_t all_names = 0;
-    for (const std::size_t size : sizes) all_names += size;
-    ASSERT_TRUE(in_parts.fits(fresh.size(), all_names));
-    std::vector<schema_list::part> parts = in_parts.open_parts(counts, sizes);
+    const part_sizes sized = sizes_of_parts(cuts, [&](std::size_t s) { return fresh[s].size(); });
+    ASSERT_TRUE(in_parts.fits(fresh.size(), sized.all_names));
+    std::vector<schema_list::part> parts = in_parts.open_parts(sized.counts, sized.sizes);
     write_interleaved(random, cuts, [&](std::size_t p, std::size_t s) {
       parts[p].append(fresh[s]);
       parts[p].close_list();
@@ -134,17 +144,10 @@ TEST(list_parts, records_written_in_parts_read_as_appended_in_order) {
     }
     for (const record& r : fresh) in_order.append_as_is(r.left, r.right);
     const std::vector<std::size_t> cuts = random_cuts(random, fresh.size());
-    std::vector<std::size_t> counts;
-    std::vector<std::size_t> sizes;
-    for (std::size_t p = 0; p + 1 < cuts.size(); ++p) {
-      counts.push_back(cuts[p + 1] - cuts[p]);
-      sizes.push_back(0);
-      for (std::size_t r = cuts[p]; r < cuts[p + 1]; ++r) sizes.back() += fresh[r].left.size() + fresh[r].right.size();
-    }
-    std::size_t all_names = 0;
-    for (const std::size_t size : sizes) all_names += size;
-    ASSERT_TRUE(in_parts.fits(fresh.size(), all_names));
-    std::vector<dependency_list::part> parts = in_parts.open_parts(counts, sizes);
+    const part_sizes sized =
+        sizes_of_parts(cuts, [&](std::size_t r) { return fresh[r].left.size() + fresh[r].right.size(); });
+    ASSERT_TRUE(in_parts.fits(fresh.size(), sized.all_names));
+    std::vector<dependency_list::part> parts = in_parts.open_parts(sized.counts, sized.sizes);
     write_interleaved(random, cuts,
                       [&](std::size_t p, std::size_t r) { parts[p].append(fresh[r].left, fresh[r].right); });
     in_parts.close_parts(parts);
