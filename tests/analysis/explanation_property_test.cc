@@ -548,8 +548,9 @@ mask_design make_shared_left_design(std::mt19937& random) {
 // beside it, some schemas joining pool names to others, and tests from a
 // pool name (alone or with another) to any name: most records the pool's
 // closure holds are derived in one to three closings through it, which
-// must replay and be irredundant as any other derivation.
-mask_design make_pool_design(std::mt19937& random) {
+// must replay and be irredundant as any other derivation. `planted` ways
+// of three closings are laid in beside (see below).
+mask_design make_pool_design(std::mt19937& random, std::size_t planted = 0) {
   const auto pick = [&random](std::size_t low, std::size_t high) {
     return std::uniform_int_distribution<std::size_t>(low, high)(random);
   };
@@ -582,6 +583,29 @@ mask_design make_pool_design(std::mt19937& random) {
     attribute_list left{pooled()};
     if (pick(0, 2) == 0) left.push_back(any());
     records.emplace_back(left, pick(0, 4) == 0 ? attribute_list{any(), any()} : attribute_list{any()});
+  }
+  // A way of three closings from a pool name s to a pool name w, tested
+  // from s and a name y outside the pool that leads into it (so y alone
+  // reaches all the pool reaches): {s, f} gains f, a middle schema gains
+  // m, {m, w} gains w. Half of the middle schemas are {f, m}, a way that
+  // needs each closing; the others are {y, f, m}, where y alone gains m
+  // and the first closing could be left out, so no derivation may take
+  // it. Random designs seldom hold a schema of two pool names and a name
+  // of the left side beside them.
+  for (std::size_t k = planted; k > 0; --k) {
+    std::vector<name_id> way(pool);
+    std::iota(way.begin(), way.end(), name_id{0});
+    std::shuffle(way.begin(), way.end(), random);
+    const name_id s = way[0];
+    const name_id f = way[1];
+    const name_id m = way[2];
+    const name_id w = way[3];
+    const auto y = static_cast<name_id>(pick(pool, names - 1));
+    records.push_back({{y}, {pooled()}});
+    schemas.push_back({s, f});
+    schemas.push_back(pick(0, 1) == 0 ? attribute_list{f, m} : attribute_list{y, f, m});
+    schemas.push_back({m, w});
+    records.push_back({{s, y}, {w}});
   }
   for (attribute_list& schema : schemas) schema = unique_copy(schema);
   for (auto& [left, right] : records) {
@@ -679,15 +703,20 @@ TEST(explanation_property, shared_left_sides_read_off_their_kept_closures_replay
   expect_sound_answers(8080, 4000, make_shared_left_design, by_definition, 20, 0, true, 400, 400);
 }
 
-TEST(explanation_property, derivations_through_a_pool_replay_against_the_definition) {
+// Every answer on designs around a pool, lazy and eager, replayed against
+// the definition; `least` and `least_in_three` keep the derivations
+// through the pool, and those of three closings, from growing rare.
+template <typename Make>
+void expect_sound_pool_answers(std::uint32_t lazy_seed, std::uint32_t eager_seed, std::size_t cases, Make make,
+                               std::size_t least, std::size_t least_in_three) {
   for (const bool eager : {false, true}) {
     SCOPED_TRACE(eager);
-    std::mt19937 random(eager ? 5151 : 6161);
+    std::mt19937 random(eager ? eager_seed : lazy_seed);
     std::size_t through_pool = 0;
     std::size_t in_three = 0;
     std::size_t derived = 0;
-    for (std::size_t i = 0; i < 20000; ++i) {
-      const mask_design design = make_pool_design(random);
+    for (std::size_t i = 0; i < cases; ++i) {
+      const mask_design design = make(random);
       const std::vector<bool> preserved = by_definition(design);
       dependency_explainer explainer(design.schemas, design.dependencies, eager);
       std::vector<dependency_answer> answers;
@@ -703,10 +732,22 @@ TEST(explanation_property, derivations_through_a_pool_replay_against_the_definit
     }
     // Most derivations go through the pool, and not all: the others
     // replay beside them.
-    EXPECT_GE(through_pool, 5000U);
-    EXPECT_GE(in_three, 100U);
+    EXPECT_GE(through_pool, least);
+    EXPECT_GE(in_three, least_in_three);
     EXPECT_LT(through_pool, derived);
   }
+}
+
+TEST(explanation_property, derivations_through_a_pool_replay_against_the_definition) {
+  expect_sound_pool_answers(
+      6161, 5151, 20000, [](std::mt19937& random) { return make_pool_design(random); }, 5000, 100);
+}
+
+// The ways of three closings laid in beside the pool, some with a middle
+// schema that holds a name of the left side, must replay irredundant too.
+TEST(explanation_property, planted_ways_of_three_closings_through_a_pool_replay_against_the_definition) {
+  expect_sound_pool_answers(
+      7171, 8181, 5000, [](std::mt19937& random) { return make_pool_design(random, 3); }, 40000, 15000);
 }
 
 TEST(explanation_property, eager_engines_replay_against_the_definition) {
