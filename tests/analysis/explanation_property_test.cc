@@ -745,9 +745,11 @@ TEST(explanation_property, derivations_through_a_pool_replay_against_the_definit
 
 // The ways of three closings laid in beside the pool, some with a middle
 // schema that holds a name of the left side, must replay irredundant too.
+// A middle schema allowed to meet the left side fails at the first design;
+// 600 designs keep the test within seconds under the sanitizers.
 TEST(explanation_property, planted_ways_of_three_closings_through_a_pool_replay_against_the_definition) {
   expect_sound_pool_answers(
-      7171, 8181, 5000, [](std::mt19937& random) { return make_pool_design(random, 3); }, 40000, 15000);
+      7171, 8181, 600, [](std::mt19937& random) { return make_pool_design(random, 3); }, 4800, 1800);
 }
 
 TEST(explanation_property, eager_engines_replay_against_the_definition) {
